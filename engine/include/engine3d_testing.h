@@ -1,0 +1,83 @@
+// Hooks for tests and tools: the headless backend, scripted input, frame records, a virtual clock.
+// Not for the game itself.
+#pragma once
+
+#include "engine3d.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace engine3d::testing {
+
+struct DrawnText {
+  int x, y;
+  std::string text, font;
+  int height, r, g, b;
+  bool centreX, centreY;
+};
+struct DrawnImage {
+  std::string file;
+  int x, y;  // as passed to engDrawImage
+};
+struct DrawnLine {
+  int x1, y1, x2, y2, r, g, b;
+};
+struct DrawnRect {
+  int x, y, w, h;
+  bool solid;
+  int r, g, b;
+};
+struct Frame {
+  long number;
+  bool rendered3d;
+  std::vector<DrawnText> texts;
+  std::vector<DrawnImage> images;
+  std::vector<DrawnLine> lines;
+  std::vector<DrawnRect> rects;
+};
+struct EntityInfo {
+  EngEntity handle;
+  std::string kind, file;  // kind: pivot camera light sphere cube mesh sprite
+  EngEntity parent;
+  float x, y, z;
+  bool visible;
+  float alpha;
+};
+
+// Run with no window and no GPU (also chosen by ENGINE3D_BACKEND=headless). Call before engBegin.
+void useHeadless();
+bool isHeadless();
+
+// Input, delivered at the next input pump.
+void pressKey(int code);
+void releaseKey(int code);
+void tapKey(int code);  // press and release
+void moveMouse(int x, int y);
+void clickMouse(int button);
+void typeText(const std::string& text);  // '\n' ends an engInput line
+
+// Called at every engFlip with what was drawn in 2D since the previous flip.
+void onFlip(std::function<void(const Frame&)> fn);
+// Replaces print-and-exit; if the hook returns, engRuntimeError returns to its caller.
+void onRuntimeError(std::function<void(const std::string&)> fn);
+
+std::vector<EntityInfo> entities();
+
+// Runs fn once when the clock reaches `seconds` since engBegin. In headless mode the clock is
+// virtual: it advances by each timer tick waited for and by the idle sleep of a polling input query.
+void schedule(double seconds, std::function<void()> fn);
+double now();
+
+// Clears every hook, scheduled call and pending input (between tests).
+void reset();
+
+// Real backend only: the canvas as RGBA bytes, top row first (empty when headless).
+std::vector<std::uint8_t> readCanvas(int* width = nullptr, int* height = nullptr);
+// Writes the canvas as a BMP (convert to PNG with ImageMagick); false when headless or on error.
+bool saveCanvas(const std::string& bmpPath);
+// Flip without waiting for the vertical blank or pacing (benchmarks).
+void setUnpacedFlips(bool on);
+
+}  // namespace engine3d::testing

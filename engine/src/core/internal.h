@@ -1,0 +1,205 @@
+// Shared inside engine3d only: the scene store, asset records, input state and the backend
+// interface that the headless and the OpenGL backends implement. The core (scene/, input/,
+// canvas/, assets/, core/) owns all state; a backend only reads it and draws.
+#pragma once
+
+#include "engine3d.h"
+#include "engine3d_testing.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct _TTF_Font;
+
+namespace engine3d {
+
+// ---- maths -------------------------------------------------------------------------------------
+struct Vec3 {
+  float x = 0, y = 0, z = 0;
+};
+// Row-major 3x3: m[r][c]. Rotations follow the convention in engine3d.h.
+struct Mat3 {
+  float m[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+};
+// An affine transform: p' = lin * p + t (lin includes scale).
+struct Affine {
+  Mat3 lin;
+  Vec3 t;
+};
+
+Mat3 eulerToMat(float pitch, float yaw, float roll);
+void matToEuler(const Mat3& r, float& pitch, float& yaw, float& roll);
+Mat3 mul(const Mat3& a, const Mat3& b);
+Vec3 mul(const Mat3& a, const Vec3& v);
+Mat3 transpose(const Mat3& a);
+Mat3 inverse(const Mat3& a);
+Affine compose(const Affine& parent, const Affine& local);
+
+// ---- assets ------------------------------------------------------------------------------------
+// Decoded pixels, RGBA8, top row first. Shared by every handle that loaded the same file.
+struct TextureRec {
+  std::string file;
+  int flags = 0;
+  int w = 0, h = 0;
+  bool hasAlpha = false;  // the file had an alpha channel
+  std::vector<std::uint8_t> rgba;
+  std::uint32_t gpu = 0;  // backend's object, 0 until uploaded
+};
+
+struct ImageRec {  // a 2D picture; pixels shared per file
+  std::string file;
+  int w = 0, h = 0;
+  std::vector<std::uint8_t> rgba;
+  std::uint32_t gpu = 0;
+};
+struct ImageInst {  // what an EngImage handle names
+  std::shared_ptr<ImageRec> rec;
+  bool masked = false;
+  std::uint8_t maskR = 0, maskG = 0, maskB = 0;
+  int handleX = 0, handleY = 0;
+};
+
+struct FontRec {
+  std::string name;  // as requested
+  std::string path;  // resolved file
+  int height = 0;
+  bool bold = false, italic = false, underline = false;
+  _TTF_Font* ttf = nullptr;
+};
+
+struct Material {
+  float r = 1, g = 1, b = 1, a = 1;  // diffuse colour
+  float er = 0, eg = 0, eb = 0;      // emissive
+  float shininess = 0;
+  std::shared_ptr<TextureRec> texture;  // may be null
+};
+struct SubMesh {
+  std::vector<float> positions;  // xyz per vertex
+  std::vector<float> normals;    // xyz per vertex
+  std::vector<float> uvs;        // uv per vertex (may be empty)
+  std::vector<float> colors;     // rgba per vertex (may be empty)
+  std::vector<std::uint32_t> indices;  // triangles
+  Material material;
+};
+struct MeshData {
+  std::uint64_t uid = 0;  // unique per geometry; the backend keys its buffers on it
+  std::string file;
+  std::vector<SubMesh> parts;
+  Vec3 boundsMin, boundsMax;
+};
+
+// Asset loaders shared by the core and the backends. Each caches by file and parameters and
+// returns null on failure after writing one line naming the file to stderr.
+std::shared_ptr<TextureRec> loadTextureFile(const std::string& file, int flags);  // core (assets/)
+std::shared_ptr<ImageRec> loadImageFile(const std::string& file);                 // core (assets/)
+std::shared_ptr<MeshData> loadMeshFile(const std::string& file);  // assimp (assets/mesh_assimp.cpp)
+std::shared_ptr<MeshData> cubeMesh();                  // faces -1..1, facing out
+std::shared_ptr<MeshData> sphereMesh(int segments);    // radius 1
+std::shared_ptr<MeshData> copyMesh(const MeshData& m); // an entity's own copy, with a new uid
+std::uint64_t newMeshUid();
+void clearAssetCaches();  // at engEnd
+
+// ---- scene -------------------------------------------------------------------------------------
+enum class Kind : std::uint8_t { Free = 0, Pivot, Camera, Light, Sphere, Cube, Mesh, Sprite };
+
+struct Node {
+  std::uint16_t gen = 1;
+  Kind kind = Kind::Free;
+  std::uint32_t parent = 0;  // index + 1, 0 = top level
+  std::uint32_t firstChild = 0, nextSibling = 0, prevSibling = 0;  // index + 1
+  // local transform
+  Vec3 pos;
+  Mat3 rot;
+  Vec3 scale{1, 1, 1};
+  // appearance
+  bool visible = true;
+  float alpha = 1;
+  int blend = 0;  // 0 = kind's default
+  int fx = 0;
+  std::shared_ptr<TextureRec> texture;
+  // sprite
+  float spriteAngle = 0, spriteSX = 1, spriteSY = 1;
+  // mesh, cube, sphere geometry (shared; an entity's own copy after flip / rotate mesh)
+  std::shared_ptr<MeshData> mesh;
+  bool ownMesh = false;
+  // camera
+  float camNear = 1, camFar = 1000;
+  float clsR = 0, clsG = 0, clsB = 0;
+  int fogMode = 0;
+  float fogR = 0, fogG = 0, fogB = 0, fogNear = 1, fogFar = 1000;
+  // light
+  int lightType = 1;
+  float lightR = 255, lightG = 255, lightB = 255, lightRange = 1000;
+};
+
+struct Scene {
+  std::vector<Node> nodes;
+  std::vector<std::uint32_t> freeList;  // indices
+  std::uint32_t liveCount = 0;
+  float ambR = 127, ambG = 127, ambB = 127;
+
+  // handle <-> index: handle = gen << 20 | (index + 1)
+  Node* get(EngEntity h);
+  std::uint32_t indexOf(EngEntity h) const;  // valid handle -> index, else UINT32_MAX
+  EngEntity handleOf(std::uint32_t index) const;
+  EngEntity create(Kind kind, EngEntity parent);
+  void destroy(EngEntity h);  // with children
+  void clear();
+  Affine local(const Node& n) const;
+  Affine world(std::uint32_t index) const;  // walks up the parents
+};
+
+// ---- input -------------------------------------------------------------------------------------
+struct Input {
+  bool down[256] = {};
+  int hits[256] = {};
+  int mouseX = 0, mouseY = 0;
+  bool mouseDown[4] = {};
+  int mouseHits[4] = {};
+  std::string typed;  // text typed since the last read by engInput ('\n' = Enter, '\b' = Backspace)
+  bool changed = false;  // something arrived at the last pump
+};
+
+// ---- backend -----------------------------------------------------------------------------------
+struct Rgb {
+  int r = 255, g = 255, b = 255;
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  virtual bool headless() const = 0;
+  virtual bool open(int width, int height, int mode) = 0;  // window and context
+  virtual void close() = 0;
+  // Takes in pending window events into `in` (keys, mouse, text). Closing the window exits(0).
+  virtual void pump(Input& in) = 0;
+  virtual double seconds() = 0;           // monotonic clock
+  virtual void sleepUntil(double t) = 0;  // blocks (virtual clock: advances)
+  virtual void message(const std::string& text) = 0;  // message box when a window is open
+
+  // Drawing into the 800 x 600 canvas; coordinates are canvas pixels, already resolved.
+  virtual void cls() = 0;
+  virtual void renderWorld(const Scene& scene) = 0;
+  virtual void line(int x1, int y1, int x2, int y2, Rgb c) = 0;
+  virtual void rect(int x, int y, int w, int h, bool solid, Rgb c) = 0;
+  virtual void oval(int x, int y, int w, int h, bool solid, Rgb c) = 0;
+  virtual void plot(int x, int y, Rgb c) = 0;
+  virtual void text(const FontRec& font, int x, int y, const std::string& utf8, Rgb c) = 0;  // top-left
+  virtual void image(const ImageInst& img, int x, int y) = 0;  // top-left of the picture
+  virtual void flip(bool vwait) = 0;
+  virtual void releaseMesh(const MeshData& mesh) = 0;  // an entity's own copy was freed
+  virtual std::vector<std::uint8_t> readCanvas(int& w, int& h) = 0;
+};
+
+std::unique_ptr<Backend> makeHeadlessBackend();
+std::unique_ptr<Backend> makeGLBackend();  // engine/src/platform + engine/src/gl
+
+// ---- the engine's one state --------------------------------------------------------------------
+struct Engine;
+Engine& engine();  // defined by the core
+Scene& scene();
+Backend* backend();  // null before engGraphics3D
+
+}  // namespace engine3d

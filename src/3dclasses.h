@@ -1,0 +1,314 @@
+// The game's thin layer over engine3d: the facade, random and geometry helpers, text-to-number
+// converters, the scene entity wrappers and the particle effects.
+#pragma once
+
+#include "engine3d.h"
+
+#include <cmath>
+
+using gfx_mode = int;
+using light_type = int;
+using blend_mode = int;
+
+class Entity;
+
+// ---- random source and helpers -----------------------------------------------------------------
+// The program's one raw random source: 0 to 32767 inclusive, each call advances it by one value.
+int rawRand();
+constexpr int RAW_RAND_MAX = 32767;
+// Uniform integer between n1 and n2, both included, in either order; no draw when they are equal.
+int rand(int n1, int n2);
+// Float between n1 and n2, both included, in either order; no draw when they are equal.
+float rnd(float n1, float n2);
+void setRandSeed();               // from the clock (unless fixRandSeed was called)
+void setRandSeed(unsigned seed);  // for tests
+void fixRandSeed(unsigned seed);  // every later setRandSeed() uses this seed instead of the clock
+
+template <class T>
+T abs(T num) {
+  return num < 0 ? -num : num;
+}
+
+template <class T>
+T dist(T x1, T y1, T z1, T x2, T y2, T z2) {
+  T xdis = x2 - x1, ydis = y2 - y1, zdis = z2 - z1;
+  return static_cast<T>(std::sqrt(static_cast<double>(xdis * xdis + ydis * ydis + zdis * zdis)));
+}
+
+// Defined in 3dclasses.cpp for the instantiations the game uses.
+template <class T, class U>
+bool inBox(T x1, T y1, T x2, T y2, U x3, U y3);
+template <class T, class U, class V>
+bool inCirc_p(T x1, T y1, U r, V x2, V y2);
+
+// ---- text-to-number converters -----------------------------------------------------------------
+int strToInt(const char* strnum, int base1);
+double strToReal(const char* strnum);
+
+// ---- facade ------------------------------------------------------------------------------------
+class Font;
+
+class Master {
+ public:
+  Master(int xres, int yres, int coldepth, gfx_mode mode, bool is3d);
+  ~Master();
+  Master(const Master&) = delete;
+  Master& operator=(const Master&) = delete;
+
+  void setGfxMode(int xres, int yres, int coldepth, int mode, bool is3d);
+  int keyhit(int keyh);
+  void update(float elapsed);
+  void render(float tween);
+  void flip(int vwait);
+  void ambientLight(float r, float g, float b);
+  void colour(int r, int g, int b);
+  void cls();
+  void line(int x1, int y1, int x2, int y2, int r, int g, int b);
+  void rect(int x, int y, int w, int h, int s, int r, int g, int b);
+  void oval(int x, int y, int w, int h, int s, int r, int g, int b);
+  void putpixel(int x, int y, int r, int g, int b);
+  void text(int x, int y, const char* t, Font* font1, int xcentre, int ycentre, int r, int g, int b);
+  // Returns a new[] copy of the typed line; the caller delete[]s it.
+  char* input(const char* pr, Font* fnt, int r, int g, int b);
+  void error(const char* msg);
+  int addToList(Entity* entity1);
+};
+
+class Image {
+ public:
+  Image(const char* fname, bool c1);
+  ~Image();
+  Image(const Image&) = delete;
+  Image& operator=(const Image&) = delete;
+  void draw(int x, int y);
+  void centre();
+  EngImage handle() const { return img; }
+
+ private:
+  EngImage img;
+};
+
+class Font {
+ public:
+  Font(const char* fnt, int h, int bold, int italic, int underline);
+  ~Font();
+  Font(const Font&) = delete;
+  Font& operator=(const Font&) = delete;
+  EngFont font();
+
+ private:
+  EngFont f1;
+};
+
+class Timer {
+ public:
+  explicit Timer(int fps);
+  ~Timer();
+  Timer(const Timer&) = delete;
+  Timer& operator=(const Timer&) = delete;
+  void wait();
+
+ private:
+  EngTimer t;
+};
+
+template <class T>
+class Mouse {
+ public:
+  T x() { return static_cast<T>(engMouseX()); }
+  T y() { return static_cast<T>(engMouseY()); }
+  int hit(int b) { return engMouseHit(b); }
+  bool inbox(T x1, T y1, T w, T h) { return inBox<T, T>(x1, y1, x1 + w, y1 + h, x(), y()); }
+  template <class R>
+  bool incirc(T x1, T y1, R r) {
+    return inCirc_p<T, R, T>(x1, y1, r, x(), y());
+  }
+};
+
+// ---- scene entities ----------------------------------------------------------------------------
+class Texture {
+ public:
+  explicit Texture(const char* file);
+  EngTexture t();
+
+ private:
+  EngTexture texture1;
+};
+
+class Entity {
+ public:
+  explicit Entity(Master* master);
+  virtual bool update() = 0;
+  virtual ~Entity();
+  Entity(const Entity&) = delete;
+  Entity& operator=(const Entity&) = delete;
+
+  void position(float x, float y, float z, int global);
+  void translate(float x, float y, float z, int global);
+  void move(float x, float y, float z);
+  void rotate(float pitch, float yaw, float roll, int global);
+  void turn(float pitch, float yaw, float roll, int global);
+  void point(Entity* e1);
+  void scale(float xscale, float yscale, float zscale, int global);
+  float x();
+  float y();
+  float z();
+  float pitch();
+  float yaw();
+  float roll();
+  float distance(Entity* e);
+  void show();
+  void hide();
+  void alpha(float a);
+  void blend(blend_mode mode);
+  void fx(int flags);
+  void texture(Texture* tex);
+  void flip();
+  EngEntity en();
+
+ protected:
+  EngEntity entity = 0;
+  long id1 = 0;
+};
+
+class Mesh : public Entity {
+ public:
+  Mesh(Master* master, const char* file, Entity* parent);
+  bool update() override;
+};
+
+class Sprite : public Entity {
+ public:
+  Sprite(Master* master, const char* file, int flags, Entity* parent);
+  bool update() override;
+  using Entity::rotate;
+  void rotate(float a);
+  void scale2d(float xscale, float yscale);
+};
+
+class Camera : public Entity {
+ public:
+  Camera(Master* master, Entity* parent);
+  bool update() override;
+  void fog(float r, float g, float b, float startrange, float endrange);
+  void range(float n, float f);
+  void clsColour(float r, float g, float b);
+};
+
+class Light : public Entity {
+ public:
+  Light(Master* master, light_type type, Entity* parent);
+  bool update() override;
+  void colour(float r, float g, float b);
+  void range(float r);
+};
+
+class Sphere : public Entity {
+ public:
+  Sphere(Master* master, int seg, Entity* parent);
+  bool update() override;
+};
+
+class Cube : public Entity {
+ public:
+  Cube(Master* master, Entity* parent);
+  bool update() override;
+};
+
+// ---- particle effects --------------------------------------------------------------------------
+class FXEmitter;
+
+class FX {
+ public:
+  FX(const char* file, float p, float y, float r, float v, float g, float d, float angle, float turn1,
+     float decay_alph_ratio, float decay_size_ratio, float s, FXEmitter* emitter, int flags);
+  ~FX();
+  FX(const FX&) = delete;
+  FX& operator=(const FX&) = delete;
+  bool update();
+  EngEntity en() const { return entity; }
+
+  float life;
+  float scale;
+  float vel;
+  float gravity;
+  float grav_accel;
+  float decay;
+  float turnspd;
+  float a;
+  float alpha_ratio;
+  float size_ratio;
+  EngEntity entity;
+};
+
+class FXEmitter : public Entity {
+ public:
+  FXEmitter(Master* master, int maxparticles, Entity* parent);
+  FXEmitter(Master* master, const char* filen, Entity* parent);  // from a definition file
+  ~FXEmitter() override;
+  bool update() override;
+
+  void addParticle(const char* file1);
+  void rmvParticle(int num);
+  void rmvParticle(const char* file);
+  void velocity(float v1, float v2);
+  void decay(float d1, float d2);
+  void scale(float s1, float s2);
+  using Entity::scale;
+  void setSizeToDecayRatio(float r);
+  void setProbability(int p);
+  void startRotation(float p1_, float p2_, float y1_, float y2_, float r1_, float r2_);
+  void particleRotation(float sa1, float sa2, float ts1, float ts2);
+
+  // Read-only views for tests and owners.
+  int slots() const { return maxp; }
+  int images() const { return numf; }
+  const char* image(int i) const { return (i >= 0 && i < numf) ? files[i] : nullptr; }
+  FX* particle(int i) const { return (i >= 0 && i < maxp) ? particles[i] : nullptr; }
+  int liveParticles() const;
+
+ protected:
+  // One spawn attempt into empty slot i (the draws of a spawn, in their fixed order).
+  void trySpawn(int i);
+
+  FX** particles = nullptr;
+  const char* files[10] = {};
+  int maxp = 0;
+  int numf = 0;
+  int pr = 100;
+  float vel1 = 1.0f, vel2 = 1.0f;
+  float grav1 = 0, grav2 = 0;
+  float decay1 = 0.1f, decay2 = 0.1f;
+  float d_alph = 1.0f;
+  float d_size = 1.0f;
+  float scale1 = 1.0f, scale2 = 1.0f;
+  float p1 = 0, p2 = 0;
+  float y1 = 0, y2 = 0;
+  float r1 = 0, r2 = 0;
+  float startangle1 = 0, startangle2 = 0;
+  float turnsp1 = 0, turnsp2 = 0;
+  // Names read from a definition file, owned here (addParticle only stores pointers).
+  char (*ownedNames)[60] = nullptr;
+};
+
+class Explosion : public FXEmitter {
+ public:
+  Explosion(Master* master, int maxparticles, int type, int dur1, Entity* parent);
+  ~Explosion() override;
+  bool update() override;
+  void start();
+  void replay(int newt, int newdur);
+
+  int kind() const { return t; }
+  int duration() const { return dur; }
+  bool running() const { return start1 != 0; }
+  bool emitting() const { return c != 0; }
+
+ protected:
+  int t;
+  int c;
+  int dur;
+  int sdur;
+  bool* st = nullptr;
+  int start1;
+};

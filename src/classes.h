@@ -1,0 +1,306 @@
+// The game: the world and its step, the ships and space objects, the front-end screens.
+// Fields are public: the world's sections read and write them directly, and so do the tests.
+#pragma once
+
+#include "3dclasses.h"
+
+class PlShip;
+class Missile;
+
+// ---- ships -------------------------------------------------------------------------------------
+class Ship {
+ public:
+  Ship(Master* master, const char* model);
+  virtual bool move() = 0;
+  virtual bool damage(int num);
+  virtual ~Ship();
+  Ship(const Ship&) = delete;
+  Ship& operator=(const Ship&) = delete;
+  float r();
+  Entity* model();
+
+  Entity* ship = nullptr;
+  float radius = 0;
+  FXEmitter* flare = nullptr;
+  float x = 0, y = 0, z = 0;
+  float xvel = 0, yvel = 0, zvel = 0;
+  int hull = 0;
+};
+
+class PlMissile;
+
+class PlShip : public Ship {
+ public:
+  explicit PlShip(Master* m);
+  bool move() override;
+  bool damage(int num) override;
+  ~PlShip() override;
+
+  bool fire(Master* m1);
+  bool moveMissiles();
+  PlMissile* missile(int num);
+  void delMissile(int num);
+  int mdmg();
+  void heal(int num);
+  bool dead();
+  void getpoints(unsigned long amt);
+  unsigned long points();
+  void addkill();
+  int getkills();
+  bool inclevel();
+  void upgradegun();
+  void chgunspd(float amt);
+  void reset();
+  void enablerapidrecharge();
+  void activateshieldsystem();
+  void drawstat(Master* m1, bool droplevel);
+
+  static int level;
+
+  Image* aimer = nullptr;
+  Camera* camera = nullptr;
+  Sphere* shield1 = nullptr;
+  int view = 0;
+  int enemiesdest = 0;
+  std::uint32_t score = 0;  // 32-bit, as the score table stores it
+  int dmg = 1;
+  float gunspd = 0.9f;
+  int shield = 200;
+  bool rapid1 = false;
+  int rch = 0;
+  PlMissile* missiles[12] = {};
+  char* hullpr = nullptr;
+  char* levelpr = nullptr;
+  char* scorepr = nullptr;
+  Font* statfont = nullptr;
+};
+
+// ---- missiles ----------------------------------------------------------------------------------
+class Missile {
+ public:
+  explicit Missile(Master* master);
+  virtual bool move() = 0;
+  virtual ~Missile();
+  Missile(const Missile&) = delete;
+  Missile& operator=(const Missile&) = delete;
+  FXEmitter* model();
+
+  FXEmitter* m = nullptr;
+  float vel = 0;
+  float dir = 0;
+};
+
+class PlMissile : public Missile {
+ public:
+  PlMissile(Master* master1, const char* f, float x, float y, float z, float vel1);
+  bool move() override;
+
+  float z1 = 0;
+};
+
+class EnemyMissile : public Missile {
+ public:
+  EnemyMissile(Master* master1, PlShip* p, float x, float y, float z, int d);  // an enemy's shot
+  EnemyMissile(Master* master1, PlShip* p);                                    // the boss's shot
+  bool move() override;
+  int dmg();
+
+  int dmg1 = 0;
+};
+
+// ---- enemies and the boss ----------------------------------------------------------------------
+extern const char* shipmodels[15];
+
+class Enemy : public Ship {
+ public:
+  Enemy(Master* m, int kind);
+  bool move() override;
+  int dmg();
+  unsigned long pts();
+  bool shoot();
+  int mdmg();
+  float missilex();
+  float missiley();
+  float missilez();
+
+  bool shoots = false;
+  float mx = 0, my = 0, mz = 0;
+  int missiledmg = 0;
+  int dmg1 = 5;
+  unsigned long points = 100;
+};
+
+class Boss : public Ship {
+ public:
+  Boss(Master* m, PlShip* player);
+  bool move() override;
+  bool damage(int d) override;
+  ~Boss() override;
+  bool shoot();
+  float zcoord();
+  void drawstat(Master* m);
+
+  Entity* cannon = nullptr;
+  PlShip* ptrPl = nullptr;
+  Font* bossfnt = nullptr;
+  bool st1 = false;
+  int rch = 25;
+};
+
+// ---- asteroids ---------------------------------------------------------------------------------
+class Asteroid {
+ public:
+  Asteroid(Master* m, int s);
+  Asteroid(Master* m, int s, float x, float y, float z, float xv, float yv, float zv, float xr, float yr,
+           float zr);
+  ~Asteroid();
+  Asteroid(const Asteroid&) = delete;
+  Asteroid& operator=(const Asteroid&) = delete;
+  void makemodel(int s, Master* m);
+  float move();
+  bool incirc(Entity* e, float rr);
+  float x();
+  float y();
+  float z();
+  float xvel();
+  float yvel();
+  float zvel();
+  int size();
+
+  Entity* e1 = nullptr;
+  float r = 0;
+  float xv = 0, yv = 0, zv = 0;
+  float xr = 0, yr = 0, zr = 0;
+  int s = 0;
+};
+
+class AsteroidMover {
+ public:
+  AsteroidMover(int n, Master* m);
+  ~AsteroidMover();
+  AsteroidMover(const AsteroidMover&) = delete;
+  AsteroidMover& operator=(const AsteroidMover&) = delete;
+  bool move();
+  int hit(PlShip* p);
+  bool hit(Missile* m);
+  float expx();
+  float expy();
+  float expz();
+
+  Master* m1 = nullptr;
+  Asteroid** a = nullptr;
+  float explx = 0, exply = 0, explz = 0;
+  int maxast = 0;
+};
+
+// ---- bonuses -----------------------------------------------------------------------------------
+extern Texture* bonustex[9];
+extern const char* bonusparticle[8];
+
+class Bonus {
+ public:
+  Bonus(Master* m, int type);
+  ~Bonus();
+  Bonus(const Bonus&) = delete;
+  Bonus& operator=(const Bonus&) = delete;
+  bool move();
+  void effect(PlShip* p);
+  Entity* model();
+
+  Entity* bonus = nullptr;
+  FXEmitter* glitter = nullptr;
+  int type = 0;
+  float xv = 0, yv = 0, zv = 0;
+};
+
+// ---- space dust --------------------------------------------------------------------------------
+extern const char* dustimgs[10];
+
+class Dust : public Sprite {
+ public:
+  Dust(Master* master, const char* fname);
+  bool move();
+
+  float xv = 0, yv = 0, zv = 0;
+  float tv = 0;
+  float a = 0;
+};
+
+// ---- the title screen's star streaks -----------------------------------------------------------
+class BeginAnim {
+ public:
+  BeginAnim();
+  ~BeginAnim();
+  void draw(Master* m);
+  bool move();
+
+  float x = 0, y = 0, z = 0, len = 0;
+};
+
+// ---- the world ---------------------------------------------------------------------------------
+void loadtextures();
+void deltextures();
+
+// The explosion recipes of the world's step.
+enum class Blast { Kill, HitSpark, AsteroidSpark, Ram };
+
+class Space {
+ public:
+  explicit Space(Master* m);
+  ~Space();
+  Space(const Space&) = delete;
+  Space& operator=(const Space&) = delete;
+
+  bool dead();
+  void drawimages(Master* m);
+  void update(Master* m);
+  void movedust(Master* m);
+  int drstart(Master* master);
+  bool drawinstr(Master* master);
+  int sendhighscore(Master* m);
+  void disphighscores(Master* m);
+
+  // Sections of update(), in the order it runs them.
+  void updateplayer(Master* m);
+  void updateenemies(Master* m);
+  void updateasteroids(Master* m);
+  void updateexplosions();
+  void updateemissiles(Master* m);
+  void updatebonuses(Master* m);
+  void updateboss(Master* m);
+
+  // Makes the recipe's explosion at (x, y, z) in the first free explosion slot and starts it;
+  // returns the slot, or -1 when every slot is busy.
+  int explode(Master* m, Blast recipe, float x, float y, float z);
+  // The kill rule for enemies[i], destroyed by a player missile.
+  void killenemy(Master* m, int i);
+
+  Mouse<int>* mouse = nullptr;
+  Texture* stars = nullptr;
+  Cube* skybox = nullptr;
+  Light* light = nullptr;
+  Enemy* enemies[20] = {};
+  Bonus* bonuses[5] = {};
+  EnemyMissile* emissiles[14] = {};
+  Explosion* expl[25] = {};
+  Light* expllight[25] = {};
+  AsteroidMover* asteroids[30] = {};
+  Dust* dust[1150] = {};
+  PlShip* player = nullptr;
+  Boss* boss = nullptr;
+};
+
+// ---- the high-score file -----------------------------------------------------------------------
+// The table of ten entries, best first, as scores.dat holds it.
+struct ScoreTable {
+  std::uint32_t scores[10];
+  char names[10][26];  // at most 25 bytes and a terminating zero
+};
+// Reads `path`; anything missing or damaged is filled with the default entries ("-", 0).
+ScoreTable readScores(const char* path);
+// Writes through a temporary file in the same folder renamed over `path`; false on failure,
+// in which case the old file is left as it was.
+bool writeScores(const char* path, const ScoreTable& table);
+
+// The main program's body: menu, game and scores until the player quits. Returns the exit status.
+int runGame();

@@ -1,0 +1,3 @@
+#include "classes.h"
+
+int main(int, char**) { return runGame(); }
