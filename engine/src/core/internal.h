@@ -201,5 +201,6 @@ struct Engine;
 Engine& engine();  // defined by the core
 Scene& scene();
 Backend* backend();  // null before engGraphics3D
+bool unpacedFlips();  // testing::setUnpacedFlips: flip without vsync or pacing (benchmarks)
 
 }  // namespace engine3d
