@@ -1,0 +1,54 @@
+// Start-up time: from process start to the first title-menu frame shown, through the real renderer.
+// Prints the figure, then leaves the menu with Esc.
+#include "classes.h"
+#include "engine3d_testing.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <unistd.h>
+
+namespace {
+// Seconds since this process started, from the kernel's record of its start.
+double sinceProcessStart() {
+  std::FILE* f = std::fopen("/proc/self/stat", "r");
+  if (!f) return -1;
+  char buf[1024] = {};
+  std::size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+  std::fclose(f);
+  std::string s(buf, n);
+  auto p = s.rfind(')');
+  if (p == std::string::npos) return -1;
+  // Fields after the command name: state is field 3; starttime is field 22.
+  unsigned long long start = 0;
+  const char* q = s.c_str() + p + 2;
+  for (int field = 3; field < 22 && *q; ++q)
+    if (*q == ' ') ++field;
+  std::sscanf(q, "%llu", &start);
+  timespec ts{};
+  clock_gettime(CLOCK_BOOTTIME, &ts);
+  return ts.tv_sec + ts.tv_nsec / 1e9 - static_cast<double>(start) / sysconf(_SC_CLK_TCK);
+}
+}  // namespace
+
+int main() {
+  auto mainEntered = std::chrono::steady_clock::now();
+  bool done = false;
+  engine3d::testing::onFlip([&](const engine3d::testing::Frame& f) {
+    if (done) return;
+    for (auto& i : f.images) {
+      if (i.file == "images/title.bmp") {
+        double fromMain =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - mainEntered).count();
+        std::printf("startup: first menu frame %.0f ms after process start (%.0f ms after main)\n",
+                    sinceProcessStart() * 1000.0, fromMain * 1000.0);
+        std::fflush(stdout);
+        done = true;
+        engine3d::testing::tapKey(1);
+        return;
+      }
+    }
+  });
+  return runGame();
+}
