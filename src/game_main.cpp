@@ -1,4 +1,59 @@
-// Placeholder: the main program's body.
+// The main program's body: title menu, game and high scores, round and round until the player
+// quits from the title menu. One world step per tick of a 25 Hz timer; no catching up.
 #include "classes.h"
 
-int runGame() { return 0; }
+namespace {
+
+constexpr int kEsc = 1;
+constexpr int kP = 25;
+constexpr int kEnter = 28;
+
+// Frozen on the last frame with the pause picture over it, until Enter or Esc. Nothing is drawn
+// while waiting; the engine's key query sleeps when it finds nothing new, so this does not spin.
+void pause(Master* world, Image* pauseimg) {
+  pauseimg->draw(400, 300);
+  world->flip(1);
+  world->keyhit(kEnter);  // an Enter hit during play must not end the pause at once
+  for (;;) {
+    if (world->keyhit(kEnter)) return;
+    if (world->keyhit(kEsc)) return;
+  }
+}
+
+}  // namespace
+
+int runGame() {
+  setRandSeed();
+  Master* world = new Master(800, 600, 32, 1, true);
+  Timer* t2 = new Timer(25);
+  Image* pauseimg = new Image("images/pause.bmp", true);
+  world->ambientLight(128, 128, 128);
+  bool quit = false;
+
+  while (!quit) {
+    Space* galaxy = new Space(world);
+    if (galaxy->drstart(world) == -1) quit = true;
+    while (!quit) {
+      t2->wait();
+      // Esc first: when it was hit, dead() is not asked.
+      if (world->keyhit(kEsc)) break;
+      if (galaxy->dead()) break;
+      galaxy->update(world);
+      world->update(1.0f);
+      world->render(1.0f);
+      galaxy->drawimages(world);
+      world->flip(1);
+      if (world->keyhit(kP)) pause(world, pauseimg);
+    }
+    if (!quit) {
+      galaxy->sendhighscore(world);
+      galaxy->disphighscores(world);
+    }
+    delete galaxy;
+  }
+
+  delete pauseimg;
+  delete t2;
+  delete world;
+  return 0;
+}
