@@ -1,0 +1,123 @@
+// Building an emitter from a binary definition file: slot count, image names and the spawn
+// parameters, little-endian. The reader is safe on any file: a short file reads as zeros from
+// where it ends, and out-of-range counts are brought into range.
+#include "3dclasses.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// Beyond this the count can only be a damaged file; the game's largest emitter has 300 slots.
+constexpr int kMaxSlots = 100000;
+constexpr int kNameBytes = 60;
+constexpr int kMaxNames = 10;
+constexpr std::size_t kRecordBytes = 84;
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+// Reads n bytes; whatever lies past the end of the file reads as zero.
+void readBytes(std::FILE* f, unsigned char* out, std::size_t n) {
+  const std::size_t got = std::fread(out, 1, n, f);
+  if (got < n) std::memset(out + got, 0, n - got);
+}
+
+std::uint32_t le32(const unsigned char* b) {
+  return static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
+         static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
+}
+
+int readInt(std::FILE* f) {
+  unsigned char b[4];
+  readBytes(f, b, 4);
+  return static_cast<int>(le32(b));
+}
+
+int intAt(const unsigned char* rec, std::size_t off) { return static_cast<int>(le32(rec + off)); }
+
+float floatAt(const unsigned char* rec, std::size_t off) {
+  const std::uint32_t bits = le32(rec + off);
+  float v;
+  std::memcpy(&v, &bits, sizeof v);
+  return v;
+}
+
+}  // namespace
+
+FXEmitter::FXEmitter(Master* master, const char* filen, Entity* parent) : Entity(master) {
+  entity = engCreatePivot(parent ? parent->en() : 0);
+  numf = 0;
+  std::unique_ptr<std::FILE, FileCloser> file(filen ? std::fopen(filen, "rb") : nullptr);
+  if (!file) {
+    // Fatal; if the error hook returns, the emitter is left with no slots and no images.
+    engRuntimeError(filen ? filen : "");
+    return;
+  }
+  std::FILE* f = file.get();
+
+  int slots = readInt(f);
+  if (slots < 0) slots = 0;
+  if (slots > kMaxSlots) slots = kMaxSlots;
+  int names = readInt(f);
+  if (names < 0) names = 0;
+
+  // Held until construction completes, so that nothing leaks if anything below throws.
+  std::unique_ptr<char[][kNameBytes]> owned(new char[kMaxNames][kNameBytes]());
+  int kept = 0;
+  char scratch[kNameBytes];
+  for (int n = 0; n < names; ++n) {
+    if (std::feof(f)) break;  // names past the end of the file would all be empty: stop
+    char* buf = kept < kMaxNames ? owned[kept] : scratch;
+    bool complete = false;
+    int len = 0;
+    while (len < kNameBytes) {
+      const int ch = std::fgetc(f);
+      if (ch == EOF) break;
+      buf[len++] = static_cast<char>(ch);
+      if (ch == 0) {
+        complete = true;
+        break;
+      }
+    }
+    // A name without its zero byte within 60 bytes (or cut off by the end of the file) is dropped.
+    if (complete && kept < kMaxNames) {
+      addParticle(owned[kept]);
+      ++kept;
+    }
+  }
+
+  unsigned char rec[kRecordBytes];
+  readBytes(f, rec, kRecordBytes);
+  scale1 = floatAt(rec, 0);
+  scale2 = floatAt(rec, 4);
+  vel1 = floatAt(rec, 8);
+  vel2 = floatAt(rec, 12);
+  startangle1 = floatAt(rec, 16);
+  startangle2 = floatAt(rec, 20);
+  turnsp1 = floatAt(rec, 24);
+  turnsp2 = floatAt(rec, 28);
+  p1 = floatAt(rec, 32);
+  p2 = floatAt(rec, 36);
+  y1 = floatAt(rec, 40);
+  y2 = floatAt(rec, 44);
+  r1 = floatAt(rec, 48);
+  r2 = floatAt(rec, 52);
+  decay1 = floatAt(rec, 56);
+  decay2 = floatAt(rec, 60);
+  d_alph = floatAt(rec, 64);
+  d_size = floatAt(rec, 68);
+  grav1 = floatAt(rec, 72);
+  grav2 = floatAt(rec, 76);
+  setProbability(intAt(rec, 80));
+  file.reset();
+
+  FX** slotArray = slots > 0 ? new FX*[slots]() : nullptr;
+  // Nothing can throw from here on: hand the storage to the emitter.
+  particles = slotArray;
+  maxp = slots;
+  ownedNames = owned.release();
+}
