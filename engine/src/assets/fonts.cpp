@@ -1,0 +1,106 @@
+// Fonts: a face name plus bold / italic is resolved to a file by fontconfig (which maps "Times",
+// "Arial" and the like onto installed metric-compatible faces) and opened by SDL_ttf at the
+// requested pixel height. Records are cached by every parameter.
+#include "core/state.h"
+
+#include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+
+#include <cstdio>
+#include <map>
+#include <tuple>
+
+namespace engine3d {
+
+namespace {
+
+using FontKey = std::tuple<std::string, int, bool, bool, bool>;
+std::map<FontKey, std::shared_ptr<FontRec>> g_fonts;
+
+struct Resolved {
+  std::string path;
+  int index = 0;
+  bool bold = false, italic = false;  // what the chosen face already is
+};
+
+bool resolve(const std::string& family, bool bold, bool italic, Resolved& out) {
+  if (!FcInit()) return false;
+  FcPattern* pat = FcPatternCreate();
+  if (!pat) return false;
+  FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  FcPatternAddInteger(pat, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
+  FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+  FcDefaultSubstitute(pat);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, pat, &result);
+  FcPatternDestroy(pat);
+  if (!match) return false;
+  FcChar8* file = nullptr;
+  bool ok = FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file;
+  if (ok) {
+    out.path = reinterpret_cast<const char*>(file);
+    int index = 0, weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
+    FcPatternGetInteger(match, FC_INDEX, 0, &index);
+    FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
+    FcPatternGetInteger(match, FC_SLANT, 0, &slant);
+    out.index = index;
+    out.bold = weight >= FC_WEIGHT_DEMIBOLD;
+    out.italic = slant != FC_SLANT_ROMAN;
+  }
+  FcPatternDestroy(match);
+  return ok;
+}
+
+}  // namespace
+
+std::shared_ptr<FontRec> loadFontRec(const std::string& name, int height, bool bold, bool italic, bool underline) {
+  const FontKey key{name, height, bold, italic, underline};
+  auto it = g_fonts.find(key);
+  if (it != g_fonts.end()) return it->second;
+
+  if (!TTF_WasInit() && TTF_Init() != 0) {
+    std::fprintf(stderr, "engine3d: cannot load font %s: %s\n", name.c_str(), TTF_GetError());
+    return nullptr;
+  }
+  Resolved r;
+  if (height <= 0 || !resolve(name.empty() || name == "default" ? std::string("sans-serif") : name, bold, italic, r)) {
+    std::fprintf(stderr, "engine3d: cannot load font %s at height %d\n", name.c_str(), height);
+    return nullptr;
+  }
+  TTF_Font* ttf = TTF_OpenFontIndex(r.path.c_str(), height, r.index);
+  if (!ttf) {
+    std::fprintf(stderr, "engine3d: cannot load font %s (%s): %s\n", name.c_str(), r.path.c_str(), TTF_GetError());
+    return nullptr;
+  }
+  // Styles the chosen face lacks are synthesised.
+  int style = TTF_STYLE_NORMAL;
+  if (bold && !r.bold) style |= TTF_STYLE_BOLD;
+  if (italic && !r.italic) style |= TTF_STYLE_ITALIC;
+  if (underline) style |= TTF_STYLE_UNDERLINE;
+  TTF_SetFontStyle(ttf, style);
+
+  std::shared_ptr<FontRec> rec(new FontRec, [](FontRec* f) {
+    if (f->ttf && TTF_WasInit()) TTF_CloseFont(f->ttf);
+    delete f;
+  });
+  rec->name = name;
+  rec->path = r.path;
+  rec->height = height;
+  rec->bold = bold;
+  rec->italic = italic;
+  rec->underline = underline;
+  rec->ttf = ttf;
+  g_fonts.emplace(key, rec);
+  return rec;
+}
+
+// The font text uses before any engSetFont: the system's sans face at 16 pixels.
+std::shared_ptr<FontRec> defaultFont() {
+  return loadFontRec("default", 16, false, false, false);
+}
+
+void clearFontCache() { g_fonts.clear(); }
+
+}  // namespace engine3d

@@ -1,0 +1,277 @@
+// Engine life, backend choice, the frame, timers, the clock with its scheduled calls, run-time
+// errors and the testing hooks that are not about input or 2D.
+#include "core/state.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace engine3d {
+
+namespace {
+Engine g_engine;
+
+bool headlessWanted() {
+  if (g_engine.wantHeadless) return true;
+  const char* env = std::getenv("ENGINE3D_BACKEND");
+  return env && std::strcmp(env, "headless") == 0;
+}
+
+double backendSeconds() { return g_engine.be ? g_engine.be->seconds() : 0.0; }
+}  // namespace
+
+Engine& engine() { return g_engine; }
+Scene& scene() { return g_engine.scene; }
+Backend* backend() { return g_engine.be.get(); }
+bool unpacedFlips() { return g_engine.unpaced; }
+
+double clockNow() { return g_engine.be ? backendSeconds() - g_engine.clockBase : 0.0; }
+
+void runDueScheduled() {
+  Engine& E = g_engine;
+  if (E.schedule.empty() || E.runningSchedule) return;
+  E.runningSchedule = true;
+  struct Guard {
+    ~Guard() { g_engine.runningSchedule = false; }
+  } guard;
+  const double t = clockNow();
+  while (!E.schedule.empty() && E.schedule.front().at <= t) {
+    auto fn = std::move(E.schedule.front().fn);
+    E.schedule.erase(E.schedule.begin());
+    if (fn) fn();  // may schedule more, queue input or call the engine
+  }
+}
+
+void sleepUntilClock(double target) {
+  Engine& E = g_engine;
+  if (!E.be) return;
+  // Stop at each scheduled time on the way so that scripted events land in order.
+  while (!E.schedule.empty() && E.schedule.front().at < target && !E.runningSchedule) {
+    const double at = E.schedule.front().at;
+    if (at > clockNow()) E.be->sleepUntil(at + E.clockBase);
+    runDueScheduled();
+  }
+  if (target > clockNow()) E.be->sleepUntil(target + E.clockBase);
+  runDueScheduled();
+}
+
+void idleSleep() { sleepUntilClock(clockNow() + 0.001); }
+
+}  // namespace engine3d
+
+using namespace engine3d;
+
+// ---- engine life -------------------------------------------------------------------------------
+
+void engBegin() {
+  Engine& E = g_engine;
+  E.begun = true;
+  E.color = Rgb{};
+  E.frame = testing::Frame{1, false, {}, {}, {}, {}};
+  E.epoch++;
+}
+
+void engEnd() {
+  Engine& E = g_engine;
+  E.scene.clear();  // releases entity-owned meshes while the backend still exists
+  E.scene.ambR = E.scene.ambG = E.scene.ambB = 127;
+  E.images.clear();
+  E.fonts.clear();
+  E.font.reset();
+  E.timers.clear();
+  clearTextureHandles();
+  clearAssetCaches();
+  if (E.be) {
+    E.be->close();
+    E.be.reset();
+  }
+  E.clockBase = 0;
+  E.inputLine.clear();
+  E.frame = testing::Frame{1, false, {}, {}, {}, {}};
+  resetInputState();
+  E.begun = false;
+}
+
+namespace {
+int openGraphics(int width, int height, int mode) {
+  Engine& E = g_engine;
+  if (E.be) return 1;
+  std::unique_ptr<Backend> be;
+  if (headlessWanted()) {
+    be = makeHeadlessBackend();
+  } else {
+    be = makeGLBackend();
+    if (!be) {
+      std::fprintf(stderr, "engine3d: no graphics backend is available; running headless\n");
+      be = makeHeadlessBackend();
+    }
+  }
+  if (!be->open(width, height, mode)) {
+    const char* why = SDL_GetError();
+    std::string msg = "engine3d: cannot open the " + std::to_string(width) + " x " + std::to_string(height) +
+                      " display" + (why && *why ? std::string(": ") + why : std::string());
+    be.reset();
+    engRuntimeError(msg.c_str());
+    return 0;
+  }
+  E.be = std::move(be);
+  E.clockBase = E.be->seconds();
+  return 1;
+}
+}  // namespace
+
+int engGraphics3D(int width, int height, int depth, int mode) { return openGraphics(width, height, mode); }
+int engGraphics(int width, int height, int depth, int mode) { return openGraphics(width, height, mode); }
+
+void engClearWorld(int entities, int brushes, int textures) {
+  if (entities) g_engine.scene.clear();
+}
+
+void engRuntimeError(const char* text) {
+  Engine& E = g_engine;
+  const std::string msg = text ? text : "";
+  if (E.errorHook) {
+    auto hook = E.errorHook;  // the hook may replace itself
+    hook(msg);
+    return;
+  }
+  // One line: a message with line breaks would otherwise spread over several.
+  std::string line = msg;
+  std::replace(line.begin(), line.end(), '\n', ' ');
+  std::fprintf(stderr, "%s\n", line.c_str());
+  std::fflush(stderr);
+  if (E.be && !E.be->headless()) E.be->message(msg);
+  std::exit(1);
+}
+
+// ---- frame -------------------------------------------------------------------------------------
+
+void engUpdateWorld(float elapsed) {}
+
+void engRenderWorld(float tween) {
+  Engine& E = g_engine;
+  if (E.be) E.be->renderWorld(E.scene);
+  E.frame.rendered3d = true;
+}
+
+void engFlip(int vwait) {
+  Engine& E = g_engine;
+  if (E.flipHook) {
+    auto hook = E.flipHook;
+    hook(E.frame);
+  }
+  if (E.be) E.be->flip(vwait != 0);
+  const long next = E.frame.number + 1;
+  E.frame.rendered3d = false;
+  E.frame.texts.clear();
+  E.frame.images.clear();
+  E.frame.lines.clear();
+  E.frame.rects.clear();
+  E.frame.number = next;
+  E.epoch++;
+  pumpInput();
+}
+
+void engCls() {
+  Engine& E = g_engine;
+  if (E.be) E.be->cls();
+  // What was drawn before is gone from the canvas, so it leaves the frame's record too.
+  E.frame.rendered3d = false;
+  E.frame.texts.clear();
+  E.frame.images.clear();
+  E.frame.lines.clear();
+  E.frame.rects.clear();
+}
+
+// ---- timers ------------------------------------------------------------------------------------
+
+EngTimer engCreateTimer(int hz) {
+  if (hz <= 0) return 0;
+  TimerRec t;
+  t.t0 = clockNow();
+  t.period = 1.0 / hz;
+  t.lastTick = 0;
+  return g_engine.timers.add(t);
+}
+
+int engWaitTimer(EngTimer timer) {
+  Engine& E = g_engine;
+  TimerRec* t = E.timers.get(timer);
+  if (!t) return 0;
+  E.epoch++;
+  const long last = t->lastTick;
+  long k = static_cast<long>(std::floor((clockNow() - t->t0) / t->period));
+  if (k <= last) {
+    sleepUntilClock(t->t0 + (last + 1) * t->period);
+    t = E.timers.get(timer);  // a scheduled call may have freed it
+    if (!t) return 1;
+    k = std::max(last + 1, static_cast<long>(std::floor((clockNow() - t->t0) / t->period)));
+  }
+  t->lastTick = k;
+  return static_cast<int>(k - last);
+}
+
+void engFreeTimer(EngTimer timer) { g_engine.timers.remove(timer); }
+
+// ---- testing hooks -----------------------------------------------------------------------------
+
+namespace engine3d::testing {
+
+void useHeadless() { g_engine.wantHeadless = true; }
+bool isHeadless() { return g_engine.be ? g_engine.be->headless() : headlessWanted(); }
+
+void onFlip(std::function<void(const Frame&)> fn) { g_engine.flipHook = std::move(fn); }
+void onRuntimeError(std::function<void(const std::string&)> fn) { g_engine.errorHook = std::move(fn); }
+
+void schedule(double seconds, std::function<void()> fn) {
+  Engine& E = g_engine;
+  Scheduled s{seconds, E.scheduleSeq++, std::move(fn)};
+  auto pos = std::upper_bound(E.schedule.begin(), E.schedule.end(), s, [](const Scheduled& a, const Scheduled& b) {
+    return a.at < b.at || (a.at == b.at && a.seq < b.seq);
+  });
+  E.schedule.insert(pos, std::move(s));
+}
+
+double now() { return clockNow(); }
+
+void reset() {
+  Engine& E = g_engine;
+  E.flipHook = nullptr;
+  E.errorHook = nullptr;
+  E.schedule.clear();
+  E.events.clear();
+  E.unpaced = false;
+  resetInputState();
+}
+
+std::vector<std::uint8_t> readCanvas(int* width, int* height) {
+  int w = 0, h = 0;
+  std::vector<std::uint8_t> px;
+  if (g_engine.be) px = g_engine.be->readCanvas(w, h);
+  if (px.size() < static_cast<std::size_t>(w) * h * 4) {
+    px.clear();
+    w = h = 0;
+  }
+  if (width) *width = w;
+  if (height) *height = h;
+  return px;
+}
+
+bool saveCanvas(const std::string& bmpPath) {
+  int w = 0, h = 0;
+  std::vector<std::uint8_t> px = readCanvas(&w, &h);
+  if (px.empty() || w <= 0 || h <= 0) return false;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(px.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!s) return false;
+  const bool ok = SDL_SaveBMP(s, bmpPath.c_str()) == 0;
+  SDL_FreeSurface(s);
+  return ok;
+}
+
+void setUnpacedFlips(bool on) { g_engine.unpaced = on; }
+
+}  // namespace engine3d::testing

@@ -1,0 +1,99 @@
+// Rotation matrices and affine composition for the scene (left-handed, degrees).
+#include "core/internal.h"
+
+#include <cmath>
+
+namespace engine3d {
+
+namespace {
+constexpr float kDeg = 3.14159265358979323846f / 180.0f;
+}
+
+Mat3 eulerToMat(float pitch, float yaw, float roll) {
+  const float p = pitch * kDeg, y = yaw * kDeg, r = roll * kDeg;
+  const float sp = std::sin(p), cp = std::cos(p);
+  const float sy = std::sin(y), cy = std::cos(y);
+  const float sr = std::sin(r), cr = std::cos(r);
+  // Ry(yaw) * Rx(pitch) * Rz(roll), written out.
+  Mat3 m;
+  m.m[0][0] = cy * cr - sy * sp * sr;
+  m.m[0][1] = -cy * sr - sy * sp * cr;
+  m.m[0][2] = -sy * cp;
+  m.m[1][0] = cp * sr;
+  m.m[1][1] = cp * cr;
+  m.m[1][2] = -sp;
+  m.m[2][0] = sy * cr + cy * sp * sr;
+  m.m[2][1] = -sy * sr + cy * sp * cr;
+  m.m[2][2] = cy * cp;
+  return m;
+}
+
+void matToEuler(const Mat3& r, float& pitch, float& yaw, float& roll) {
+  float s = -r.m[1][2];
+  if (s > 1) s = 1;
+  if (s < -1) s = -1;
+  pitch = std::asin(s) / kDeg;
+  if (std::fabs(s) > 0.99999f) {
+    // Looking straight up or down: yaw and roll turn about the same axis; report it all as yaw.
+    roll = 0;
+    yaw = std::atan2(r.m[2][0], r.m[0][0]) / kDeg;
+  } else {
+    yaw = std::atan2(-r.m[0][2], r.m[2][2]) / kDeg;
+    roll = std::atan2(r.m[1][0], r.m[1][1]) / kDeg;
+  }
+}
+
+Mat3 mul(const Mat3& a, const Mat3& b) {
+  Mat3 o;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      o.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j];
+  return o;
+}
+
+Vec3 mul(const Mat3& a, const Vec3& v) {
+  return {a.m[0][0] * v.x + a.m[0][1] * v.y + a.m[0][2] * v.z,
+          a.m[1][0] * v.x + a.m[1][1] * v.y + a.m[1][2] * v.z,
+          a.m[2][0] * v.x + a.m[2][1] * v.y + a.m[2][2] * v.z};
+}
+
+Mat3 transpose(const Mat3& a) {
+  Mat3 o;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) o.m[i][j] = a.m[j][i];
+  return o;
+}
+
+Mat3 inverse(const Mat3& a) {
+  const auto& m = a.m;
+  const float c00 = m[1][1] * m[2][2] - m[1][2] * m[2][1];
+  const float c01 = m[1][2] * m[2][0] - m[1][0] * m[2][2];
+  const float c02 = m[1][0] * m[2][1] - m[1][1] * m[2][0];
+  const float det = m[0][0] * c00 + m[0][1] * c01 + m[0][2] * c02;
+  Mat3 o;
+  if (std::fabs(det) < 1e-20f) {
+    // A zero scale collapses space; there is no inverse, so leave things where they are.
+    return o;
+  }
+  const float k = 1.0f / det;
+  o.m[0][0] = c00 * k;
+  o.m[0][1] = (m[0][2] * m[2][1] - m[0][1] * m[2][2]) * k;
+  o.m[0][2] = (m[0][1] * m[1][2] - m[0][2] * m[1][1]) * k;
+  o.m[1][0] = c01 * k;
+  o.m[1][1] = (m[0][0] * m[2][2] - m[0][2] * m[2][0]) * k;
+  o.m[1][2] = (m[0][2] * m[1][0] - m[0][0] * m[1][2]) * k;
+  o.m[2][0] = c02 * k;
+  o.m[2][1] = (m[0][1] * m[2][0] - m[0][0] * m[2][1]) * k;
+  o.m[2][2] = (m[0][0] * m[1][1] - m[0][1] * m[1][0]) * k;
+  return o;
+}
+
+Affine compose(const Affine& parent, const Affine& local) {
+  Affine o;
+  o.lin = mul(parent.lin, local.lin);
+  const Vec3 t = mul(parent.lin, local.t);
+  o.t = {t.x + parent.t.x, t.y + parent.t.y, t.z + parent.t.z};
+  return o;
+}
+
+}  // namespace engine3d

@@ -1,0 +1,155 @@
+// The engine's one state object and the helpers the core's parts share. Backends never see this.
+#pragma once
+
+#include "core/internal.h"
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine3d {
+
+// A slot table for non-entity handles (images, fonts, textures, timers): same handle layout as
+// entities, gen << 20 | (index + 1), so a freed handle is never mistaken for its successor.
+template <class T>
+class Slots {
+ public:
+  std::uint32_t add(T value) {
+    std::uint32_t i;
+    if (!free_.empty()) {
+      i = free_.back();
+      free_.pop_back();
+    } else {
+      i = static_cast<std::uint32_t>(items_.size());
+      items_.push_back({});
+    }
+    items_[i].live = true;
+    items_[i].value = std::move(value);
+    return (std::uint32_t(items_[i].gen) << 20) | (i + 1);
+  }
+  T* get(std::uint32_t h) {
+    std::uint32_t i = (h & 0xFFFFF);
+    if (i == 0 || i > items_.size()) return nullptr;
+    Item& it = items_[i - 1];
+    if (!it.live || it.gen != (h >> 20)) return nullptr;
+    return &it.value;
+  }
+  bool remove(std::uint32_t h) {
+    if (!get(h)) return false;
+    std::uint32_t i = (h & 0xFFFFF) - 1;
+    items_[i].live = false;
+    items_[i].value = T{};
+    items_[i].gen = items_[i].gen >= 4095 ? 1 : items_[i].gen + 1;
+    free_.push_back(i);
+    return true;
+  }
+  void clear() {
+    for (std::uint32_t i = 0; i < items_.size(); ++i)
+      if (items_[i].live) remove((std::uint32_t(items_[i].gen) << 20) | (i + 1));
+  }
+  template <class F>
+  void forEach(F&& f) {
+    for (auto& it : items_)
+      if (it.live) f(it.value);
+  }
+
+ private:
+  struct Item {
+    std::uint16_t gen = 1;
+    bool live = false;
+    T value{};
+  };
+  std::vector<Item> items_;
+  std::vector<std::uint32_t> free_;
+};
+
+struct TimerRec {
+  double t0 = 0, period = 0;
+  long lastTick = 0;  // the tick index returned last
+};
+
+// Scripted input from the testing hooks; a Barrier ends what one pump delivers.
+struct TestEvent {
+  enum Type { Press, Release, Move, MouseDown, MouseUp, Text, Barrier } type;
+  int a = 0, b = 0;
+  std::string text;
+};
+
+struct Scheduled {
+  double at;
+  long seq;
+  std::function<void()> fn;
+};
+
+// Query slots for the idle rule: keyhit 0..255, keydown 256..511, mouse hits, mouse x / y.
+constexpr int kQueryKeyHit = 0, kQueryKeyDown = 256, kQueryMouseHit = 512, kQueryMouseX = 516,
+              kQueryMouseY = 517, kQuerySlots = 518;
+
+struct Engine {
+  Scene scene;
+  Input input;
+  std::unique_ptr<Backend> be;
+  bool begun = false;
+
+  // clock: now() = backend seconds - clockBase
+  double clockBase = 0;
+
+  // 2D state
+  Rgb color;
+  std::shared_ptr<FontRec> font;  // current font; null until first needed
+  Slots<std::shared_ptr<FontRec>> fonts;
+  Slots<ImageInst> images;
+  Slots<std::shared_ptr<TextureRec>> textures;
+  Slots<TimerRec> timers;
+  testing::Frame frame{1, false, {}, {}, {}, {}};
+  std::string inputLine;
+
+  // per-entity side data: the file a mesh entity was loaded from (index = node index)
+  std::vector<std::string> meshFiles;
+
+  // idle rule: the epoch advances at every flip, timer wait and pump that brought something new
+  std::uint64_t epoch = 1;
+  std::uint64_t lastQuery[kQuerySlots] = {};
+
+  // testing hooks
+  bool wantHeadless = false;
+  bool unpaced = false;
+  std::function<void(const testing::Frame&)> flipHook;
+  std::function<void(const std::string&)> errorHook;
+  std::deque<TestEvent> events;
+  std::vector<Scheduled> schedule;  // kept sorted by (at, seq)
+  long scheduleSeq = 0;
+  bool runningSchedule = false;
+};
+
+// core
+void sleepUntilClock(double seconds);  // engine clock (since engBegin); runs scheduled calls on the way
+double clockNow();
+void runDueScheduled();
+void idleSleep();
+
+// input
+void pumpInput();
+void resetInputState();
+
+// assets
+std::shared_ptr<TextureRec> findTexture(std::string_view file, int flags);  // no allocation when cached
+std::shared_ptr<FontRec> loadFontRec(const std::string& name, int height, bool bold, bool italic,
+                                     bool underline);
+std::shared_ptr<FontRec> defaultFont();
+EngTexture textureHandle(const std::shared_ptr<TextureRec>& rec);
+void clearTextureHandles();
+void clearFontCache();
+
+// canvas
+std::string sanitizeUtf8(std::string_view s);  // invalid bytes become U+FFFD
+bool measureText(const FontRec& font, const std::string& utf8, int& w, int& h);
+
+// scene
+void releaseOwnMesh(Node& n);
+
+}  // namespace engine3d

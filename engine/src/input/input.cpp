@@ -1,0 +1,217 @@
+// Keyboard and mouse state, scripted test input, the idle rule of polling loops, and the
+// typed-line editor behind engInput.
+#include "core/state.h"
+
+#include <cstring>
+
+namespace engine3d {
+
+namespace {
+bool validKey(int code) { return code >= 0 && code < 256; }
+bool validButton(int b) { return b >= 1 && b <= 3; }
+
+void press(Input& in, int code) {
+  if (!validKey(code)) return;
+  if (!in.down[code]) ++in.hits[code];  // a press while held would be a repeat
+  in.down[code] = true;
+}
+
+// Delivers scripted events up to the next barrier: what one pump of a real window would see.
+bool deliverTestEvents(Input& in) {
+  auto& q = engine().events;
+  bool any = false;
+  while (!q.empty()) {
+    TestEvent ev = std::move(q.front());
+    q.pop_front();
+    if (ev.type == TestEvent::Barrier) {
+      any = true;  // the rest waits for the next pump, which must not sleep
+      break;
+    }
+    any = true;
+    switch (ev.type) {
+      case TestEvent::Press: press(in, ev.a); break;
+      case TestEvent::Release:
+        if (validKey(ev.a)) in.down[ev.a] = false;
+        break;
+      case TestEvent::Move:
+        in.mouseX = ev.a;
+        in.mouseY = ev.b;
+        break;
+      case TestEvent::MouseDown:
+        if (validButton(ev.a)) {
+          if (!in.mouseDown[ev.a]) ++in.mouseHits[ev.a];
+          in.mouseDown[ev.a] = true;
+        }
+        break;
+      case TestEvent::MouseUp:
+        if (validButton(ev.a)) in.mouseDown[ev.a] = false;
+        break;
+      case TestEvent::Text: in.typed += ev.text; break;
+      case TestEvent::Barrier: break;
+    }
+  }
+  return any;
+}
+
+// Every query takes in new input. A query repeated with nothing new since its last call and
+// no flip or timer wait in between is a polling loop: sleep about 1 ms so it does not spin.
+void query(int slot) {
+  Engine& E = engine();
+  pumpInput();
+  if (E.lastQuery[slot] == E.epoch) idleSleep();
+  E.lastQuery[slot] = E.epoch;
+}
+}  // namespace
+
+void pumpInput() {
+  Engine& E = engine();
+  E.input.changed = false;
+  if (E.be) E.be->pump(E.input);
+  if (deliverTestEvents(E.input)) E.input.changed = true;
+  if (E.input.changed) E.epoch++;
+  runDueScheduled();
+}
+
+void resetInputState() {
+  Engine& E = engine();
+  E.input = Input{};
+  E.events.clear();
+  std::memset(E.lastQuery, 0, sizeof E.lastQuery);
+}
+
+}  // namespace engine3d
+
+using namespace engine3d;
+
+int engKeyHit(int code) {
+  if (!validKey(code)) return 0;
+  query(kQueryKeyHit + code);
+  Input& in = engine().input;
+  const int n = in.hits[code];
+  in.hits[code] = 0;
+  return n;
+}
+
+int engKeyDown(int code) {
+  if (!validKey(code)) return 0;
+  query(kQueryKeyDown + code);
+  return engine().input.down[code] ? 1 : 0;
+}
+
+void engFlushKeys() {
+  Engine& E = engine();
+  pumpInput();  // hits already waiting in the window's queue are dropped as well
+  std::memset(E.input.hits, 0, sizeof E.input.hits);
+}
+
+int engMouseX() {
+  query(kQueryMouseX);
+  return engine().input.mouseX;
+}
+
+int engMouseY() {
+  query(kQueryMouseY);
+  return engine().input.mouseY;
+}
+
+int engMouseHit(int button) {
+  if (!validButton(button)) return 0;
+  query(kQueryMouseHit + button);
+  Input& in = engine().input;
+  const int n = in.mouseHits[button];
+  in.mouseHits[button] = 0;
+  return n;
+}
+
+// ---- the typed-line editor ---------------------------------------------------------------------
+
+namespace {
+constexpr std::size_t kMaxLine = 255;
+
+// Length of the UTF-8 sequence starting with byte c (1 for stray bytes).
+std::size_t seqLen(unsigned char c) {
+  if (c >= 0xF0 && c <= 0xF4) return 4;
+  if (c >= 0xE0) return c <= 0xEF ? 3 : 1;
+  if (c >= 0xC2) return 2;
+  return 1;
+}
+
+void dropLastChar(std::string& s) {
+  if (s.empty()) return;
+  std::size_t i = s.size() - 1;
+  // step back over continuation bytes, at most three
+  while (i > 0 && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80 && s.size() - i < 4) --i;
+  s.erase(i);
+}
+
+void drawInputLine(const std::string& prompt, const std::string& line) {
+  Engine& E = engine();
+  const Rgb colour = E.color;
+  const std::string shown = prompt + line + "_";
+  int w = 0, h = 0;
+  auto font = E.font ? E.font : defaultFont();
+  if (font) measureText(*font, sanitizeUtf8(prompt + line + "__"), w, h);
+  if (h <= 0) h = 16;
+  engColor(0, 0, 0);
+  engRect(0, 0, 800, h, 1);
+  engColor(colour.r, colour.g, colour.b);
+  engText(0, 0, shown.c_str(), 0, 0);
+}
+}  // namespace
+
+const char* engInput(const char* promptText) {
+  Engine& E = engine();
+  const std::string prompt = promptText ? promptText : "";
+  std::string line;
+  bool done = false;
+  while (!done) {
+    drawInputLine(prompt, line);
+    engFlip(1);  // pumps: typed text arrives in input.typed
+    std::string& typed = E.input.typed;
+    std::size_t used = 0;
+    while (used < typed.size() && !done) {
+      const char c = typed[used];
+      if (c == '\n' || c == '\r') {
+        done = true;
+        ++used;
+      } else if (c == '\b') {
+        dropLastChar(line);
+        ++used;
+      } else {
+        std::size_t n = seqLen(static_cast<unsigned char>(c));
+        if (used + n > typed.size()) n = typed.size() - used;
+        if (line.size() + n <= kMaxLine) line.append(typed, used, n);  // whole characters only
+        used += n;
+      }
+    }
+    typed.erase(0, used);  // anything after Enter is left for the next line
+    if (!done && used == 0) idleSleep();
+  }
+  E.inputLine = line;
+  return E.inputLine.c_str();
+}
+
+// ---- scripted input ----------------------------------------------------------------------------
+
+namespace engine3d::testing {
+
+namespace {
+void push(TestEvent::Type t, int a = 0, int b = 0) { engine().events.push_back(TestEvent{t, a, b, {}}); }
+}  // namespace
+
+void pressKey(int code) { push(TestEvent::Press, code); }
+void releaseKey(int code) { push(TestEvent::Release, code); }
+void tapKey(int code) {
+  push(TestEvent::Press, code);
+  push(TestEvent::Barrier);
+  push(TestEvent::Release, code);
+}
+void moveMouse(int x, int y) { push(TestEvent::Move, x, y); }
+void clickMouse(int button) {
+  push(TestEvent::MouseDown, button);
+  push(TestEvent::Barrier);
+  push(TestEvent::MouseUp, button);
+}
+void typeText(const std::string& text) { engine().events.push_back(TestEvent{TestEvent::Text, 0, 0, text}); }
+
+}  // namespace engine3d::testing

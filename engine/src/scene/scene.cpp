@@ -1,0 +1,118 @@
+// The entity store: a flat node array with intrusive parent / child / sibling links, so that
+// creating, freeing and transforming entities never walks or allocates beyond the node itself.
+#include "core/state.h"
+
+namespace engine3d {
+
+namespace {
+constexpr std::uint32_t kIndexMask = 0xFFFFF;
+
+std::uint16_t nextGen(std::uint16_t g) { return g >= 4095 ? 1 : static_cast<std::uint16_t>(g + 1); }
+
+void unlink(std::vector<Node>& nodes, std::uint32_t i) {
+  Node& n = nodes[i];
+  if (n.prevSibling)
+    nodes[n.prevSibling - 1].nextSibling = n.nextSibling;
+  else if (n.parent)
+    nodes[n.parent - 1].firstChild = n.nextSibling;
+  if (n.nextSibling) nodes[n.nextSibling - 1].prevSibling = n.prevSibling;
+  n.parent = n.prevSibling = n.nextSibling = 0;
+}
+}  // namespace
+
+void releaseOwnMesh(Node& n) {
+  if (n.ownMesh && n.mesh && backend()) backend()->releaseMesh(*n.mesh);
+  n.ownMesh = false;
+  n.mesh.reset();
+}
+
+std::uint32_t Scene::indexOf(EngEntity h) const {
+  const std::uint32_t i = h & kIndexMask;
+  if (i == 0 || i > nodes.size()) return UINT32_MAX;
+  const Node& n = nodes[i - 1];
+  if (n.kind == Kind::Free || n.gen != (h >> 20)) return UINT32_MAX;
+  return i - 1;
+}
+
+Node* Scene::get(EngEntity h) {
+  const std::uint32_t i = indexOf(h);
+  return i == UINT32_MAX ? nullptr : &nodes[i];
+}
+
+EngEntity Scene::handleOf(std::uint32_t index) const {
+  return (std::uint32_t(nodes[index].gen) << 20) | (index + 1);
+}
+
+EngEntity Scene::create(Kind kind, EngEntity parent) {
+  const std::uint32_t p = indexOf(parent);  // a bad parent makes a top-level entity
+  std::uint32_t i;
+  if (!freeList.empty()) {
+    i = freeList.back();
+    freeList.pop_back();
+  } else {
+    if (nodes.size() >= kIndexMask) return 0;  // handle space exhausted
+    i = static_cast<std::uint32_t>(nodes.size());
+    nodes.emplace_back();
+  }
+  Node& n = nodes[i];
+  n.kind = kind;
+  if (p != UINT32_MAX) {
+    n.parent = p + 1;
+    n.nextSibling = nodes[p].firstChild;
+    if (n.nextSibling) nodes[n.nextSibling - 1].prevSibling = i + 1;
+    nodes[p].firstChild = i + 1;
+  }
+  ++liveCount;
+  return handleOf(i);
+}
+
+void Scene::destroy(EngEntity h) {
+  const std::uint32_t i = indexOf(h);
+  if (i == UINT32_MAX) return;
+  // Children first; the depth of a scene is small, so recursion is fine.
+  while (nodes[i].firstChild) destroy(handleOf(nodes[i].firstChild - 1));
+  unlink(nodes, i);
+  releaseOwnMesh(nodes[i]);
+  auto& files = engine().meshFiles;
+  if (i < files.size()) files[i].clear();
+  const std::uint16_t g = nextGen(nodes[i].gen);
+  nodes[i] = Node{};
+  nodes[i].gen = g;
+  freeList.push_back(i);
+  --liveCount;
+}
+
+void Scene::clear() {
+  freeList.clear();
+  for (std::uint32_t i = static_cast<std::uint32_t>(nodes.size()); i-- > 0;) {
+    Node& n = nodes[i];
+    if (n.kind != Kind::Free) {
+      releaseOwnMesh(n);
+      const std::uint16_t g = nextGen(n.gen);
+      n = Node{};
+      n.gen = g;
+    }
+    freeList.push_back(i);  // lowest index on top, so the next entities fill from the front
+  }
+  engine().meshFiles.clear();
+  liveCount = 0;
+}
+
+Affine Scene::local(const Node& n) const {
+  Affine a;
+  for (int r = 0; r < 3; ++r) {
+    a.lin.m[r][0] = n.rot.m[r][0] * n.scale.x;
+    a.lin.m[r][1] = n.rot.m[r][1] * n.scale.y;
+    a.lin.m[r][2] = n.rot.m[r][2] * n.scale.z;
+  }
+  a.t = n.pos;
+  return a;
+}
+
+Affine Scene::world(std::uint32_t index) const {
+  Affine w = local(nodes[index]);
+  for (std::uint32_t p = nodes[index].parent; p; p = nodes[p - 1].parent) w = compose(local(nodes[p - 1]), w);
+  return w;
+}
+
+}  // namespace engine3d
