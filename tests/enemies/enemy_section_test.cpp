@@ -1,0 +1,283 @@
+// The enemy section and the kill rule of the world's step, and the enemy missile section.
+#include "enemy_world.h"
+
+#include <cmath>
+
+namespace {
+
+// The kind of an enemy, told by the model file its mesh was loaded from.
+int kindOf(Enemy* e) {
+  for (const auto& info : engine3d::testing::entities())
+    if (info.handle == e->model()->en())
+      for (int k = 0; k < 15; ++k)
+        if (info.file == shipmodels[k]) return k;
+  return -1;
+}
+
+}  // namespace
+
+using EnemySection = EnemyWorld;
+
+TEST_F(EnemySection, EnemyFliesOnAtMinusThirtyAndIsRemovedBelowIt) {
+  fillEnemySlots();
+  Enemy* e = place(3, 1, 6, 4, -29.5f, 0.5f);
+  space->updateenemies(master);
+  ASSERT_EQ(space->enemies[3], e);
+  EXPECT_EQ(e->z, -30.0f);
+  space->updateenemies(master);
+  EXPECT_EQ(space->enemies[3], nullptr);
+  EXPECT_EQ(player->points(), 0u);
+  EXPECT_EQ(player->getkills(), 0);
+}
+
+TEST_F(EnemySection, TwoMissilesInOneStepSparkThenKillWithAFlash) {
+  fillEnemySlots();
+  Enemy* e = place(0, 4, 2, 1, 20);  // hull 2, 75 points
+  missileAt(2, 2, 1, 20);
+  missileAt(7, 2.5f, 1, 20);
+  space->updateenemies(master);
+  EXPECT_EQ(space->enemies[0], nullptr) << (void*)e;
+  EXPECT_EQ(liveMissiles(), 0);
+  // The first missile's hit spark took slot 0, the kill burst slot 1 with its flash.
+  ASSERT_NE(space->expl[0], nullptr);
+  EXPECT_EQ(space->expl[0]->kind(), 1);
+  EXPECT_EQ(space->expl[0]->duration(), 5);
+  EXPECT_EQ(space->expl[0]->slots(), 100);
+  EXPECT_STREQ(space->expl[0]->image(0), "images/missileexp.bmp");
+  EXPECT_EQ(space->expllight[0], nullptr);
+  ASSERT_NE(space->expl[1], nullptr);
+  EXPECT_EQ(space->expl[1]->kind(), 0);
+  EXPECT_EQ(space->expl[1]->slots(), 100);
+  EXPECT_EQ(space->expl[1]->images(), 4);
+  ASSERT_NE(space->expllight[1], nullptr);
+  EXPECT_NEAR(space->expl[1]->x(), 2, 1e-4);
+  EXPECT_NEAR(space->expl[1]->z(), 20, 1e-4);
+  EXPECT_EQ(explosions(), 2);
+  EXPECT_EQ(player->points(), 75u);
+  EXPECT_EQ(player->getkills(), 1);
+}
+
+TEST_F(EnemySection, OneMissileIsUsedUpByTheFirstEnemyItReaches) {
+  fillEnemySlots();
+  place(4, 0, -3, 0, 25);
+  Enemy* second = place(5, 0, -3, 0, 25);
+  missileAt(0, -3, 0, 25);
+  space->updateenemies(master);
+  EXPECT_EQ(space->enemies[4], nullptr);
+  EXPECT_EQ(space->enemies[5], second);
+  EXPECT_EQ(second->hull, 1);
+  EXPECT_EQ(player->getkills(), 1);
+  EXPECT_EQ(player->points(), 100u);
+}
+
+TEST_F(EnemySection, KillFlashIsAnOrangePointLightWithItsDrawsInOrder) {
+  Enemy* e = place(9, 3, -4, 2.5f, 33);
+  e->model()->position(-4, 2.5f, 33, 1);
+  setRandSeed(4242u);
+  const float range = rnd(3, 4);
+  const int green = rand(80, 130);
+  const int red = rand(220, 255);
+  setRandSeed(4242u);
+  space->killenemy(master, 9);
+  ASSERT_NE(space->expllight[0], nullptr);
+  const engine3d::Node* light = node(space->expllight[0]);
+  ASSERT_NE(light, nullptr);
+  EXPECT_EQ(light->kind, engine3d::Kind::Light);
+  EXPECT_EQ(light->lightType, 2);
+  EXPECT_EQ(light->parent, 0u);
+  EXPECT_FLOAT_EQ(light->lightRange, range);
+  EXPECT_FLOAT_EQ(light->lightR, static_cast<float>(red));
+  EXPECT_FLOAT_EQ(light->lightG, static_cast<float>(green));
+  EXPECT_FLOAT_EQ(light->lightB, 0);
+  EXPECT_NEAR(space->expllight[0]->x(), -4, 1e-4);
+  EXPECT_NEAR(space->expllight[0]->y(), 2.5f, 1e-4);
+  EXPECT_NEAR(space->expllight[0]->z(), 33, 1e-4);
+  EXPECT_EQ(player->points(), 100u);
+}
+
+TEST_F(EnemySection, SurvivingEnemyInReachRamsWithoutScoring) {
+  fillEnemySlots();
+  place(6, 5, 0.5f, 0, 0.5f);  // hull 3, ram damage 8, right on the player
+  missileAt(0, 0.5f, 0, 1);
+  space->updateenemies(master);
+  EXPECT_EQ(space->enemies[6], nullptr);
+  EXPECT_EQ(player->hull, 92);
+  EXPECT_EQ(player->points(), 0u);
+  EXPECT_EQ(player->getkills(), 0);
+  ASSERT_NE(space->expl[0], nullptr);  // the hit spark
+  EXPECT_EQ(space->expl[0]->kind(), 1);
+  ASSERT_NE(space->expl[1], nullptr);  // the ram burst
+  EXPECT_EQ(space->expl[1]->kind(), 0);
+  EXPECT_EQ(space->expl[1]->slots(), 70);
+  EXPECT_STREQ(space->expl[1]->image(0), "images/hitexp1.bmp");
+  EXPECT_EQ(lights(), 0);
+}
+
+TEST_F(EnemySection, RamIntoTheShieldStillRemovesTheEnemy) {
+  fillEnemySlots();
+  player->shield = 50;
+  place(6, 12, 0, 0, 3);  // radius 4 reaches the ship
+  space->updateenemies(master);
+  EXPECT_EQ(space->enemies[6], nullptr);
+  EXPECT_EQ(player->hull, 100);
+  EXPECT_EQ(explosions(), 1);
+}
+
+TEST_F(EnemySection, EnemiesAtTheFiringWindowEdgesNeverFire) {
+  PlShip::level = 5;
+  for (int i = 0; i < 20; ++i) place(i, 7 + i % 8, -9.5f + i, 4, i < 10 ? 12.0f : 80.0f);
+  for (int step = 0; step < 2500; ++step) {
+    space->updateenemies(master);
+    ASSERT_EQ(enemyMissiles(), 0) << "step " << step;
+  }
+}
+
+TEST_F(EnemySection, KindsWithoutAGunNeverFire) {
+  PlShip::level = 5;
+  for (int i = 0; i < 20; ++i) place(i, i % 7, -9.5f + i, 4, 40);
+  for (int step = 0; step < 2500; ++step) space->updateenemies(master);
+  EXPECT_EQ(enemyMissiles(), 0);
+}
+
+TEST_F(EnemySection, ArmedEnemiesInsideTheWindowFireFromTheirMuzzle) {
+  PlShip::level = 5;
+  for (int i = 0; i < 20; ++i) place(i, 13, -9.5f + i, 4, i < 10 ? 12.01f : 79.99f);
+  int shots = 0;
+  for (int step = 0; step < 2500; ++step) {
+    space->updateenemies(master);
+    for (auto*& em : space->emissiles) {
+      if (em == nullptr) continue;
+      ++shots;
+      EXPECT_EQ(em->dmg(), 6);
+      // Kind 13 fires from 2 below and 2 ahead of its centre; lines up with one of the ships.
+      const float fz = em->model()->z();
+      EXPECT_TRUE(std::abs(fz - 10.01f) < 1e-3 || std::abs(fz - 77.99f) < 1e-3) << fz;
+      EXPECT_NEAR(em->model()->y(), 2, 1e-4);
+      const float fx = em->model()->x() + 9.5f;
+      EXPECT_NEAR(fx, std::round(fx), 1e-4);
+      delete em;
+      em = nullptr;
+    }
+  }
+  // 1 in 401 per ship and step: about 125 expected; anything near zero means the window is shut.
+  EXPECT_GT(shots, 60);
+  EXPECT_LT(shots, 220);
+}
+
+TEST_F(EnemySection, FullMissileSlotsSwallowTheShot) {
+  PlShip::level = 5;
+  for (auto*& em : space->emissiles) em = new EnemyMissile(master, player, 9, 5, 140, 1);
+  EnemyMissile* first = space->emissiles[0];
+  for (int i = 0; i < 20; ++i) place(i, 14, -9.5f + i, 4, 50);
+  for (int step = 0; step < 300; ++step) space->updateenemies(master);
+  EXPECT_EQ(space->emissiles[0], first);
+  EXPECT_EQ(enemyMissiles(), 14);
+}
+
+TEST_F(EnemySection, KillsRaiseTheLevelAndSummonTheBossOnlyWhenNoneExists) {
+  player->enemiesdest = 39;
+  place(0, 0, 0, 0, 30);
+  space->killenemy(master, 0);
+  EXPECT_EQ(player->getkills(), 40);
+  EXPECT_EQ(PlShip::level, 2);
+  EXPECT_STREQ(player->levelpr, "Level 2");
+  EXPECT_EQ(space->boss, nullptr);
+
+  player->enemiesdest = 164;
+  place(0, 0, 0, 0, 30);
+  space->killenemy(master, 0);
+  ASSERT_NE(space->boss, nullptr);
+  Boss* first = space->boss;
+  EXPECT_EQ(first->zcoord(), 150);
+
+  player->enemiesdest = 329;
+  place(0, 0, 0, 0, 30);
+  space->killenemy(master, 0);
+  EXPECT_EQ(space->boss, first);  // the 330th kill finds a boss still there
+
+  delete space->boss;
+  space->boss = nullptr;
+  player->enemiesdest = 494;
+  place(0, 0, 0, 0, 30);
+  space->killenemy(master, 0);
+  EXPECT_NE(space->boss, nullptr);
+  EXPECT_EQ(player->getkills(), 495);
+}
+
+TEST_F(EnemySection, KillWithEveryExplosionSlotBusyStillScoresAndCounts) {
+  Explosion* busy[25];
+  for (int k = 0; k < 25; ++k) space->expl[k] = busy[k] = new Explosion(master, 1, 1, 100, nullptr);
+  player->enemiesdest = 164;
+  place(2, 12, 1, 1, 30);
+  space->killenemy(master, 2);
+  EXPECT_EQ(space->enemies[2], nullptr);
+  EXPECT_EQ(player->points(), 1250u);
+  EXPECT_EQ(player->getkills(), 165);
+  EXPECT_NE(space->boss, nullptr);
+  EXPECT_EQ(lights(), 0);
+  for (int k = 0; k < 25; ++k) EXPECT_EQ(space->expl[k], busy[k]);
+}
+
+TEST_F(EnemySection, NothingSpawnsWhileTheBossIsThereButOthersFlyOn) {
+  PlShip::level = 5;
+  space->boss = new Boss(master, player);
+  Enemy* old = place(0, 0, 5, 0, 100, 0.2f);
+  for (int step = 0; step < 300; ++step) space->updateenemies(master);
+  for (int i = 1; i < 20; ++i) EXPECT_EQ(space->enemies[i], nullptr);
+  ASSERT_EQ(space->enemies[0], old);
+  EXPECT_NEAR(old->z, 40, 1e-2);
+}
+
+TEST_F(EnemySection, FreeSlotsSpawnOnlyTheLevelsKindsAtTheFarEnd) {
+  for (int level : {1, 5}) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    PlShip::level = level;
+    bool seen[15] = {};
+    int spawned = 0;
+    for (int step = 0; step < 400; ++step) {
+      for (auto*& e : space->enemies) {
+        delete e;
+        e = nullptr;
+      }
+      space->updateenemies(master);
+      for (Enemy* e : space->enemies) {
+        if (e == nullptr) continue;
+        ++spawned;
+        EXPECT_NEAR(e->z, 150 - e->zvel, 1e-4);  // spawned and moved in the same step
+        const int k = kindOf(e);
+        ASSERT_GE(k, 0);
+        seen[k] = true;
+      }
+    }
+    EXPECT_GT(spawned, 10);
+    for (int k = 3 * level; k < 15; ++k) EXPECT_FALSE(seen[k]) << "kind " << k;
+    if (level == 5) {
+      EXPECT_TRUE(seen[12] || seen[13] || seen[14]);
+    }
+  }
+}
+
+TEST_F(EnemySection, EnemyMissileHitsOnceAndVanishesOrFliesPast) {
+  space->emissiles[3] = new EnemyMissile(master, player, 0.2f, 0.1f, 1.5f, 7);
+  space->emissiles[5] = new EnemyMissile(master, player, 8, 4, 2, 7);
+  space->updateemissiles(master);
+  EXPECT_EQ(space->emissiles[3], nullptr);
+  EXPECT_EQ(player->hull, 93);
+  ASSERT_NE(space->emissiles[5], nullptr);
+  EXPECT_NEAR(space->emissiles[5]->model()->z(), 2 - 1.333f, 1e-4);
+  int steps = 1;
+  while (space->emissiles[5] != nullptr && steps < 100) {
+    space->updateemissiles(master);
+    ++steps;
+  }
+  EXPECT_EQ(steps, 25);  // from z 2 at 1.333 a step, the 25th step takes it below -30
+  EXPECT_EQ(player->hull, 93);
+}
+
+TEST_F(EnemySection, ShieldTakesTheMissileButTheMissileIsStillSpent) {
+  player->shield = 10;
+  space->emissiles[0] = new EnemyMissile(master, player, 0, 0, 0.5f, 9);
+  space->updateemissiles(master);
+  EXPECT_EQ(space->emissiles[0], nullptr);
+  EXPECT_EQ(player->hull, 100);
+}
