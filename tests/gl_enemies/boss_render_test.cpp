@@ -1,0 +1,95 @@
+// The real renderer during a boss fight: the boss hovering under fire, its shots, the hull bar.
+// Leaves shot.bmp in the run folder for a look.
+#include "classes.h"
+#include "engine3d_testing.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+struct Rgba {
+  int r, g, b;
+};
+
+Rgba pixel(const std::vector<std::uint8_t>& px, int w, int x, int y) {
+  const size_t i = (static_cast<size_t>(y) * w + x) * 4;
+  return {px[i], px[i + 1], px[i + 2]};
+}
+
+}  // namespace
+
+TEST(GlBossFight, BossAndItsHullBarAreDrawn) {
+  engine3d::testing::reset();
+  engine3d::testing::setUnpacedFlips(true);
+  engine3d::testing::onRuntimeError([](const std::string& msg) { throw std::runtime_error(msg); });
+  auto* master = new Master(800, 600, 32, 1, true);
+  master->ambientLight(128, 128, 128);
+  setRandSeed(31337u);
+  auto* space = new Space(master);
+  PlShip* player = space->player;
+  player->shield = 0;
+  player->upgradegun();
+
+  // A few enemies in view, and the boss summoned far ahead.
+  for (int i = 0; i < 4; ++i) {
+    auto* e = new Enemy(master, 7 + 2 * i);
+    e->x = -7.0f + 4.5f * i;
+    e->y = 3.0f - i;
+    e->z = 45.0f + 6 * i;
+    e->zvel = 0;
+    space->enemies[i] = e;
+  }
+  space->boss = new Boss(master, player);
+
+  engine3d::testing::pressKey(57);
+  int steps = 0;
+  // Until it has arrived, taken some hits and fired a few shots.
+  while (steps < 900 && !(space->boss != nullptr && space->boss->st1 && space->boss->hull <= 75)) {
+    space->update(master);
+    player->shield = 0;
+    player->hull = 100;
+    ++steps;
+    master->update(1.0f);
+    if (steps % 50 == 0) {
+      master->render(1.0f);
+      space->drawimages(master);
+      master->flip(1);
+    }
+  }
+  ASSERT_NE(space->boss, nullptr);
+  ASSERT_TRUE(space->boss->st1);
+  const int hull = space->boss->hull;
+  EXPECT_GT(hull, 60);  // green bar
+  master->render(1.0f);
+  space->drawimages(master);
+  ASSERT_TRUE(engine3d::testing::saveCanvas("shot.bmp"));
+
+  int w = 0, h = 0;
+  const auto px = engine3d::testing::readCanvas(&w, &h);
+  ASSERT_EQ(w, 800);
+  ASSERT_EQ(h, 600);
+  // The bar: green from x 100 for 6 px per hull point, rows 2 to 13; black sky beyond it.
+  const Rgba inBar = pixel(px, w, 110, 12);
+  EXPECT_LT(inBar.r, 40);
+  EXPECT_GT(inBar.g, 170);
+  EXPECT_LT(inBar.b, 40);
+  const Rgba pastBar = pixel(px, w, 100 + 6 * hull + 4, 12);
+  EXPECT_LT(pastBar.g, 150);
+  // The boss sits in the middle of the view: something lit there, not just the star sky.
+  int bright = 0;
+  for (int y = 200; y < 400; y += 4)
+    for (int x = 300; x < 500; x += 4) {
+      const Rgba p = pixel(px, w, x, y);
+      bright += (p.r + p.g + p.b) > 90;
+    }
+  EXPECT_GT(bright, 40);
+  master->flip(1);
+
+  engine3d::testing::releaseKey(57);
+  delete space;
+  delete master;
+  engine3d::testing::reset();
+}
