@@ -1,0 +1,422 @@
+// Particles, emitters and explosions: life arithmetic, spawn order, bursts, streams, replays.
+#include "common/fixture.h"
+#include "core/internal.h"
+#include "particles/test_files.h"
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+class ParticleTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    ASSERT_TRUE(dir.ok());
+    img1 = dir.file("exp1.bmp");
+    img2 = dir.file("exp2.bmp");
+    ASSERT_TRUE(testfiles::writeBmp(img1, 4, 4, 255, 128, 0));
+    ASSERT_TRUE(testfiles::writeBmp(img2, 4, 4, 255, 255, 255));
+  }
+  const engine3d::Node* node(EngEntity h) { return engine3d::scene().get(h); }
+  testfiles::TempDir dir;
+  std::string img1, img2;
+};
+
+// The handles of the particles an emitter holds, slot by slot (0 for an empty slot).
+std::vector<EngEntity> slotHandles(const FXEmitter& e) {
+  std::vector<EngEntity> v;
+  for (int i = 0; i < e.slots(); ++i) v.push_back(e.particle(i) ? e.particle(i)->en() : 0);
+  return v;
+}
+
+// ---- the particle on its own ---------------------------------------------------------------------
+
+TEST_F(ParticleTest, SizeAlphaAndLifeFollowTheLifeBeforeEachDecay) {
+  FXEmitter launcher(master, 1, nullptr);
+  launcher.position(1, 2, 3, 1);
+  // decay 0.1, alpha ratio 1, size ratio 0.5, scale 2, start angle 10, turn 5, speed 0
+  FX p(img1.c_str(), 0, 0, 0, 0, 0, 0.1f, 10, 5, 1.0f, 0.5f, 2.0f, &launcher, 1);
+  ASSERT_NE(node(p.en()), nullptr);
+  EXPECT_EQ(node(p.en())->kind, engine3d::Kind::Sprite);
+  EXPECT_FLOAT_EQ(node(p.en())->spriteSX, 2.0f);
+  EXPECT_FLOAT_EQ(node(p.en())->spriteAngle, 10.0f);
+  EXPECT_NEAR(engEntityX(p.en(), 1), 1, 1e-5);
+  EXPECT_NEAR(engEntityZ(p.en(), 1), 3, 1e-5);
+  float life = 1.0f;
+  for (int n = 1; n <= 10; ++n) {
+    const bool alive = p.update();
+    const float size = (1.0f - (1.0f - life) * 0.5f) * 2.0f;
+    const float alpha = 1.0f - (1.0f - life) * 1.0f;
+    EXPECT_FLOAT_EQ(node(p.en())->spriteSX, size) << n;
+    EXPECT_FLOAT_EQ(node(p.en())->spriteSY, size) << n;
+    EXPECT_FLOAT_EQ(node(p.en())->alpha, alpha) << n;
+    EXPECT_FLOAT_EQ(node(p.en())->spriteAngle, 10.0f + 5.0f * n) << n;
+    life -= 0.1f;
+    EXPECT_FLOAT_EQ(p.life, life) << n;
+    EXPECT_EQ(alive, n < 10) << "decay 0.1 dies on the 10th update, not at " << n;
+  }
+  EXPECT_NEAR(engEntityY(p.en(), 1), 2, 1e-5);  // no speed, no gravity: it stayed put
+}
+
+TEST_F(ParticleTest, LifetimeTable) {
+  struct Case {
+    float decay;
+    int diesOn;  // 0: never within the 200 updates tried
+  };
+  const Case cases[] = {{0.1f, 10}, {0.05f, 20}, {0.5f, 2}, {1.0f, 1}, {2.0f, 1}, {0.0f, 0}, {-0.1f, 0}};
+  for (const Case& c : cases) {
+    FX p(img1.c_str(), 0, 0, 0, 1, 0, c.decay, 0, 0, 1, 1, 1, nullptr, 1);
+    int died = 0;
+    for (int n = 1; n <= 200 && !died; ++n)
+      if (!p.update()) died = n;
+    EXPECT_EQ(died, c.diesOn) << "decay " << c.decay;
+  }
+}
+
+TEST_F(ParticleTest, GravityFallsByAGrowingStepAlongWorldY) {
+  FXEmitter launcher(master, 1, nullptr);
+  launcher.rotate(0, 90, 0, 1);  // the particle's forward is tilted; gravity still acts on world y
+  FX p(img1.c_str(), 0, 0, 0, 0, 0.5f, 0.01f, 0, 0, 1, 1, 1, &launcher, 1);
+  const float expected[] = {0.0f, -0.5f, -1.5f, -3.0f, -5.0f};
+  for (float y : expected) {
+    p.update();
+    EXPECT_NEAR(engEntityY(p.en(), 1), y, 1e-5);
+    EXPECT_NEAR(engEntityX(p.en(), 1), 0, 1e-5);
+  }
+  // Negative acceleration rises ever faster.
+  FX up(img1.c_str(), 0, 0, 0, 0, -1.0f, 0.01f, 0, 0, 1, 1, 1, nullptr, 1);
+  for (int i = 0; i < 4; ++i) up.update();
+  EXPECT_NEAR(engEntityY(up.en(), 1), 0 + 1 + 2 + 3, 1e-5);
+}
+
+TEST_F(ParticleTest, FliesAlongTheEmittersOrientationPlusItsOffsetsAndStaysInWorldSpace) {
+  FXEmitter launcher(master, 1, nullptr);
+  launcher.position(0, 0, 10, 1);
+  launcher.rotate(0, 45, 0, 1);
+  FX p(img1.c_str(), 0, 45, 0, 2, 0, 0.01f, 0, 0, 1, 1, 1, &launcher, 1);  // yaw 45 + 45
+  launcher.position(50, 50, 50, 1);  // moving the emitter afterwards does not drag the particle
+  p.update();
+  p.update();
+  // yaw 90 sends +z onto -x in this engine's convention
+  EXPECT_NEAR(engEntityX(p.en(), 1), -4, 1e-4);
+  EXPECT_NEAR(engEntityY(p.en(), 1), 0, 1e-4);
+  EXPECT_NEAR(engEntityZ(p.en(), 1), 10, 1e-4);
+}
+
+TEST_F(ParticleTest, MissingImageIsFatalWithItsNameAtTheFirstSpawn) {
+  const std::size_t before = engine3d::testing::entities().size();
+  EXPECT_THROW(FX("images/gone.bmp", 0, 0, 0, 1, 0, 0.1f, 0, 0, 1, 1, 1, nullptr, 1), RuntimeErrorThrown);
+  EXPECT_EQ(engine3d::testing::entities().size(), before);
+
+  FXEmitter e(master, 3, nullptr);
+  e.addParticle("images/gone.bmp");  // adding is not checked
+  e.setProbability(1);
+  try {
+    e.update();
+    FAIL() << "no error";
+  } catch (const RuntimeErrorThrown& err) {
+    EXPECT_STREQ(err.what(), "images/gone.bmp");
+  }
+  EXPECT_EQ(e.liveParticles(), 0);
+}
+
+// ---- the emitter ---------------------------------------------------------------------------------
+
+TEST_F(ParticleTest, EmitterWithoutImagesOrSlotsSpawnsNothingAndDrawsNothing) {
+  FXEmitter noImages(master, 5, nullptr);
+  noImages.setProbability(1);
+  FXEmitter noSlots(master, 0, nullptr);
+  noSlots.addParticle(img1.c_str());
+  noSlots.setProbability(1);
+  FXEmitter negative(master, -4, nullptr);
+  negative.addParticle(img1.c_str());
+  setRandSeed(8u);
+  const int next = rawRand();
+  setRandSeed(8u);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FALSE(noImages.update());
+    EXPECT_FALSE(noSlots.update());
+    EXPECT_FALSE(negative.update());
+  }
+  EXPECT_EQ(noImages.liveParticles(), 0);
+  EXPECT_EQ(negative.slots(), 0);
+  EXPECT_EQ(rawRand(), next);  // no slot was examined with a draw
+}
+
+TEST_F(ParticleTest, FixedSeedSpawnSequencePinsTheDrawOrder) {
+  FXEmitter e(master, 6, nullptr);
+  e.addParticle(img1.c_str());
+  e.addParticle(img2.c_str());
+  e.setProbability(3);
+  e.startRotation(10, 20, 30, 40, 5, 15);
+  e.velocity(2, 1);  // high end first
+  e.decay(0.01f, 0.02f);
+  e.particleRotation(0, 360, -3, 3);
+  e.scale(0.5f, 1.5f);
+  e.setSizeToDecayRatio(0.25f);
+
+  // Replay the raw source by hand: one draw per empty slot, then for a spawn the image and
+  // pitch, yaw, roll, speed, gravity (empty range: no draw), decay, angle, turn and scale.
+  struct Want {
+    int slot;
+    std::string file;
+    float p, y, r, v, d, a, t, s;
+  };
+  setRandSeed(4242u);
+  auto draw = [](float lo, float hi) { return static_cast<float>(rawRand()) / 32767.0f * (hi - lo) + lo; };
+  std::vector<Want> want;
+  for (int i = 0; i < 6; ++i) {
+    if (rawRand() % 3 != 0) continue;
+    Want w;
+    w.slot = i;
+    w.file = rawRand() % 2 == 0 ? img1 : img2;
+    w.p = draw(10, 20);
+    w.y = draw(30, 40);
+    w.r = draw(5, 15);
+    w.v = draw(1, 2);
+    w.d = draw(0.01f, 0.02f);
+    w.a = draw(0, 360);
+    w.t = draw(-3, 3);
+    w.s = draw(0.5f, 1.5f);
+    want.push_back(w);
+  }
+  const int after = rawRand();
+  ASSERT_FALSE(want.empty()) << "choose another seed: nothing spawns";
+  ASSERT_LT(want.size(), 6u) << "choose another seed: every slot spawns";
+
+  setRandSeed(4242u);
+  EXPECT_TRUE(e.update());
+  EXPECT_EQ(rawRand(), after);  // exactly as many draws as replayed
+  EXPECT_EQ(e.liveParticles(), static_cast<int>(want.size()));
+  const auto infos = engine3d::testing::entities();
+  for (const Want& w : want) {
+    const FX* p = e.particle(w.slot);
+    ASSERT_NE(p, nullptr) << w.slot;
+    EXPECT_FLOAT_EQ(p->vel, w.v);
+    EXPECT_FLOAT_EQ(p->decay, w.d);
+    EXPECT_FLOAT_EQ(p->a, w.a);
+    EXPECT_FLOAT_EQ(p->turnspd, w.t);
+    EXPECT_FLOAT_EQ(p->scale, w.s);
+    EXPECT_FLOAT_EQ(p->grav_accel, 0.0f);
+    EXPECT_FLOAT_EQ(p->size_ratio, 0.25f);
+    EXPECT_FLOAT_EQ(p->alpha_ratio, 1.0f);
+    EXPECT_NEAR(engEntityPitch(p->en(), 1), w.p, 2e-3);
+    EXPECT_NEAR(engEntityYaw(p->en(), 1), w.y, 2e-3);
+    EXPECT_NEAR(engEntityRoll(p->en(), 1), w.r, 2e-3);
+    for (const auto& info : infos) {
+      if (info.handle == p->en()) {
+        EXPECT_EQ(info.file, w.file);
+      }
+    }
+  }
+}
+
+TEST_F(ParticleTest, ADyingParticleFreesItsSlotForTheSameUpdate) {
+  FXEmitter e(master, 4, nullptr);
+  e.addParticle(img1.c_str());
+  e.setProbability(1);
+  e.decay(1, 1);  // dies on its first update
+  e.update();
+  const auto first = slotHandles(e);
+  for (EngEntity h : first) EXPECT_NE(h, 0u);
+  e.update();
+  const auto second = slotHandles(e);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_NE(second[i], 0u);
+    EXPECT_NE(second[i], first[i]);  // a fresh particle in the freed slot
+    EXPECT_EQ(node(first[i]), nullptr);  // and the dead one's sprite is gone
+  }
+}
+
+TEST_F(ParticleTest, DefaultProbabilityIsAboutOneInAHundred) {
+  FXEmitter e(master, 1000, nullptr);
+  e.addParticle(img1.c_str());
+  e.decay(0, 0);  // nothing dies, so each update only fills empty slots
+  e.update();
+  EXPECT_GT(e.liveParticles(), 0);
+  EXPECT_LT(e.liveParticles(), 40);
+}
+
+TEST_F(ParticleTest, ImageListEdits) {
+  FXEmitter e(master, 1, nullptr);
+  const char* a = img1.c_str();
+  const char* b = img2.c_str();
+  const std::string sameText = img1;  // equal text, different pointer
+  e.addParticle(a);
+  e.addParticle(a);
+  e.addParticle(b);
+  e.addParticle(sameText.c_str());
+  e.addParticle(a);
+  e.rmvParticle(a);  // pointer identity; adjacent duplicates all go
+  ASSERT_EQ(e.images(), 2);
+  EXPECT_EQ(e.image(0), b);
+  EXPECT_EQ(e.image(1), sameText.c_str());
+  e.rmvParticle(5);   // out of range: ignored
+  e.rmvParticle(-1);  // likewise
+  EXPECT_EQ(e.images(), 2);
+  e.rmvParticle(0);
+  ASSERT_EQ(e.images(), 1);
+  EXPECT_EQ(e.image(0), sameText.c_str());
+  e.rmvParticle(sameText.c_str());
+  EXPECT_EQ(e.images(), 0);
+  for (int i = 0; i < 12; ++i) e.addParticle(i < 10 ? a : b);  // the 11th and 12th are ignored
+  EXPECT_EQ(e.images(), 10);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(e.image(i), a);
+  e.addParticle(nullptr);
+  EXPECT_EQ(e.images(), 10);
+}
+
+TEST_F(ParticleTest, ProbabilityBelowOneMeansEverySlotEveryUpdate) {
+  for (int p : {1, 0, -5}) {
+    FXEmitter e(master, 20, nullptr);
+    e.addParticle(img1.c_str());
+    e.setProbability(p);
+    EXPECT_TRUE(e.update());
+    EXPECT_EQ(e.liveParticles(), 20) << p;
+  }
+}
+
+TEST_F(ParticleTest, DeletingTheEmitterRemovesItsParticlesAndPivot) {
+  const std::size_t before = engine3d::testing::entities().size();
+  auto* e = new FXEmitter(master, 30, nullptr);
+  e->addParticle(img1.c_str());
+  e->setProbability(1);
+  e->update();
+  EXPECT_EQ(engine3d::testing::entities().size(), before + 31);
+  delete e;
+  EXPECT_EQ(engine3d::testing::entities().size(), before);
+}
+
+// ---- explosions ----------------------------------------------------------------------------------
+
+// Runs an explosion until it finishes (or `limit` updates), recording each slot's particles.
+struct RunLog {
+  int finishedOn = 0;             // the update that returned false
+  int lastDeathOn = 0;            // the last update in which a live particle disappeared
+  std::map<int, int> births;      // slot -> number of particles it held over the run
+  std::vector<int> spawnsPerUpdate;
+};
+
+RunLog runExplosion(Explosion& x, int limit) {
+  RunLog run;
+  std::vector<EngEntity> prev = slotHandles(x);
+  for (int n = 1; n <= limit; ++n) {
+    const bool more = x.update();
+    const auto now = slotHandles(x);
+    int spawns = 0;
+    for (std::size_t i = 0; i < now.size(); ++i) {
+      if (prev[i] != 0 && now[i] != prev[i]) run.lastDeathOn = n;
+      if (now[i] != 0 && now[i] != prev[i]) {
+        ++run.births[static_cast<int>(i)];
+        ++spawns;
+      }
+    }
+    run.spawnsPerUpdate.push_back(spawns);
+    prev = now;
+    if (!more) {
+      run.finishedOn = n;
+      break;
+    }
+  }
+  return run;
+}
+
+TEST_F(ParticleTest, BurstShowsEachSlotOnceAndFinishesTheUpdateAfterItsLastParticleDies) {
+  for (int pr : {1, 4}) {
+    Explosion x(master, 25, 0, 0, nullptr);
+    x.addParticle(img1.c_str());
+    x.addParticle(img2.c_str());
+    x.setProbability(pr);
+    x.decay(0.2f, 0.5f);
+    x.start();
+    const RunLog run = runExplosion(x, 500);
+    ASSERT_GT(run.finishedOn, 0) << "burst never finished, pr " << pr;
+    EXPECT_EQ(run.finishedOn, run.lastDeathOn + 1) << pr;
+    EXPECT_EQ(run.births.size(), 25u) << pr;
+    for (const auto& [slot, n] : run.births) EXPECT_EQ(n, 1) << "slot " << slot << " pr " << pr;
+    EXPECT_EQ(x.liveParticles(), 0);
+  }
+}
+
+TEST_F(ParticleTest, StreamOfDurationFiveSpawnsOnUpdatesOneToFiveOnly) {
+  Explosion x(master, 10, 1, 5, nullptr);
+  x.addParticle(img1.c_str());
+  x.setProbability(1);
+  x.decay(1, 1);  // each particle dies on its first update, so every update can refill
+  x.start();
+  const RunLog run = runExplosion(x, 50);
+  EXPECT_EQ(run.spawnsPerUpdate, (std::vector<int>{10, 10, 10, 10, 10, 0}));
+  EXPECT_EQ(run.finishedOn, 6);
+  EXPECT_FALSE(x.emitting());
+  // Longer-lived particles: the stream lasts until the last of update 5's particles dies.
+  Explosion y(master, 10, 1, 5, nullptr);
+  y.addParticle(img1.c_str());
+  y.setProbability(1);
+  y.decay(0.25f, 0.25f);  // four updates of life
+  y.start();
+  const RunLog r2 = runExplosion(y, 50);
+  EXPECT_EQ(r2.spawnsPerUpdate[0], 10);
+  EXPECT_EQ(r2.spawnsPerUpdate[4], 10);  // update 5 refills the slots freed by update 1's deaths
+  EXPECT_EQ(r2.finishedOn, 9);           // update 5's particles die on update 9
+}
+
+TEST_F(ParticleTest, WaitingExplosionSpawnsNothingAndZeroSlotsFinishAtOnce) {
+  Explosion waiting(master, 5, 1, 3, nullptr);
+  waiting.addParticle(img1.c_str());
+  waiting.setProbability(1);
+  for (int i = 0; i < 10; ++i) EXPECT_TRUE(waiting.update());
+  EXPECT_EQ(waiting.liveParticles(), 0);
+  EXPECT_EQ(waiting.duration(), 3);  // no countdown before start
+  EXPECT_FALSE(waiting.running());
+
+  for (int type : {0, 1, 7}) {
+    Explosion none(master, 0, type, 5, nullptr);
+    none.addParticle(img1.c_str());
+    EXPECT_FALSE(none.update()) << type;
+    none.start();
+    EXPECT_FALSE(none.update()) << type;
+    none.replay(-1, -1);
+    EXPECT_FALSE(none.update()) << type;
+  }
+}
+
+TEST_F(ParticleTest, ReplayRestartsBothKinds) {
+  Explosion burst(master, 8, 0, 0, nullptr);
+  burst.addParticle(img1.c_str());
+  burst.setProbability(1);
+  burst.decay(0.5f, 0.5f);
+  burst.start();
+  ASSERT_EQ(runExplosion(burst, 100).finishedOn, 4);
+  burst.replay(-1, -1);  // every spent flag cleared
+  EXPECT_EQ(burst.kind(), 0);
+  const RunLog again = runExplosion(burst, 100);
+  EXPECT_EQ(again.finishedOn, 4);
+  EXPECT_EQ(again.births.size(), 8u);
+
+  Explosion stream(master, 4, 1, 3, nullptr);
+  stream.addParticle(img1.c_str());
+  stream.setProbability(1);
+  stream.decay(1, 1);
+  stream.start();
+  ASSERT_EQ(runExplosion(stream, 100).spawnsPerUpdate, (std::vector<int>{4, 4, 4, 0}));
+  stream.replay(-1, -1);  // last duration, same kind
+  EXPECT_EQ(stream.kind(), 1);
+  EXPECT_EQ(stream.duration(), 3);
+  EXPECT_EQ(runExplosion(stream, 100).spawnsPerUpdate, (std::vector<int>{4, 4, 4, 0}));
+  stream.replay(-1, 2);  // a new duration is kept for later replays
+  EXPECT_EQ(runExplosion(stream, 100).spawnsPerUpdate, (std::vector<int>{4, 4, 0}));
+  stream.replay(-1, -1);
+  EXPECT_EQ(runExplosion(stream, 100).spawnsPerUpdate, (std::vector<int>{4, 4, 0}));
+
+  // A stream turned into a burst: each slot fires once, the spent flags now exist.
+  stream.replay(0, 10);
+  EXPECT_EQ(stream.kind(), 0);
+  const RunLog asBurst = runExplosion(stream, 100);
+  EXPECT_EQ(asBurst.spawnsPerUpdate, (std::vector<int>{4, 0, 0}));
+  EXPECT_EQ(asBurst.finishedOn, 3);
+}
+
+}  // namespace
