@@ -1,0 +1,199 @@
+// Textures: the sky, the shield bubble, the lettered bonus spheres and the space dust.
+#include "assetgen.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace ag {
+
+namespace {
+
+const float kPi = 3.14159265358979f;
+
+bool save24(Out& out, const std::string& rel, const Canvas& c) {
+  bool ok = writeBmp24(out.path(rel), c);
+  out.wrote(rel, ok);
+  return ok;
+}
+
+// The sky box: every cube face shows this picture, so it tiles in both directions.
+void sky(Out& out) {
+  const int S = 1024;
+  Canvas c(S, S);
+  for (int y = 0; y < S; ++y)
+    for (int x = 0; x < S; ++x) {
+      float u = float(x) / S, v = float(y) / S;
+      float n1 = fbm(u, v, 3, 5, 101);
+      float n2 = fbm(u + 0.31f, v + 0.17f, 4, 4, 202);
+      // Faint nebula: blue and violet veils, kept dark so ships stand out against them.
+      float neb = std::max(0.0f, n1 - 0.45f) * 1.8f;
+      float neb2 = std::max(0.0f, n2 - 0.5f) * 1.6f;
+      Col col = pal::space;
+      col = mix(col, rgb(30, 50, 110), std::min(1.0f, neb));
+      col = mix(col, rgb(70, 30, 95), std::min(1.0f, neb2 * 0.8f));
+      float* p = c.at(x, y);
+      p[0] = col.r;
+      p[1] = col.g;
+      p[2] = col.b;
+      p[3] = 1;
+    }
+  Rng rng(303);
+  starField(c, rng, 2600, 1.0f, true);
+  // A few bright stars with soft halos.
+  for (int i = 0; i < 14; ++i) {
+    float x = rng.range(0, S), y = rng.range(0, S);
+    Col col = i % 3 == 0 ? rgb(255, 220, 190) : rgb(200, 225, 255);
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) glow(c, x + dx * S, y + dy * S, 9, col, 0.45f, 2.5f);
+    // Clip the glow back to the picture where it wraps.
+  }
+  save24(out, "textures/starbg.bmp", c);
+}
+
+// The shield: a hexagon mesh, brighter at the cell edges, on black (drawn additively).
+void shield(Out& out) {
+  const int W = 256, H = 256;
+  Canvas c(W, H);
+  c.fill({0, 0, 0}, 1);
+  // Hexagons with 8 cells across; the pattern repeats exactly across the width and height.
+  const float cols = 8;
+  const float hw = W / cols;                    // cell width (flat to flat)
+  const float r = hw / std::sqrt(3.0f);         // cell radius
+  const float rowH = 1.5f * r;
+  int rows = int(std::round(H / rowH));
+  if (rows % 2) ++rows;
+  float sy = H / (rows * rowH);                 // squash so rows tile vertically
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      float px = x + 0.5f, py = (y + 0.5f) / sy;
+      // Distance to the nearest hexagon centre and to its edge.
+      float best = 1e9f, second = 1e9f;
+      int row0 = int(py / rowH);
+      for (int rr = row0 - 1; rr <= row0 + 1; ++rr) {
+        float cy = rr * rowH;
+        float off = (rr & 1) ? hw * 0.5f : 0;
+        int col0 = int((px - off) / hw);
+        for (int cc = col0 - 1; cc <= col0 + 1; ++cc) {
+          float cx = cc * hw + off;
+          float d = std::hypot(px - cx, py - cy);
+          if (d < best) {
+            second = best;
+            best = d;
+          } else if (d < second) {
+            second = d;
+          }
+        }
+      }
+      float edge = (second - best);  // 0 on the border between two cells
+      float k = std::exp(-edge * edge / 6.0f);
+      float inner = 0.12f + 0.1f * fbm(x / float(W), y / float(H), 4, 3, 404);
+      Col col = mix(rgb(20, 90, 160), pal::cyan, k);
+      float* p = c.at(x, y);
+      float a = std::min(1.0f, k + inner);
+      p[0] = col.r * a;
+      p[1] = col.g * a;
+      p[2] = col.b * a;
+    }
+  save24(out, "textures/shield.bmp", c);
+}
+
+// A bonus sphere: its word twice around the equator, bright on a dark band of its colour.
+void bonus(Out& out, const std::string& rel, const std::string& word, Col col) {
+  const int W = 256, H = 128;
+  Canvas c(W, H);
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      float v = (y + 0.5f) / H;
+      float band = std::exp(-std::pow((v - 0.5f) / 0.22f, 2.0f));
+      float n = fbm(x / float(W), v, 4, 3, 505);
+      Col base = scale(col, 0.12f + 0.25f * band + 0.08f * n);
+      float* p = c.at(x, y);
+      p[0] = base.r;
+      p[1] = base.g;
+      p[2] = base.b;
+      p[3] = 1;
+    }
+  // Thin rim lines above and below the band.
+  for (int x = 0; x < W; ++x) {
+    for (int y : {28, 29, 98, 99}) c.add(x, y, col, 0.5f);
+  }
+  TextStyle st;
+  st.face = Face::SansBold;
+  st.size = word.size() > 4 ? 36 : 46;
+  // Shrink long words until two copies fit around the sphere with room between them.
+  while (textWidth(word, st) > W / 2 - 20 && st.size > 14) --st.size;
+  st.col = mix(col, {1, 1, 1}, 0.65f);
+  st.glowCol = col;
+  st.glowStrength = 1.4f;
+  int th = textHeight(st);
+  for (int i = 0; i < 2; ++i) addText(c, word, W / 4 + i * W / 2, H / 2 - th / 2, st, 0, 1.0f);
+  save24(out, rel, c);
+}
+
+// Dust: a few grains and a wisp of haze; alpha carries the shape, the grains are pale.
+void dust(Out& out, int index) {
+  const int S = 64;
+  Canvas c(S, S);
+  Rng rng(600 + index);
+  Col tint = mix(rgb(170, 185, 210), rgb(210, 190, 170), rng.uni());
+  c.fill(tint, 0);
+  // Haze: a soft irregular puff, very faint.
+  float haze = 0.04f + 0.05f * rng.uni();
+  for (int y = 0; y < S; ++y)
+    for (int x = 0; x < S; ++x) {
+      float dx = (x + 0.5f - S / 2.0f) / (S / 2.0f), dy = (y + 0.5f - S / 2.0f) / (S / 2.0f);
+      float d = std::sqrt(dx * dx + dy * dy);
+      float n = fbm(x / float(S), y / float(S), 3, 3, 700 + index);
+      float a = std::max(0.0f, 1 - d * (1.2f + (1 - n))) * haze * 2;
+      c.at(x, y)[3] = a;
+    }
+  // Grains: small bright specks; some kinds are streaks of several.
+  int grains = 2 + rng.below(5);
+  bool streak = index % 3 == 2;
+  float sx = rng.range(16, 48), sy = rng.range(16, 48);
+  float ang = rng.range(0, 2 * kPi);
+  for (int i = 0; i < grains; ++i) {
+    float gx, gy;
+    if (streak) {
+      gx = sx + std::cos(ang) * (i - grains / 2.0f) * 6;
+      gy = sy + std::sin(ang) * (i - grains / 2.0f) * 6;
+    } else {
+      gx = rng.range(10, 54);
+      gy = rng.range(10, 54);
+    }
+    float rad = rng.range(1.2f, 3.0f);
+    for (int y = int(gy - rad - 2); y <= int(gy + rad + 2); ++y)
+      for (int x = int(gx - rad - 2); x <= int(gx + rad + 2); ++x) {
+        if (x < 0 || y < 0 || x >= S || y >= S) continue;
+        float d = std::hypot(x + 0.5f - gx, y + 0.5f - gy) / rad;
+        float a = std::max(0.0f, 1 - d);
+        float* p = c.at(x, y);
+        p[3] = std::min(1.0f, p[3] + a * a * 0.9f);
+        p[0] = std::min(1.0f, tint.r + a * 0.2f);
+        p[1] = std::min(1.0f, tint.g + a * 0.2f);
+        p[2] = std::min(1.0f, tint.b + a * 0.2f);
+      }
+  }
+  std::string rel = "textures/spacedust" + std::to_string(index + 1) + ".bmp";
+  bool ok = writeBmp32(out.path(rel), c);
+  out.wrote(rel, ok);
+}
+
+}  // namespace
+
+void makeTextures(Out& out) {
+  sky(out);
+  shield(out);
+  bonus(out, "textures/bonus500.bmp", "500", rgb(255, 210, 60));
+  bonus(out, "textures/bonus1000.bmp", "1000", rgb(255, 210, 60));
+  bonus(out, "textures/bonusslow.bmp", "SLOW", rgb(80, 140, 255));
+  bonus(out, "textures/bonusfast.bmp", "FAST", rgb(255, 70, 60));
+  bonus(out, "textures/bonusrapidfire.bmp", "RAPID", rgb(255, 150, 30));
+  bonus(out, "textures/bonusshield.bmp", "SHIELD", pal::cyan);
+  bonus(out, "textures/bonushull.bmp", "HULL", rgb(90, 255, 120));
+  bonus(out, "textures/bonusreset.bmp", "RESET", rgb(200, 220, 230));
+  bonus(out, "textures/bonusgun.bmp", "GUN", rgb(200, 90, 255));
+  for (int i = 0; i < 10; ++i) dust(out, i);
+}
+
+}  // namespace ag
