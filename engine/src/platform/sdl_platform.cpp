@@ -1,0 +1,321 @@
+// SDL window, events, clock and flip pacing for the OpenGL backend.
+#include "platform/sdl_platform.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace engine3d {
+
+namespace {
+
+struct KeyPair {
+  SDL_Scancode sdl;
+  int code;
+};
+
+// PC set 1 codes; keys behind the 0xE0 prefix get 128 added.
+constexpr KeyPair kKeys[] = {
+    {SDL_SCANCODE_ESCAPE, 1},       {SDL_SCANCODE_1, 2},
+    {SDL_SCANCODE_2, 3},            {SDL_SCANCODE_3, 4},
+    {SDL_SCANCODE_4, 5},            {SDL_SCANCODE_5, 6},
+    {SDL_SCANCODE_6, 7},            {SDL_SCANCODE_7, 8},
+    {SDL_SCANCODE_8, 9},            {SDL_SCANCODE_9, 10},
+    {SDL_SCANCODE_0, 11},           {SDL_SCANCODE_MINUS, 12},
+    {SDL_SCANCODE_EQUALS, 13},      {SDL_SCANCODE_BACKSPACE, 14},
+    {SDL_SCANCODE_TAB, 15},         {SDL_SCANCODE_Q, 16},
+    {SDL_SCANCODE_W, 17},           {SDL_SCANCODE_E, 18},
+    {SDL_SCANCODE_R, 19},           {SDL_SCANCODE_T, 20},
+    {SDL_SCANCODE_Y, 21},           {SDL_SCANCODE_U, 22},
+    {SDL_SCANCODE_I, 23},           {SDL_SCANCODE_O, 24},
+    {SDL_SCANCODE_P, 25},           {SDL_SCANCODE_LEFTBRACKET, 26},
+    {SDL_SCANCODE_RIGHTBRACKET, 27}, {SDL_SCANCODE_RETURN, 28},
+    {SDL_SCANCODE_LCTRL, 29},       {SDL_SCANCODE_A, 30},
+    {SDL_SCANCODE_S, 31},           {SDL_SCANCODE_D, 32},
+    {SDL_SCANCODE_F, 33},           {SDL_SCANCODE_G, 34},
+    {SDL_SCANCODE_H, 35},           {SDL_SCANCODE_J, 36},
+    {SDL_SCANCODE_K, 37},           {SDL_SCANCODE_L, 38},
+    {SDL_SCANCODE_SEMICOLON, 39},   {SDL_SCANCODE_APOSTROPHE, 40},
+    {SDL_SCANCODE_GRAVE, 41},       {SDL_SCANCODE_LSHIFT, 42},
+    {SDL_SCANCODE_BACKSLASH, 43},   {SDL_SCANCODE_Z, 44},
+    {SDL_SCANCODE_X, 45},           {SDL_SCANCODE_C, 46},
+    {SDL_SCANCODE_V, 47},           {SDL_SCANCODE_B, 48},
+    {SDL_SCANCODE_N, 49},           {SDL_SCANCODE_M, 50},
+    {SDL_SCANCODE_COMMA, 51},       {SDL_SCANCODE_PERIOD, 52},
+    {SDL_SCANCODE_SLASH, 53},       {SDL_SCANCODE_RSHIFT, 54},
+    {SDL_SCANCODE_KP_MULTIPLY, 55}, {SDL_SCANCODE_LALT, 56},
+    {SDL_SCANCODE_SPACE, 57},       {SDL_SCANCODE_CAPSLOCK, 58},
+    {SDL_SCANCODE_F1, 59},          {SDL_SCANCODE_F2, 60},
+    {SDL_SCANCODE_F3, 61},          {SDL_SCANCODE_F4, 62},
+    {SDL_SCANCODE_F5, 63},          {SDL_SCANCODE_F6, 64},
+    {SDL_SCANCODE_F7, 65},          {SDL_SCANCODE_F8, 66},
+    {SDL_SCANCODE_F9, 67},          {SDL_SCANCODE_F10, 68},
+    {SDL_SCANCODE_NUMLOCKCLEAR, 69}, {SDL_SCANCODE_SCROLLLOCK, 70},
+    {SDL_SCANCODE_KP_7, 71},        {SDL_SCANCODE_KP_8, 72},
+    {SDL_SCANCODE_KP_9, 73},        {SDL_SCANCODE_KP_MINUS, 74},
+    {SDL_SCANCODE_KP_4, 75},        {SDL_SCANCODE_KP_5, 76},
+    {SDL_SCANCODE_KP_6, 77},        {SDL_SCANCODE_KP_PLUS, 78},
+    {SDL_SCANCODE_KP_1, 79},        {SDL_SCANCODE_KP_2, 80},
+    {SDL_SCANCODE_KP_3, 81},        {SDL_SCANCODE_KP_0, 82},
+    {SDL_SCANCODE_KP_PERIOD, 83},   {SDL_SCANCODE_NONUSBACKSLASH, 86},
+    {SDL_SCANCODE_F11, 87},         {SDL_SCANCODE_F12, 88},
+    {SDL_SCANCODE_KP_EQUALS, 141},  {SDL_SCANCODE_KP_ENTER, 156},
+    {SDL_SCANCODE_RCTRL, 157},      {SDL_SCANCODE_KP_DIVIDE, 181},
+    {SDL_SCANCODE_PRINTSCREEN, 183}, {SDL_SCANCODE_RALT, 184},
+    {SDL_SCANCODE_PAUSE, 197},      {SDL_SCANCODE_HOME, 199},
+    {SDL_SCANCODE_UP, 200},         {SDL_SCANCODE_PAGEUP, 201},
+    {SDL_SCANCODE_LEFT, 203},       {SDL_SCANCODE_RIGHT, 205},
+    {SDL_SCANCODE_END, 207},        {SDL_SCANCODE_DOWN, 208},
+    {SDL_SCANCODE_PAGEDOWN, 209},   {SDL_SCANCODE_INSERT, 210},
+    {SDL_SCANCODE_DELETE, 211},     {SDL_SCANCODE_LGUI, 219},
+    {SDL_SCANCODE_RGUI, 220},       {SDL_SCANCODE_APPLICATION, 221},
+};
+
+int mouseButtonOf(Uint8 sdlButton) {
+  switch (sdlButton) {
+    case SDL_BUTTON_LEFT: return 1;
+    case SDL_BUTTON_RIGHT: return 2;
+    case SDL_BUTTON_MIDDLE: return 3;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+int scanCodeOf(int sdlScancode) {
+  static const auto table = [] {
+    std::vector<int> t(SDL_NUM_SCANCODES, 0);
+    for (const auto& k : kKeys) t[k.sdl] = k.code;
+    return t;
+  }();
+  if (sdlScancode < 0 || sdlScancode >= SDL_NUM_SCANCODES) return 0;
+  return table[sdlScancode];
+}
+
+SdlPlatform::~SdlPlatform() { close(); }
+
+bool SdlPlatform::open(int w, int h, int mode, int canvasW, int canvasH) {
+  close();
+  canvasW_ = canvasW;
+  canvasH_ = canvasH;
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      std::fprintf(stderr, "engine3d: cannot start the video system: %s\n", SDL_GetError());
+      return false;
+    }
+    sdlStarted_ = true;
+  }
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // all 3D goes into the canvas's own depth buffer
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (mode == 2) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow("Star Corridor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             std::max(1, w), std::max(1, h), flags);
+  if (!window_) {
+    std::fprintf(stderr, "engine3d: cannot open a window: %s\n", SDL_GetError());
+    close();
+    return false;
+  }
+  context_ = SDL_GL_CreateContext(window_);
+  if (!context_) {
+    std::fprintf(stderr, "engine3d: cannot create an OpenGL 3.3 context: %s\n", SDL_GetError());
+    close();
+    return false;
+  }
+  SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
+
+  SDL_DisplayMode dm;
+  int display = SDL_GetWindowDisplayIndex(window_);
+  if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &dm) == 0 && dm.refresh_rate > 0)
+    refreshPeriod_ = 1.0 / dm.refresh_rate;
+  else
+    refreshPeriod_ = 1.0 / 60;
+  swapInterval_ = -1;
+  lastFlip_ = -1;
+  SDL_StartTextInput();
+  return true;
+}
+
+void SdlPlatform::close() {
+  if (context_) {
+    SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+    context_ = nullptr;
+  }
+  if (window_) {
+    SDL_StopTextInput();
+    SDL_DestroyWindow(window_);
+    window_ = nullptr;
+  }
+  if (sdlStarted_) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    sdlStarted_ = false;
+  }
+}
+
+double SdlPlatform::seconds() {
+  if (counterPeriod_ == 0) {
+    counterBase_ = SDL_GetPerformanceCounter();
+    counterPeriod_ = 1.0 / static_cast<double>(SDL_GetPerformanceFrequency());
+  }
+  return static_cast<double>(SDL_GetPerformanceCounter() - counterBase_) * counterPeriod_;
+}
+
+void SdlPlatform::sleepUntil(double t) {
+  for (;;) {
+    double left = t - seconds();
+    if (left <= 0) return;
+    if (left > 0.002)
+      SDL_Delay(static_cast<Uint32>((left - 0.001) * 1000));  // the bulk, leaving a little slack
+    else
+      SDL_Delay(0);  // yield for the last moment rather than overshoot by a whole tick
+  }
+}
+
+void SdlPlatform::message(const std::string& text) {
+  if (window_) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Star Corridor", text.c_str(), window_);
+}
+
+void SdlPlatform::canvasViewport(int& x, int& y, int& w, int& h) const {
+  int dw = canvasW_, dh = canvasH_;
+  if (window_) SDL_GL_GetDrawableSize(window_, &dw, &dh);
+  double s = std::min(static_cast<double>(dw) / canvasW_, static_cast<double>(dh) / canvasH_);
+  w = std::max(1, static_cast<int>(canvasW_ * s + 0.5));
+  h = std::max(1, static_cast<int>(canvasH_ * s + 0.5));
+  x = (dw - w) / 2;
+  y = (dh - h) / 2;
+}
+
+void SdlPlatform::mapMouse(int wx, int wy, int& cx, int& cy) const {
+  int ww = canvasW_, wh = canvasH_;
+  if (window_) SDL_GetWindowSize(window_, &ww, &wh);
+  double s = std::min(static_cast<double>(ww) / canvasW_, static_cast<double>(wh) / canvasH_);
+  if (s <= 0) s = 1;
+  double ox = (ww - canvasW_ * s) / 2, oy = (wh - canvasH_ * s) / 2;
+  cx = std::clamp(static_cast<int>((wx - ox) / s), 0, canvasW_ - 1);
+  cy = std::clamp(static_cast<int>((wy - oy) / s), 0, canvasH_ - 1);
+}
+
+void SdlPlatform::toggleFullscreen() {
+  if (!window_) return;
+  bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void SdlPlatform::pump(Input& in) {
+  bool got = false;
+  SDL_Event ev;
+  while (SDL_PollEvent(&ev)) {
+    switch (ev.type) {
+      case SDL_QUIT:
+        if (onQuit_) onQuit_(onQuitCtx_);
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::exit(0);
+      case SDL_WINDOWEVENT:
+        if (ev.window.event == SDL_WINDOWEVENT_CLOSE) {
+          if (onQuit_) onQuit_(onQuitCtx_);
+          std::fflush(stdout);
+          std::fflush(stderr);
+          std::exit(0);
+        }
+        if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+          // Keys released while another window has focus never reach us: do not leave them held.
+          for (bool& d : in.down) d = false;
+          for (bool& d : in.mouseDown) d = false;
+          got = true;
+        }
+        break;
+      case SDL_KEYDOWN: {
+        got = true;
+        const auto sc = ev.key.keysym.scancode;
+        const bool enter = sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER;
+        if (enter && (ev.key.keysym.mod & KMOD_ALT)) {
+          if (!ev.key.repeat) toggleFullscreen();
+          break;  // the toggle is the window's, not the game's
+        }
+        if (sc == SDL_SCANCODE_BACKSPACE) in.typed += '\b';  // repeats delete on, as in any editor
+        if (ev.key.repeat) break;
+        if (enter) in.typed += '\n';
+        int code = scanCodeOf(sc);
+        if (code > 0 && code < 256) {
+          in.down[code] = true;
+          ++in.hits[code];
+        }
+        break;
+      }
+      case SDL_KEYUP: {
+        got = true;
+        int code = scanCodeOf(ev.key.keysym.scancode);
+        if (code > 0 && code < 256) in.down[code] = false;
+        break;
+      }
+      case SDL_TEXTINPUT:
+        got = true;
+        in.typed += ev.text.text;
+        break;
+      case SDL_MOUSEMOTION:
+        got = true;
+        mapMouse(ev.motion.x, ev.motion.y, in.mouseX, in.mouseY);
+        break;
+      case SDL_MOUSEBUTTONDOWN: {
+        got = true;
+        mapMouse(ev.button.x, ev.button.y, in.mouseX, in.mouseY);
+        int b = mouseButtonOf(ev.button.button);
+        if (b) {
+          in.mouseDown[b] = true;
+          ++in.mouseHits[b];
+        }
+        break;
+      }
+      case SDL_MOUSEBUTTONUP: {
+        got = true;
+        int b = mouseButtonOf(ev.button.button);
+        if (b) in.mouseDown[b] = false;
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  in.changed = got;
+}
+
+void SdlPlatform::present(bool vwait) {
+  if (!window_) return;
+  const bool paced = vwait && !unpacedFlips();
+  const int interval = paced ? 1 : 0;
+  if (interval != swapInterval_) {
+    SDL_GL_SetSwapInterval(interval);
+    swapInterval_ = interval;
+  }
+  SDL_GL_SwapWindow(window_);
+  if (!paced) {
+    lastFlip_ = -1;
+    return;
+  }
+  // A virtual display returns from the swap at once: keep to the refresh rate ourselves. With a
+  // driver that does wait, we are already at the slot and this sleeps not at all.
+  double now = seconds();
+  if (lastFlip_ < 0 || now - lastFlip_ > 4 * refreshPeriod_) {
+    lastFlip_ = now;
+    return;
+  }
+  double target = lastFlip_ + refreshPeriod_;
+  if (now < target - 0.002) {
+    sleepUntil(target);
+    lastFlip_ = target;
+  } else {
+    lastFlip_ = now;
+  }
+}
+
+}  // namespace engine3d
