@@ -94,8 +94,11 @@ TEST_F(FacadeTest, InputReturnsTheCallersOwnCopy) {
 
 TEST_F(FacadeTest, KeyhitCountsPressesSinceTheLastQuery) {
   EXPECT_EQ(master->keyhit(25), 0);
-  engine3d::testing::tapKey(25);
-  engine3d::testing::tapKey(25);
+  // Two presses that arrive together (a tap waits for a later pump to release).
+  for (int i = 0; i < 2; ++i) {
+    engine3d::testing::pressKey(25);
+    engine3d::testing::releaseKey(25);
+  }
   EXPECT_EQ(master->keyhit(25), 2);
   EXPECT_EQ(master->keyhit(25), 0);
   engine3d::testing::tapKey(1);

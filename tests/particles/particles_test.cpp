@@ -348,19 +348,25 @@ TEST_F(ParticleTest, StreamOfDurationFiveSpawnsOnUpdatesOneToFiveOnly) {
   x.decay(1, 1);  // each particle dies on its first update, so every update can refill
   x.start();
   const RunLog run = runExplosion(x, 50);
-  EXPECT_EQ(run.spawnsPerUpdate, (std::vector<int>{10, 10, 10, 10, 10, 0}));
-  EXPECT_EQ(run.finishedOn, 6);
+  // Update 5 still refills, but once emission has stopped only particles that survived an
+  // update keep the stream going, and those born in it do not count: it reports finished.
+  EXPECT_EQ(run.spawnsPerUpdate, (std::vector<int>{10, 10, 10, 10, 10}));
+  EXPECT_EQ(run.finishedOn, 5);
   EXPECT_FALSE(x.emitting());
-  // Longer-lived particles: the stream lasts until the last of update 5's particles dies.
-  Explosion y(master, 10, 1, 5, nullptr);
+  EXPECT_EQ(x.liveParticles(), 10);
+  EXPECT_FALSE(x.update());  // and nothing spawns after the fifth update
+  EXPECT_EQ(x.liveParticles(), 0);
+
+  // Longer-lived particles keep a stopped stream going until the update in which the last dies.
+  Explosion y(master, 10, 1, 2, nullptr);
   y.addParticle(img1.c_str());
   y.setProbability(1);
   y.decay(0.25f, 0.25f);  // four updates of life
   y.start();
   const RunLog r2 = runExplosion(y, 50);
-  EXPECT_EQ(r2.spawnsPerUpdate[0], 10);
-  EXPECT_EQ(r2.spawnsPerUpdate[4], 10);  // update 5 refills the slots freed by update 1's deaths
-  EXPECT_EQ(r2.finishedOn, 9);           // update 5's particles die on update 9
+  EXPECT_EQ(r2.spawnsPerUpdate, (std::vector<int>{10, 0, 0, 0, 0}));
+  EXPECT_EQ(r2.finishedOn, 5);
+  EXPECT_EQ(r2.lastDeathOn, 5);
 }
 
 TEST_F(ParticleTest, WaitingExplosionSpawnsNothingAndZeroSlotsFinishAtOnce) {
@@ -401,17 +407,19 @@ TEST_F(ParticleTest, ReplayRestartsBothKinds) {
   stream.setProbability(1);
   stream.decay(1, 1);
   stream.start();
-  ASSERT_EQ(runExplosion(stream, 100).spawnsPerUpdate, (std::vector<int>{4, 4, 4, 0}));
+  ASSERT_EQ(runExplosion(stream, 100).spawnsPerUpdate, (std::vector<int>{4, 4, 4}));
   stream.replay(-1, -1);  // last duration, same kind
   EXPECT_EQ(stream.kind(), 1);
   EXPECT_EQ(stream.duration(), 3);
-  EXPECT_EQ(runExplosion(stream, 100).spawnsPerUpdate, (std::vector<int>{4, 4, 4, 0}));
+  EXPECT_EQ(runExplosion(stream, 100).spawnsPerUpdate, (std::vector<int>{4, 4, 4}));
   stream.replay(-1, 2);  // a new duration is kept for later replays
-  EXPECT_EQ(runExplosion(stream, 100).spawnsPerUpdate, (std::vector<int>{4, 4, 0}));
+  EXPECT_EQ(runExplosion(stream, 100).spawnsPerUpdate, (std::vector<int>{4, 4}));
   stream.replay(-1, -1);
-  EXPECT_EQ(runExplosion(stream, 100).spawnsPerUpdate, (std::vector<int>{4, 4, 0}));
+  EXPECT_EQ(runExplosion(stream, 100).spawnsPerUpdate, (std::vector<int>{4, 4}));
 
   // A stream turned into a burst: each slot fires once, the spent flags now exist.
+  stream.update();  // let the last stream particles die first: a burst never refills a slot
+  ASSERT_EQ(stream.liveParticles(), 0);
   stream.replay(0, 10);
   EXPECT_EQ(stream.kind(), 0);
   const RunLog asBurst = runExplosion(stream, 100);
