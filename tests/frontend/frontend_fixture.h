@@ -1,0 +1,199 @@
+// Shared helpers for the front-end tests: a private working folder (so scores.dat is the test's
+// own), score-file builders and a frame recorder that drives scripted input.
+#pragma once
+
+#include "classes.h"
+#include "common/fixture.h"
+#include "engine3d_testing.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace fe {
+
+namespace fs = std::filesystem;
+namespace T = engine3d::testing;
+
+// A fresh temporary folder holding links to the run folder's assets; the test runs inside it.
+class ScratchDir {
+ public:
+  ScratchDir() : old_(fs::current_path()) {
+    std::string tmpl = (fs::temp_directory_path() / "sc_frontend_XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+    dir_ = tmpl;
+    for (const char* sub : {"ships", "images", "textures"}) {
+      fs::path src = fs::path(SC_RUN_DIR) / sub;
+      if (fs::exists(src)) fs::create_directory_symlink(src, dir_ / sub);
+    }
+    fs::current_path(dir_);
+  }
+  ~ScratchDir() {
+    std::error_code ec;
+    fs::current_path(old_, ec);
+    // Undo any permission games a test played so the folder can be removed.
+    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
+    for (auto& e : fs::directory_iterator(dir_, ec)) {
+      if (!e.is_symlink()) fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    }
+    fs::remove_all(dir_, ec);
+  }
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  const fs::path& path() const { return dir_; }
+
+ private:
+  fs::path old_;
+  fs::path dir_;
+};
+
+inline void putLE32(std::string& s, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+// One record as scores.dat holds it.
+inline std::string record(const std::string& name, std::uint32_t score) {
+  std::string s;
+  putLE32(s, static_cast<std::uint32_t>(name.size()));
+  s += name;
+  putLE32(s, score);
+  return s;
+}
+
+using Entries = std::vector<std::pair<std::string, std::uint32_t>>;
+
+// A whole file: the given entries, then ("-", 0) up to ten.
+inline std::string scoreFile(Entries e) {
+  while (e.size() < 10) e.emplace_back("-", 0);
+  std::string s;
+  for (auto& [n, v] : e) s += record(n, v);
+  return s;
+}
+
+inline std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void spit(const fs::path& p, const std::string& bytes) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline bool hasImage(const T::Frame& f, const std::string& file) {
+  for (auto& i : f.images)
+    if (i.file == file) return true;
+  return false;
+}
+inline const T::DrawnImage* findImage(const T::Frame& f, const std::string& file) {
+  for (auto& i : f.images)
+    if (i.file == file) return &i;
+  return nullptr;
+}
+inline const T::DrawnText* findText(const T::Frame& f, const std::string& text) {
+  for (auto& t : f.texts)
+    if (t.text == text) return &t;
+  return nullptr;
+}
+
+// Width of a text in a font, as the engine measures it (a centred text is recorded at its left
+// edge: centre minus half of this).
+inline int textWidth(const char* font, int height, const std::string& text) {
+  Font f(font, height, 0, 0, 0);
+  engSetFont(f.font());
+  return engStringWidth(text.c_str());
+}
+inline bool centredOn(const T::DrawnText& t, int cx) {
+  return t.centreX && t.x == cx - textWidth(t.font.c_str(), t.height, t.text) / 2;
+}
+
+// Which screen a recorded frame belongs to.
+// Other is a frame with nothing recognisable on it, such as the cleared screen before the name
+// entry, or the one flipped by the menu as it comes back from a screen of its own.
+enum class Screen { Menu, Instructions, Table, Play, Pause, Entry, Other };
+inline Screen screenOf(const T::Frame& f) {
+  if (f.rendered3d) return Screen::Play;
+  if (hasImage(f, "images/title.bmp")) return Screen::Menu;
+  if (hasImage(f, "images/instructions.bmp")) return Screen::Instructions;
+  if (findText(f, "High Scores:")) return Screen::Table;
+  if (hasImage(f, "images/pause.bmp")) return Screen::Pause;
+  for (auto& t : f.texts)
+    if (t.text.rfind("You have a high score!  Enter your name: ", 0) == 0) return Screen::Entry;
+  return Screen::Other;
+}
+
+// Records every flipped frame and hands it to a script, which queues input. A run that goes on
+// far longer than the script meant is ended by hammering Esc (and a line end for a name entry),
+// so a broken screen fails the test instead of hanging it.
+class Recorder {
+ public:
+  using Step = std::function<void(const T::Frame&, long index)>;
+  explicit Recorder(Step step, long limit = 5000) : step_(std::move(step)), limit_(limit) {
+    T::onFlip([this](const T::Frame& f) { onFrame(f); });
+  }
+  std::vector<T::Frame> frames;
+  std::vector<double> times;  // the virtual clock at each flip
+  bool overran = false;
+
+  std::vector<Screen> screens() const {
+    std::vector<Screen> s;
+    for (auto& f : frames) s.push_back(screenOf(f));
+    return s;
+  }
+  long count(Screen s) const {
+    long n = 0;
+    for (auto& f : frames) n += screenOf(f) == s;
+    return n;
+  }
+
+ private:
+  void onFrame(const T::Frame& f) {
+    frames.push_back(f);
+    times.push_back(T::now());
+    long i = static_cast<long>(frames.size()) - 1;
+    if (i >= limit_) {
+      overran = true;
+      T::tapKey(1);
+      T::typeText("\n");
+      return;
+    }
+    if (step_) step_(frames.back(), i);
+  }
+  Step step_;
+  long limit_;
+};
+
+// A headless engine and a world inside a scratch folder, for driving the screens directly.
+class WorldTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = std::make_unique<ScratchDir>();
+    T::reset();
+    T::useHeadless();
+    T::onRuntimeError([](const std::string& msg) { throw RuntimeErrorThrown(msg); });
+    master = new Master(800, 600, 32, 1, true);
+    setRandSeed(12345u);
+    galaxy = new Space(master);
+  }
+  void TearDown() override {
+    delete galaxy;
+    delete master;
+    T::reset();
+    dir.reset();
+  }
+  std::unique_ptr<ScratchDir> dir;
+  Master* master = nullptr;
+  Space* galaxy = nullptr;
+};
+
+}  // namespace fe

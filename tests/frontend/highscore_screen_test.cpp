@@ -1,0 +1,250 @@
+// The name entry after a game and the table screen, driven through a real world.
+#include "frontend_fixture.h"
+
+#include <cstring>
+
+using namespace fe;
+
+namespace {
+
+class HighScores : public WorldTest {
+ protected:
+  // Ends a game with `score` points and types `name` when asked. Returns sendhighscore's result.
+  int enter(std::uint32_t score, const std::string& name) {
+    galaxy->player->score = score;
+    bool typed = false;
+    Recorder rec([&](const T::Frame&, long) {
+      if (!typed) T::typeText(name + "\n");
+      typed = true;
+    });
+    int r = galaxy->sendhighscore(master);
+    asked = typed;
+    entryFrames = rec.frames;
+    T::onFlip(nullptr);
+    return r;
+  }
+
+  // Shows the table, leaving it with `key` on the given frame; returns the frames shown.
+  std::vector<T::Frame> showTable(int key = 28, long onFrame = 2) {
+    Recorder rec([&](const T::Frame&, long i) {
+      if (i == onFrame) T::tapKey(key);
+    });
+    galaxy->disphighscores(master);
+    T::onFlip(nullptr);
+    EXPECT_FALSE(rec.overran);
+    return rec.frames;
+  }
+
+  bool asked = false;
+  std::vector<T::Frame> entryFrames;
+};
+
+// The table rows as drawn: name text at x 140 and score text centred on x 480, per rank.
+struct Row {
+  std::string name, score;
+  bool operator==(const Row&) const = default;
+};
+std::vector<Row> rowsOf(const T::Frame& f) {
+  std::vector<Row> rows(10);
+  for (auto& t : f.texts) {
+    if (t.y < 100 || t.y > 325 || (t.y - 100) % 25 != 0) continue;
+    int i = (t.y - 100) / 25;
+    if (t.x == 140 && !t.centreX) rows[i].name = t.text;
+    if (centredOn(t, 480)) rows[i].score = t.text;
+  }
+  return rows;
+}
+
+std::string repeat(const std::string& s, int n) {
+  std::string r;
+  while (n-- > 0) r += s;
+  return r;
+}
+
+std::ostream& operator<<(std::ostream& o, const Row& r) { return o << "{" << r.name << ", " << r.score << "}"; }
+
+}  // namespace
+
+TEST_F(HighScores, FirstGameWithoutAFile) {
+  EXPECT_EQ(enter(1500, "Ace"), 1500);
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(slurp("scores.dat"), scoreFile({{"Ace", 1500}}));
+
+  auto frames = showTable();
+  ASSERT_FALSE(frames.empty());
+  const T::Frame& f = frames.back();
+  std::vector<Row> want(10, Row{"-", ""});
+  want[0] = {"Ace", "1500"};
+  EXPECT_EQ(rowsOf(f), want);
+
+  const T::DrawnText* title = findText(f, "High Scores:");
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(std::make_tuple(title->y, title->height, title->centreY), std::make_tuple(60, 30, false));
+  EXPECT_TRUE(centredOn(*title, 400)) << title->x;
+  const T::DrawnText* hint = findText(f, "Press Enter or Esc to continue.");
+  ASSERT_NE(hint, nullptr);
+  EXPECT_EQ(std::make_tuple(hint->y, hint->height, hint->centreY), std::make_tuple(400, 20, false));
+  EXPECT_TRUE(centredOn(*hint, 375)) << hint->x;
+  for (auto& t : f.texts) {
+    EXPECT_EQ(std::make_tuple(t.r, t.g, t.b), std::make_tuple(255, 255, 255)) << t.text;
+    EXPECT_EQ(t.font, "Times") << t.text;
+  }
+}
+
+TEST_F(HighScores, PromptIsDrawnInWhiteArial) {
+  enter(10, "x");
+  // The prompt is the engine's to draw; what the game controls is that the screen is cleared
+  // and shown first, with nothing else on it.
+  ASSERT_GE(entryFrames.size(), 2u);
+  EXPECT_EQ(screenOf(entryFrames[1]), Screen::Entry);
+  EXPECT_TRUE(entryFrames.front().texts.empty());
+  EXPECT_TRUE(entryFrames.front().images.empty());
+  EXPECT_FALSE(entryFrames.front().rendered3d);
+  for (auto& f : entryFrames)
+    for (auto& t : f.texts) {
+      if (t.text.rfind("You have a high score!  Enter your name: ", 0) != 0) continue;
+      EXPECT_EQ(t.font, "Arial");
+      EXPECT_EQ(t.height, 18);
+      EXPECT_EQ(std::make_tuple(t.r, t.g, t.b), std::make_tuple(255, 255, 255));
+    }
+}
+
+// Where a score lands in an existing table: only a strictly smaller score is displaced.
+TEST_F(HighScores, RankingAndTies) {
+  const Entries base = {{"a", 5000}, {"b", 4000}, {"c", 3000}, {"d", 2000}, {"e", 1000}};
+  struct Case {
+    std::uint32_t score;
+    int rank;  // -1: not entered
+  } cases[] = {{5001, 0}, {5000, 1}, {3000, 3}, {2000, 4}, {2500, 3}, {1000, 5}, {1, 5}, {0, -1}};
+  for (auto c : cases) {
+    const std::string before = scoreFile(base);
+    spit("scores.dat", before);
+    int r = enter(c.score, "new");
+    if (c.rank < 0) {
+      EXPECT_EQ(r, -1) << c.score;
+      EXPECT_FALSE(asked) << c.score;
+      EXPECT_TRUE(entryFrames.empty()) << c.score;
+      EXPECT_EQ(slurp("scores.dat"), before) << c.score;
+      continue;
+    }
+    EXPECT_EQ(r, static_cast<int>(c.score));
+    Entries want = base;
+    while (want.size() < 10) want.emplace_back("-", 0);
+    want.insert(want.begin() + c.rank, {"new", c.score});
+    want.pop_back();
+    EXPECT_EQ(slurp("scores.dat"), scoreFile(want)) << "score " << c.score;
+  }
+}
+
+TEST_F(HighScores, FullTableDropsTheLastAndIgnoresLowerOrEqual) {
+  Entries full;
+  for (int i = 0; i < 10; ++i) full.emplace_back("p" + std::to_string(i), 1000u - 100u * i);
+  const std::string before = scoreFile(full);
+  spit("scores.dat", before);
+  EXPECT_EQ(enter(100, "low"), -1);  // equal to the last
+  EXPECT_EQ(enter(50, "low"), -1);
+  EXPECT_FALSE(asked);
+  EXPECT_EQ(slurp("scores.dat"), before);
+
+  EXPECT_EQ(enter(150, "mid"), 150);
+  Entries want(full.begin(), full.begin() + 9);
+  want.push_back({"mid", 150});
+  EXPECT_EQ(slurp("scores.dat"), scoreFile(want));
+}
+
+TEST_F(HighScores, NamesAreStoredAsTyped) {
+  struct Case {
+    std::string typed, stored;
+  } cases[] = {
+      {"abcdefghijklmnopqrstuvwxyz0123", "abcdefghijklmnopqrstuvwxy"},  // 30 bytes: the first 25
+      {"", "-"},
+      {std::string(25, 'Q'), std::string(25, 'Q')},
+      {"  spaced  ", "  spaced  "},
+      {"caf\xc3\xa9", "caf\xc3\xa9"},
+      {"\xff\xfe", "\xff\xfe"},  // not text at all: kept as the bytes typed
+      {"ab" + repeat("\xc3\xa9", 15), "ab" + repeat("\xc3\xa9", 11) + "\xc3"},  // 25 bytes, even mid-character
+  };
+  for (auto& c : cases) {
+    std::error_code ec;
+    fs::remove("scores.dat", ec);
+    EXPECT_EQ(enter(42, c.typed), 42);
+    EXPECT_EQ(slurp("scores.dat"), scoreFile({{c.stored, 42}})) << "typed '" << c.typed << "'";
+  }
+}
+
+TEST_F(HighScores, ScoresAboveTheSignedRangeAreKeptAndShownUnsigned) {
+  EXPECT_EQ(enter(4000000000u, "big"), static_cast<int>(4000000000u));
+  EXPECT_EQ(slurp("scores.dat"), scoreFile({{"big", 4000000000u}}));
+  auto frames = showTable();
+  ASSERT_FALSE(frames.empty());
+  EXPECT_EQ(rowsOf(frames.back())[0], (Row{"big", "4000000000"}));
+}
+
+TEST_F(HighScores, EnterOrEscClosesTheTable) {
+  // Enter is tested at the top of a pass, before drawing.
+  auto byEnter = showTable(28, 3);
+  EXPECT_EQ(byEnter.size(), 4u);
+  // Esc is tested after drawing and before the flip: the frame it was seen in is never shown.
+  auto byEsc = showTable(1, 3);
+  EXPECT_EQ(byEsc.size(), 4u);
+}
+
+TEST_F(HighScores, EnterHitBeforeTheTableDoesNotCloseIt) {
+  T::tapKey(28);
+  auto frames = showTable(28, 5);
+  EXPECT_EQ(frames.size(), 6u);
+}
+
+TEST_F(HighScores, EscHitBeforeTheTableClosesItWithoutAFrame) {
+  T::tapKey(1);
+  auto frames = showTable(28, 5);
+  EXPECT_TRUE(frames.empty());
+}
+
+TEST_F(HighScores, DamagedFileShowsWhatCouldBeRead) {
+  std::string bytes = record("one", 30) + record("two", 20);
+  putLE32(bytes, 26);  // impossible length
+  spit("scores.dat", bytes + "garbage");
+  auto frames = showTable();
+  ASSERT_FALSE(frames.empty());
+  std::vector<Row> want(10, Row{"-", ""});
+  want[0] = {"one", "30"};
+  want[1] = {"two", "20"};
+  EXPECT_EQ(rowsOf(frames.back()), want);
+
+  // A new entry is written back as a sound table.
+  EXPECT_EQ(enter(25, "new"), 25);
+  EXPECT_EQ(slurp("scores.dat"), scoreFile({{"one", 30}, {"new", 25}, {"two", 20}}));
+}
+
+TEST_F(HighScores, EmptyNamesInTheFileAreNotDrawn) {
+  spit("scores.dat", scoreFile({{"", 70}, {"x", 0}}));
+  auto frames = showTable();
+  ASSERT_FALSE(frames.empty());
+  std::vector<Row> want(10, Row{"-", ""});
+  want[0] = {"", "70"};
+  want[1] = {"x", ""};
+  EXPECT_EQ(rowsOf(frames.back()), want);
+}
+
+TEST_F(HighScores, FailedWriteIsSilentAndTheOldTableStays) {
+  const std::string before = scoreFile({{"old", 900}});
+  spit("scores.dat", before);
+  fs::permissions("scores.dat", fs::perms::owner_read);
+  EXPECT_EQ(enter(5000, "new"), 5000);
+  EXPECT_TRUE(asked);
+  fs::permissions("scores.dat", fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(slurp("scores.dat"), before);
+  auto frames = showTable();
+  ASSERT_FALSE(frames.empty());
+  EXPECT_EQ(rowsOf(frames.back())[0], (Row{"old", "900"}));
+}
+
+TEST_F(HighScores, DirectoryInPlaceOfTheFileIsShownAsTheDefaultTable) {
+  fs::create_directory("scores.dat");
+  EXPECT_EQ(enter(10, "n"), 10);
+  EXPECT_TRUE(fs::is_directory("scores.dat"));
+  auto frames = showTable();
+  ASSERT_FALSE(frames.empty());
+  EXPECT_EQ(rowsOf(frames.back()), std::vector<Row>(10, Row{"-", ""}));
+}

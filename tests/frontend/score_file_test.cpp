@@ -1,0 +1,196 @@
+// scores.dat on its own: the exact layout, reading back damaged files, and writes that fail
+// without touching the old table.
+#include "frontend_fixture.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstring>
+#include <random>
+
+using namespace fe;
+
+namespace {
+
+std::string nameOf(const ScoreTable& t, int i) {
+  EXPECT_NE(std::memchr(t.names[i], 0, sizeof t.names[i]), nullptr) << "name " << i << " not terminated";
+  return t.names[i];
+}
+
+void expectEntries(const ScoreTable& t, Entries e, const std::string& what) {
+  while (e.size() < 10) e.emplace_back("-", 0);
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_EQ(nameOf(t, i), e[i].first) << what << ", rank " << i;
+    EXPECT_EQ(t.scores[i], e[i].second) << what << ", rank " << i;
+  }
+}
+
+ScoreTable tableOf(Entries e) {
+  while (e.size() < 10) e.emplace_back("-", 0);
+  ScoreTable t{};
+  for (int i = 0; i < 10; ++i) {
+    std::memset(t.names[i], 0, sizeof t.names[i]);
+    std::memcpy(t.names[i], e[i].first.data(), std::min<std::size_t>(e[i].first.size(), 25));
+    t.scores[i] = e[i].second;
+  }
+  return t;
+}
+
+const Entries kSample = {{"Ace", 4000000000u}, {"", 90000}, {std::string(25, 'x'), 5000},
+                         {"\xff\xfe raw", 2000}, {"b", 1}};
+
+class ScoreFile : public ::testing::Test {
+ protected:
+  ScratchDir dir;
+};
+
+}  // namespace
+
+TEST_F(ScoreFile, MissingFileGivesTheDefaultTable) {
+  expectEntries(readScores("scores.dat"), {}, "no file");
+  expectEntries(readScores("no/such/folder/scores.dat"), {}, "no folder");
+}
+
+TEST_F(ScoreFile, WritesExactlyTheRecordLayout) {
+  ASSERT_TRUE(writeScores("scores.dat", tableOf(kSample)));
+  EXPECT_EQ(slurp("scores.dat"), scoreFile(kSample));
+  expectEntries(readScores("scores.dat"), kSample, "read back");
+  EXPECT_FALSE(fs::exists("scores.dat.tmp"));
+}
+
+TEST_F(ScoreFile, DefaultTableIsTenDashRecordsWithoutScores) {
+  ASSERT_TRUE(writeScores("scores.dat", readScores("scores.dat")));
+  std::string bytes = slurp("scores.dat");
+  ASSERT_EQ(bytes.size(), 90u);
+  EXPECT_EQ(bytes.substr(0, 9), std::string("\x01\0\0\0-\0\0\0\0", 9));
+  EXPECT_EQ(bytes, scoreFile({}));
+}
+
+TEST_F(ScoreFile, NameOfMoreThanTwentyFiveBytesIsCut) {
+  ScoreTable t = tableOf({});
+  std::memset(t.names[0], 'n', 25);  // a full, terminated 25-byte name
+  ASSERT_TRUE(writeScores("scores.dat", t));
+  EXPECT_EQ(slurp("scores.dat").substr(0, 4 + 25 + 4), record(std::string(25, 'n'), 0));
+}
+
+TEST_F(ScoreFile, AnyFileInTheLayoutReadsBackAndIsWrittenByteForByte) {
+  std::mt19937 gen(20261218);
+  for (int round = 0; round < 300; ++round) {
+    Entries e;
+    for (int i = 0; i < 10; ++i) {
+      std::string n(gen() % 26, ' ');
+      for (char& c : n) c = static_cast<char>(1 + gen() % 255);  // any byte but the terminator
+      e.emplace_back(n, static_cast<std::uint32_t>(gen()));
+    }
+    std::string bytes = scoreFile(e);
+    spit("in.dat", bytes);
+    ScoreTable t = readScores("in.dat");
+    expectEntries(t, e, "round " + std::to_string(round));
+    ASSERT_TRUE(writeScores("out.dat", t));
+    ASSERT_EQ(slurp("out.dat"), bytes) << "round " << round;
+  }
+}
+
+TEST_F(ScoreFile, TruncatedAtEveryOffsetKeepsTheWholeRecordsBeforeTheCut) {
+  std::string full = scoreFile(kSample);
+  // Where each record ends.
+  std::vector<std::size_t> ends;
+  std::size_t at = 0;
+  Entries all = kSample;
+  while (all.size() < 10) all.emplace_back("-", 0);
+  for (auto& [n, v] : all) ends.push_back(at += 8 + n.size());
+  for (std::size_t cut = 0; cut <= full.size(); ++cut) {
+    spit("scores.dat", full.substr(0, cut));
+    ScoreTable t = readScores("scores.dat");
+    std::size_t whole = 0;
+    while (whole < ends.size() && ends[whole] <= cut) ++whole;
+    Entries kept(all.begin(), all.begin() + static_cast<long>(whole));
+    expectEntries(t, kept, "cut at " + std::to_string(cut));
+  }
+}
+
+TEST_F(ScoreFile, ImpossibleNameLengthsEndTheReading) {
+  for (std::int64_t bad : {std::int64_t{-1}, std::int64_t{26}, std::int64_t{INT_MAX}, std::int64_t{INT_MIN}}) {
+    std::string bytes = record("one", 300) + record("two", 200);
+    putLE32(bytes, static_cast<std::uint32_t>(bad));
+    bytes += std::string(40, 'z');  // plenty of bytes after it: still not read as a name
+    bytes += record("later", 100);
+    spit("scores.dat", bytes);
+    expectEntries(readScores("scores.dat"), {{"one", 300}, {"two", 200}}, "length " + std::to_string(bad));
+  }
+}
+
+TEST_F(ScoreFile, EmptyNameIsAValidRecord) {
+  std::string bytes = scoreFile({{"", 10}, {"a", 5}});
+  spit("scores.dat", bytes);
+  expectEntries(readScores("scores.dat"), {{"", 10}, {"a", 5}}, "empty name");
+}
+
+TEST_F(ScoreFile, RandomBytesNeverGiveAnUnterminatedOrLongName) {
+  std::mt19937 gen(7);
+  for (int round = 0; round < 500; ++round) {
+    std::string bytes(gen() % 400, '\0');
+    for (char& c : bytes) c = static_cast<char>(gen());
+    // Small lengths now and then, so that some records parse.
+    if (bytes.size() >= 4 && round % 2 == 0) bytes[0] = static_cast<char>(gen() % 26), bytes[1] = bytes[2] = bytes[3] = 0;
+    spit("scores.dat", bytes);
+    ScoreTable t = readScores("scores.dat");
+    for (int i = 0; i < 10; ++i) {
+      ASSERT_NE(std::memchr(t.names[i], 0, sizeof t.names[i]), nullptr) << round;
+      ASSERT_LE(std::strlen(t.names[i]), 25u) << round;
+    }
+  }
+}
+
+TEST_F(ScoreFile, DirectoryInPlaceOfTheFile) {
+  fs::create_directory("scores.dat");
+  expectEntries(readScores("scores.dat"), {}, "directory");
+  EXPECT_FALSE(writeScores("scores.dat", tableOf(kSample)));
+  EXPECT_TRUE(fs::is_directory("scores.dat"));
+  EXPECT_FALSE(fs::exists("scores.dat.tmp"));
+}
+
+// Each way a write can fail leaves the old table byte for byte and no temporary file behind.
+TEST_F(ScoreFile, FailedWriteLeavesTheOldFile) {
+  const std::string old = scoreFile({{"keep", 777}});
+  struct Case {
+    const char* what;
+    std::function<void()> arrange, undo;
+  };
+  std::vector<Case> cases = {
+      {"read-only file", [] { fs::permissions("scores.dat", fs::perms::owner_read | fs::perms::group_read); },
+       [] { fs::permissions("scores.dat", fs::perms::owner_read | fs::perms::owner_write); }},
+      {"read-only folder",
+       [&] { fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec); },
+       [&] { fs::permissions(dir.path(), fs::perms::owner_all); }},
+      {"temporary name taken by a folder", [] { fs::create_directories("scores.dat.tmp/inner"); },
+       [] { fs::remove_all("scores.dat.tmp"); }},
+  };
+  for (auto& c : cases) {
+    spit("scores.dat", old);
+    c.arrange();
+    EXPECT_FALSE(writeScores("scores.dat", tableOf(kSample))) << c.what;
+    expectEntries(readScores("scores.dat"), {{"keep", 777}}, c.what);
+    c.undo();
+    EXPECT_EQ(slurp("scores.dat"), old) << c.what;
+    EXPECT_FALSE(fs::is_regular_file("scores.dat.tmp")) << c.what;
+  }
+  EXPECT_FALSE(writeScores((dir.path() / "missing" / "scores.dat").c_str(), tableOf(kSample)));
+}
+
+TEST_F(ScoreFile, LeftoverFromACrashedWriteIsReplaced) {
+  spit("scores.dat", scoreFile({{"old", 1}}));
+  spit("scores.dat.tmp", "half a tab");
+  ASSERT_TRUE(writeScores("scores.dat", tableOf(kSample)));
+  EXPECT_EQ(slurp("scores.dat"), scoreFile(kSample));
+  EXPECT_FALSE(fs::exists("scores.dat.tmp"));
+}
+
+TEST_F(ScoreFile, RewriteKeepsTheFilesPermissions) {
+  spit("scores.dat", scoreFile({}));
+  fs::permissions("scores.dat", fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+  ASSERT_TRUE(writeScores("scores.dat", tableOf(kSample)));
+  EXPECT_EQ(fs::status("scores.dat").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+}
