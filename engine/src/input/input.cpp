@@ -58,7 +58,10 @@ bool deliverTestEvents(Input& in) {
 void query(int slot) {
   Engine& E = engine();
   pumpInput();
-  if (E.lastQuery[slot] == E.epoch) idleSleep();
+  if (E.lastQuery[slot] == E.epoch) {
+    idleSleep();
+    E.epoch++;  // a new pass begins: the loop's other queries do not sleep again in it
+  }
   E.lastQuery[slot] = E.epoch;
 }
 }  // namespace
@@ -178,8 +181,10 @@ const char* engInput(const char* promptText) {
         dropLastChar(line);
         ++used;
       } else {
-        std::size_t n = seqLen(static_cast<unsigned char>(c));
-        if (used + n > typed.size()) n = typed.size() - used;
+        // a character is its lead byte and the continuation bytes that follow it
+        const std::size_t want = seqLen(static_cast<unsigned char>(c));
+        std::size_t n = 1;
+        while (n < want && used + n < typed.size() && (static_cast<unsigned char>(typed[used + n]) & 0xC0) == 0x80) ++n;
         if (line.size() + n <= kMaxLine) line.append(typed, used, n);  // whole characters only
         used += n;
       }

@@ -1,0 +1,153 @@
+// Key and mouse state, scripted input, the idle rule of polling loops and the typed-line editor.
+#include "headless_fixture.h"
+
+#include <string>
+#include <vector>
+
+using namespace engine3d;
+namespace t = engine3d::testing;
+
+using InputTest = Headless;
+
+TEST_F(InputTest, HitsCountPressesUntilQueried) {
+  t::tapKey(57);
+  t::tapKey(57);
+  engFlip(1);
+  engFlip(1);
+  engFlip(1);
+  EXPECT_EQ(engKeyHit(57), 2);
+  EXPECT_EQ(engKeyHit(57), 0);  // the query reset it
+  EXPECT_EQ(engKeyHit(1), 0);
+}
+
+TEST_F(InputTest, HoldingIsOnePressAndFlushForgetsHits) {
+  t::pressKey(200);
+  t::pressKey(200);  // a second press while held is a repeat
+  EXPECT_EQ(engKeyDown(200), 1);
+  EXPECT_EQ(engKeyHit(200), 1);
+  t::releaseKey(200);
+  EXPECT_EQ(engKeyDown(200), 0);
+  t::pressKey(28);
+  t::releaseKey(28);
+  t::tapKey(1);
+  engFlushKeys();
+  EXPECT_EQ(engKeyHit(28), 0);
+  EXPECT_EQ(engKeyHit(1), 0);
+}
+
+TEST_F(InputTest, TapIsSeenDownAtOnePumpAndUpAtTheNext) {
+  t::tapKey(25);
+  EXPECT_EQ(engKeyDown(25), 1);
+  EXPECT_EQ(engKeyDown(25), 0);
+  EXPECT_EQ(engKeyHit(25), 1);
+}
+
+TEST_F(InputTest, BadKeyCodesAreIgnored) {
+  t::tapKey(-3);
+  t::tapKey(999);
+  EXPECT_EQ(engKeyHit(-3), 0);
+  EXPECT_EQ(engKeyHit(999), 0);
+  EXPECT_EQ(engKeyDown(256), 0);
+  EXPECT_EQ(engMouseHit(7), 0);
+}
+
+TEST_F(InputTest, MouseMovesAndClicks) {
+  t::moveMouse(123, 456);
+  t::clickMouse(1);
+  t::clickMouse(1);
+  EXPECT_EQ(engMouseX(), 123);
+  EXPECT_EQ(engMouseY(), 456);
+  engFlip(1);
+  engFlip(1);
+  EXPECT_EQ(engMouseHit(1), 2);
+  EXPECT_EQ(engMouseHit(1), 0);
+  EXPECT_EQ(engMouseHit(2), 0);
+}
+
+TEST_F(InputTest, APollingLoopSleepsButAFramesQueriesDoNot) {
+  // a frame's queries, each once between flips, cost no time
+  const double start = t::now();
+  for (int frame = 0; frame < 50; ++frame) {
+    engKeyHit(1);
+    engKeyHit(25);
+    engKeyDown(200);
+    engKeyDown(57);
+    engFlip(1);
+  }
+  EXPECT_EQ(t::now(), start);
+  // the pause loop: Enter and Esc polled with nothing new; each repeat waits about 1 ms
+  int passes = 0;
+  while (!engKeyHit(28) && !engKeyHit(1) && passes < 1000) ++passes;
+  EXPECT_EQ(passes, 1000);
+  EXPECT_NEAR(t::now() - start, 1.0, 0.05);
+}
+
+TEST_F(InputTest, ScheduledInputReachesALoopThatNeverFlips) {
+  t::schedule(t::now() + 0.25, [] { t::tapKey(28); });
+  int passes = 0;
+  while (!engKeyHit(28) && passes < 100000) ++passes;
+  EXPECT_LT(passes, 100000);
+  EXPECT_NEAR(t::now(), 0.25, 0.01);
+}
+
+TEST_F(InputTest, TypedLineWithBackspaceAndEnter) {
+  t::typeText("abd\bc\nnext");
+  EXPECT_STREQ(engInput("Name? "), "abc");
+  // what followed Enter waits for the next line
+  t::typeText("\n");
+  EXPECT_STREQ(engInput(""), "next");
+}
+
+TEST_F(InputTest, TypedLineFromTheFlipHookIsDrawnWithACursor) {
+  std::vector<t::Frame> frames;
+  int calls = 0;
+  engColor(255, 255, 0);
+  t::onFlip([&](const t::Frame& f) {
+    frames.push_back(f);
+    ++calls;
+    if (calls == 1) t::typeText("hi");
+    if (calls == 3) t::typeText("\n");
+  });
+  EXPECT_STREQ(engInput("> "), "hi");
+  ASSERT_GE(frames.size(), 3u);
+  const t::Frame& f = frames[1];
+  ASSERT_FALSE(f.texts.empty());
+  EXPECT_EQ(f.texts.back().text.rfind("> hi", 0), 0u);
+  EXPECT_GT(f.texts.back().text.size(), std::string("> hi").size());  // the cursor
+  EXPECT_EQ(f.texts.back().x, 0);
+  EXPECT_EQ(f.texts.back().y, 0);
+  EXPECT_EQ(f.texts.back().r, 255);
+  EXPECT_EQ(f.texts.back().b, 0);
+  ASSERT_FALSE(f.rects.empty());  // the old line erased in black
+  EXPECT_TRUE(f.rects.front().solid);
+  EXPECT_EQ(f.rects.front().r + f.rects.front().g + f.rects.front().b, 0);
+}
+
+TEST_F(InputTest, TypedLineKeepsAtMost255BytesOfWholeCharacters) {
+  t::typeText(std::string(300, 'x') + "\n");
+  EXPECT_EQ(std::string(engInput("")).size(), 255u);
+
+  // 254 bytes, then a two-byte character does not fit and is not split
+  t::typeText(std::string(254, 'y') + "\xC3\xA9" + "\n");
+  EXPECT_EQ(std::string(engInput("")), std::string(254, 'y'));
+
+  // Backspace removes a whole multi-byte character
+  t::typeText("a\xE2\x82\xAC\b\n");
+  EXPECT_STREQ(engInput(""), "a");
+
+  t::typeText("\b\b\n");  // Backspace on an empty line
+  EXPECT_STREQ(engInput(""), "");
+}
+
+TEST_F(InputTest, InvalidUtf8IsTypedAndDrawnSafely) {
+  std::string drawn;
+  int calls = 0;
+  t::onFlip([&](const t::Frame& f) {
+    if (!f.texts.empty()) drawn = f.texts.back().text;
+    if (++calls == 2) t::typeText("\n");
+  });
+  t::typeText("\xFF\xC3");
+  const std::string got = engInput("");
+  EXPECT_EQ(got, "\xFF\xC3");
+  EXPECT_NE(drawn.find("\xEF\xBF\xBD"), std::string::npos);
+}

@@ -1,0 +1,56 @@
+// Engine start and stop, the backend choice and run-time errors.
+#include "headless_fixture.h"
+
+#include <cstdlib>
+
+using namespace engine3d;
+namespace t = engine3d::testing;
+
+TEST(Life, BeginAndEndManyTimesStartsClean) {
+  t::reset();
+  t::useHeadless();
+  for (int run = 0; run < 5; ++run) {
+    engBegin();
+    ASSERT_EQ(engGraphics3D(800, 600, 32, 1), 1);
+    EXPECT_TRUE(t::isHeadless());
+    EXPECT_TRUE(t::entities().empty());
+    const EngEntity e = engCreatePivot(0);
+    engCreateCube(e);
+    engLoadFont("Arial", 12, 0, 0, 0);
+    t::tapKey(1);
+    engFlip(1);
+    engEnd();
+    EXPECT_EQ(backend(), nullptr);
+    EXPECT_EQ(engKeyHit(1), 0);  // input does not leak into the next run
+  }
+}
+
+TEST(Life, RuntimeErrorGoesToTheHookAndReturns) {
+  t::reset();
+  std::string got;
+  t::onRuntimeError([&](const std::string& m) { got = m; });
+  engRuntimeError("Missing ships/shippl.x");
+  EXPECT_EQ(got, "Missing ships/shippl.x");
+  engRuntimeError(nullptr);
+  EXPECT_EQ(got, "");
+  t::reset();
+}
+
+TEST(LifeDeath, RuntimeErrorWithoutTheHookPrintsOneLineAndExitsWithOne) {
+  t::reset();
+  EXPECT_EXIT(
+      {
+        t::useHeadless();
+        engBegin();
+        engGraphics3D(800, 600, 32, 1);
+        engRuntimeError("it broke");
+      },
+      ::testing::ExitedWithCode(1), "^it broke\n$");
+}
+
+TEST(Life, EnvironmentChoosesTheHeadlessBackend) {
+  // ctest sets it for this folder; the choice must not need useHeadless()
+  const char* env = std::getenv("ENGINE3D_BACKEND");
+  if (!env || std::string(env) != "headless") GTEST_SKIP() << "ENGINE3D_BACKEND is not headless here";
+  EXPECT_TRUE(t::isHeadless());
+}

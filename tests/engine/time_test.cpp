@@ -1,0 +1,87 @@
+// Timers on a fixed schedule, the virtual clock and scheduled calls.
+#include "headless_fixture.h"
+
+#include <vector>
+
+using namespace engine3d;
+namespace t = engine3d::testing;
+
+using Time = Headless;
+
+TEST_F(Time, TimerTicksOnTheScheduleFixedAtCreation) {
+  const EngTimer timer = engCreateTimer(25);
+  ASSERT_NE(timer, 0u);
+  for (int i = 1; i <= 100; ++i) {
+    EXPECT_EQ(engWaitTimer(timer), 1);
+    EXPECT_NEAR(t::now(), i * 0.04, 1e-9);  // no drift over many ticks
+  }
+}
+
+TEST_F(Time, WaitReportsEveryTickMissedSinceTheLastReturn) {
+  const EngTimer timer = engCreateTimer(10);
+  engWaitTimer(timer);  // t = 0.1
+  // time passes elsewhere (a polling loop): 0.35 s
+  while (t::now() < 0.45) engKeyHit(1);
+  const double before = t::now();
+  EXPECT_EQ(engWaitTimer(timer), 3);  // ticks 2, 3 and 4 are past
+  EXPECT_EQ(t::now(), before);        // no wait: tick 4 was at 0.4
+  EXPECT_EQ(engWaitTimer(timer), 1);
+  EXPECT_NEAR(t::now(), 0.5, 1e-9);
+}
+
+TEST_F(Time, TwoTimersKeepTheirOwnSchedules) {
+  const EngTimer a = engCreateTimer(4), b = engCreateTimer(10);
+  EXPECT_EQ(engWaitTimer(a), 1);  // 0.25
+  EXPECT_EQ(engWaitTimer(b), 2);  // ticks at 0.1 and 0.2 are past
+  EXPECT_EQ(engWaitTimer(b), 1);  // 0.3
+  EXPECT_NEAR(t::now(), 0.3, 1e-9);
+  engFreeTimer(a);
+  EXPECT_EQ(engWaitTimer(a), 0);
+  EXPECT_EQ(engCreateTimer(0), 0u);
+}
+
+TEST_F(Time, ScheduledCallsRunInOrderWhenTheClockGetsThere) {
+  std::vector<int> order;
+  t::schedule(0.10, [&] { order.push_back(2); });
+  t::schedule(0.05, [&] { order.push_back(1); });
+  t::schedule(0.10, [&] { order.push_back(3); });  // same time: in the order scheduled
+  t::schedule(0.50, [&] { order.push_back(4); });
+  const EngTimer timer = engCreateTimer(5);
+  engFlip(1);  // flips take no virtual time
+  EXPECT_TRUE(order.empty());
+  engWaitTimer(timer);  // to 0.2
+  EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+  t::reset();  // drops what is still pending
+  engWaitTimer(timer);
+  engWaitTimer(timer);
+  EXPECT_EQ(order.size(), 3u);
+}
+
+TEST_F(Time, ACallMayScheduleAnotherAndQueueInput) {
+  int fired = 0;
+  t::schedule(0.02, [&] {
+    ++fired;
+    t::schedule(0.03, [&] {
+      ++fired;
+      t::tapKey(57);
+    });
+  });
+  const EngTimer timer = engCreateTimer(100);
+  for (int i = 0; i < 5; ++i) engWaitTimer(timer);
+  EXPECT_EQ(fired, 2);
+  EXPECT_EQ(engKeyHit(57), 1);
+}
+
+TEST(TimeLife, ClockStartsAgainAtEachBegin) {
+  t::reset();
+  t::useHeadless();
+  for (int run = 0; run < 3; ++run) {
+    engBegin();
+    engGraphics3D(800, 600, 32, 1);
+    EXPECT_EQ(t::now(), 0);
+    const EngTimer timer = engCreateTimer(50);
+    engWaitTimer(timer);
+    EXPECT_NEAR(t::now(), 0.02, 1e-9);
+    engEnd();
+  }
+}
