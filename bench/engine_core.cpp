@@ -1,0 +1,73 @@
+// The entity store under particle load: 7,000 sprites each doing one particle step
+// (scale, spin, move, fade) plus 1,150 world translations per iteration, on the headless engine.
+#include "engine3d.h"
+#include "engine3d_testing.h"
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string glowFile() {
+  const std::string path = "/tmp/bench_engine_core_glow.bmp";
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 24, SDL_PIXELFORMAT_RGB24);
+  SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 255, 200, 100));
+  SDL_SaveBMP(s, path.c_str());
+  SDL_FreeSurface(s);
+  return path;
+}
+
+void BM_ParticleStep(benchmark::State& state) {
+  engine3d::testing::useHeadless();
+  engBegin();
+  engGraphics3D(800, 600, 32, 1);
+  const std::string file = glowFile();
+  std::vector<EngEntity> sprites;
+  for (int i = 0; i < 7000; ++i) {
+    const EngEntity e = engLoadSprite(file.c_str(), 1, 0);
+    engRotateEntity(e, static_cast<float>(i % 90), static_cast<float>(i % 360), 0, 0);
+    sprites.push_back(e);
+  }
+  std::vector<EngEntity> movers(sprites.begin(), sprites.begin() + 1150);
+  float step = 0;
+  for (auto _ : state) {
+    step += 1;
+    for (std::size_t i = 0; i < sprites.size(); ++i) {
+      const EngEntity e = sprites[i];
+      const float k = static_cast<float>(i & 63) * 0.01f;
+      engScaleSprite(e, 1 + k, 1 + k);
+      engRotateSprite(e, step + k);
+      engMoveEntity(e, 0, 0, 0.1f + k);
+      engEntityAlpha(e, 1 - k);
+    }
+    for (EngEntity e : movers) engTranslateEntity(e, 0, 0, -0.5f, 1);
+    benchmark::ClobberMemory();
+  }
+  benchmark::DoNotOptimize(engEntityZ(sprites.back(), 1));
+  engClearWorld(1, 1, 1);
+  engEnd();
+}
+BENCHMARK(BM_ParticleStep)->Unit(benchmark::kMicrosecond);
+
+// Loading a sprite whose texture is already cached, then freeing it: what every new particle costs.
+void BM_CachedSpriteLoad(benchmark::State& state) {
+  engine3d::testing::useHeadless();
+  engBegin();
+  engGraphics3D(800, 600, 32, 1);
+  const std::string file = glowFile();
+  engFreeEntity(engLoadSprite(file.c_str(), 1, 0));
+  for (auto _ : state) {
+    const EngEntity e = engLoadSprite(file.c_str(), 1, 0);
+    benchmark::DoNotOptimize(e);
+    engFreeEntity(e);
+  }
+  engEnd();
+}
+BENCHMARK(BM_CachedSpriteLoad);
+
+}  // namespace
+
+BENCHMARK_MAIN();
