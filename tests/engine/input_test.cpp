@@ -75,11 +75,21 @@ TEST_F(InputTest, APollingLoopSleepsButAFramesQueriesDoNot) {
     engFlip(1);
   }
   EXPECT_EQ(t::now(), start);
+  // a menu frame asks for the mouse once per button
+  for (int frame = 0; frame < 50; ++frame) {
+    for (int button = 0; button < 10; ++button) {
+      engMouseX();
+      engMouseY();
+    }
+    engMouseHit(1);
+    engFlip(1);
+  }
+  EXPECT_EQ(t::now(), start);
   // the pause loop: Enter and Esc polled with nothing new; each repeat waits about 1 ms
   int passes = 0;
   while (!engKeyHit(28) && !engKeyHit(1) && passes < 1000) ++passes;
   EXPECT_EQ(passes, 1000);
-  EXPECT_NEAR(t::now() - start, 1.0, 0.05);
+  EXPECT_NEAR(t::now() - start, 1.0, 0.1);
 }
 
 TEST_F(InputTest, ScheduledInputReachesALoopThatNeverFlips) {

@@ -72,7 +72,7 @@ void engBegin() {
   E.begun = true;
   E.color = Rgb{};
   E.frame = testing::Frame{1, false, {}, {}, {}, {}};
-  E.epoch++;
+  markActivity(E);
 }
 
 void engEnd() {
@@ -172,7 +172,7 @@ void engFlip(int vwait) {
   E.frame.lines.clear();
   E.frame.rects.clear();
   E.frame.number = next;
-  E.epoch++;
+  markActivity(E);
   pumpInput();
 }
 
@@ -202,7 +202,7 @@ int engWaitTimer(EngTimer timer) {
   Engine& E = g_engine;
   TimerRec* t = E.timers.get(timer);
   if (!t) return 0;
-  E.epoch++;
+  markActivity(E);
   const long last = t->lastTick;
   long k = static_cast<long>(std::floor((clockNow() - t->t0) / t->period));
   if (k <= last) {

@@ -114,6 +114,7 @@ struct Engine {
   // idle rule: the epoch advances at every flip, timer wait and pump that brought something new
   std::uint64_t epoch = 1;
   std::uint64_t lastQuery[kQuerySlots] = {};
+  int idleRepeats = 0;  // repeated queries that found nothing new since the last activity
 
   // testing hooks
   bool wantHeadless = false;
@@ -125,6 +126,12 @@ struct Engine {
   long scheduleSeq = 0;
   bool runningSchedule = false;
 };
+
+// A flip, a timer wait or new input: whatever polls after it is not idle (yet).
+inline void markActivity(Engine& e) {
+  e.epoch++;
+  e.idleRepeats = 0;
+}
 
 // core
 void sleepUntilClock(double seconds);  // engine clock (since engBegin); runs scheduled calls on the way

@@ -53,12 +53,16 @@ bool deliverTestEvents(Input& in) {
   return any;
 }
 
-// Every query takes in new input. A query repeated with nothing new since its last call and
-// no flip or timer wait in between is a polling loop: sleep about 1 ms so it does not spin.
+// Every query takes in new input. A query repeated with nothing new since its last call and no
+// flip or timer wait in between looks like a polling loop. A frame may repeat a few (a menu asks
+// for the mouse position once per button), so only past a small budget of such repeats does each
+// pass of the loop sleep about 1 ms: the pause screen then does not spin a core.
+constexpr int kRepeatBudget = 64;
+
 void query(int slot) {
   Engine& E = engine();
   pumpInput();
-  if (E.lastQuery[slot] == E.epoch) {
+  if (E.lastQuery[slot] == E.epoch && ++E.idleRepeats > kRepeatBudget) {
     idleSleep();
     E.epoch++;  // a new pass begins: the loop's other queries do not sleep again in it
   }
@@ -71,7 +75,7 @@ void pumpInput() {
   E.input.changed = false;
   if (E.be) E.be->pump(E.input);
   if (deliverTestEvents(E.input)) E.input.changed = true;
-  if (E.input.changed) E.epoch++;
+  if (E.input.changed) markActivity(E);
   runDueScheduled();
 }
 
