@@ -85,23 +85,58 @@ void MeshBuilder::poly(const std::vector<V3>& pts0, V3 inside, int mat, const st
     n = n * -1.0f;
   }
   n = norm(n);
-  for (size_t i = 1; i + 1 < pts.size(); ++i) {
+  // Ear clipping, so that outlines with a notch (swept wings) triangulate without folded faces.
+  // Work in the plane that drops the normal's largest axis; every ear keeps the polygon's turn.
+  int drop = std::fabs(n.x) > std::fabs(n.y) ? (std::fabs(n.x) > std::fabs(n.z) ? 0 : 2) : (std::fabs(n.y) > std::fabs(n.z) ? 1 : 2);
+  auto flat = [&](size_t i) -> std::pair<float, float> {
+    const V3& p = pts[i];
+    return drop == 0 ? std::pair{p.y, p.z} : (drop == 1 ? std::pair{p.z, p.x} : std::pair{p.x, p.y});
+  };
+  float sense = drop == 0 ? n.x : (drop == 1 ? n.y : n.z);
+  auto turn = [&](size_t a, size_t b, size_t c) {
+    auto [ax, ay] = flat(a);
+    auto [bx, by] = flat(b);
+    auto [cx, cy] = flat(c);
+    return ((bx - ax) * (cy - ay) - (by - ay) * (cx - ax)) * (sense > 0 ? 1.0f : -1.0f);
+  };
+  std::vector<size_t> left(pts.size());
+  for (size_t i = 0; i < left.size(); ++i) left[i] = i;
+  auto emit = [&](size_t a, size_t b, size_t c) {
     Tri t{};
-    t.p[0] = pts[0];
-    t.p[1] = pts[i];
-    t.p[2] = pts[i + 1];
+    size_t idx[3] = {a, b, c};
+    for (int k = 0; k < 3; ++k) t.p[k] = pts[idx[k]];
     t.n = n;
     t.mat = mat;
     t.hasUv = uv != nullptr;
-    if (uv) {
-      size_t idx[3] = {0, i, i + 1};
+    if (uv)
       for (int k = 0; k < 3; ++k) {
         t.uv[2 * k] = uvs[2 * idx[k]];
         t.uv[2 * k + 1] = uvs[2 * idx[k] + 1];
       }
-    }
     tris_.push_back(t);
+  };
+  size_t guard = 0;
+  while (left.size() > 3 && guard++ < 4 * pts.size() * pts.size()) {
+    bool clipped = false;
+    for (size_t k = 0; k < left.size() && !clipped; ++k) {
+      size_t a = left[(k + left.size() - 1) % left.size()], b = left[k], c = left[(k + 1) % left.size()];
+      if (turn(a, b, c) <= 1e-9f) continue;  // a notch, not an ear
+      bool empty = true;
+      for (size_t o : left) {
+        if (o == a || o == b || o == c) continue;
+        if (turn(a, b, o) >= 0 && turn(b, c, o) >= 0 && turn(c, a, o) >= 0) {
+          empty = false;
+          break;
+        }
+      }
+      if (!empty) continue;
+      emit(a, b, c);
+      left.erase(left.begin() + long(k));
+      clipped = true;
+    }
+    if (!clipped) break;  // degenerate outline: fan out the rest
   }
+  for (size_t i = 1; i + 1 < left.size(); ++i) emit(left[0], left[i], left[i + 1]);
 }
 
 void MeshBuilder::polyFacing(const std::vector<V3>& pts, V3 out, int mat) {

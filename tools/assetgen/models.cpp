@@ -397,6 +397,9 @@ void enemyFortress(MeshBuilder& mb, V3 f, V3 mz) {  // kind 14, enemy7: armoured
     box(mb, {sx * 1.95f, 0, 0.5f}, {0.08f, 0.4f, 0.75f}, k.trim);
     ball(mb, {sx * 1.95f, 0, -0.3f}, {0.1f, 0.1f, 0.1f}, k.eye, 6, 3);
     gunBarrel(mb, k, {sx * 1.45f, -0.1f, -0.85f}, 0.0f, 0.06f);
+    mb.setTransform({sx * 0.75f, -0.1f, -1.15f}, 0, sx * -10.0f, 0);  // mandibles
+    wedge(mb, {0, 0, 0}, {0.2f, 0.16f, 0.65f}, 0.3f, 0.5f, k.trim);
+    mb.identity();
   }
   nozzle(mb, k, f, 0.45f, 0.35f, 1);
 }

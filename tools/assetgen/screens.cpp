@@ -31,16 +31,17 @@ TextStyle heading(int size) {
 
 // ---- title ---------------------------------------------------------------------------------------
 void title(Out& out) {
-  Canvas c(640, 120);
+  Canvas c(720, 120);
   TextStyle st = heading(76);
+  while (textWidth("STAR CORRIDOR", st) > 680) --st.size;
   st.outlineWidth = 5;
   st.glowCol = rgb(10, 40, 90);
   st.glowStrength = 1.2f;
   int th = textHeight(st);
-  drawText(c, "STAR CORRIDOR", 320, (100 - th) / 2, st, 0);
+  drawText(c, "STAR CORRIDOR", 360, (100 - th) / 2, st, 0);
   // An amber rule under the name, tapering at both ends.
-  for (int x = 60; x < 580; ++x) {
-    float t = 1 - std::fabs((x - 320) / 260.0f);
+  for (int x = 80; x < 640; ++x) {
+    float t = 1 - std::fabs((x - 360) / 280.0f);
     for (int y = 100; y < 106; ++y) {
       bool rim = y == 100 || y == 105;
       c.blend(x, y, rim ? rgb(60, 25, 5) : mix(pal::ember, pal::amber, t), std::min(1.0f, t * 6));

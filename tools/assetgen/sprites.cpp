@@ -122,7 +122,7 @@ void makeSprites(Out& out) {
     for (int i = 0; i < 3; ++i) {
       Canvas c = blank(64);
       flareImage(c, ms[i].core, ms[i].mid, scale(ms[i].mid, 0.3f), 0.1f, 30 + i, 0.3f);
-      rays(c, ms[i].rays, 30, 3, ms[i].mid, 0.8f, kPi / 4);
+      rays(c, ms[i].rays, 27, 3, ms[i].mid, 0.8f, kPi / 4);
       glow(c, 32, 32, 10, ms[i].core, 0.8f);
       save(out, "images/missile" + std::to_string(i + 1) + ".bmp", c);
     }
@@ -176,7 +176,7 @@ void makeSprites(Out& out) {
     for (int i = 0; i < 7; ++i) {
       Canvas c = blank(32);
       glow(c, 16, 16, 12, cols[i], 0.7f, 2.5f);
-      rays(c, 4, 15, 2.0f, mix(cols[i], {1, 1, 1}, 0.4f), 1.2f);
+      rays(c, 4, 13, 2.0f, mix(cols[i], {1, 1, 1}, 0.4f), 1.2f);
       rays(c, 4, 8, 1.5f, cols[i], 0.6f, kPi / 4);
       glow(c, 16, 16, 4, {1, 1, 1}, 1.0f);
       save(out, "images/bonusglitter" + std::to_string(i + 1) + ".bmp", c);

@@ -44,8 +44,7 @@ void sky(Out& out) {
     float x = rng.range(0, S), y = rng.range(0, S);
     Col col = i % 3 == 0 ? rgb(255, 220, 190) : rgb(200, 225, 255);
     for (int dy = -1; dy <= 1; ++dy)
-      for (int dx = -1; dx <= 1; ++dx) glow(c, x + dx * S, y + dy * S, 9, col, 0.45f, 2.5f);
-    // Clip the glow back to the picture where it wraps.
+      for (int dx = -1; dx <= 1; ++dx) glow(c, x + dx * S, y + dy * S, 9, col, 0.45f, 2.5f);  // wraps
   }
   save24(out, "textures/starbg.bmp", c);
 }
@@ -161,7 +160,7 @@ void dust(Out& out, int index) {
       gx = rng.range(10, 54);
       gy = rng.range(10, 54);
     }
-    float rad = rng.range(1.2f, 3.0f);
+    float rad = rng.range(2.0f, 4.0f);
     for (int y = int(gy - rad - 2); y <= int(gy + rad + 2); ++y)
       for (int x = int(gx - rad - 2); x <= int(gx + rad + 2); ++x) {
         if (x < 0 || y < 0 || x >= S || y >= S) continue;
