@@ -161,3 +161,23 @@ TEST_F(InputTest, InvalidUtf8IsTypedAndDrawnSafely) {
   EXPECT_EQ(got, "\xFF\xC3");
   EXPECT_NE(drawn.find("\xEF\xBF\xBD"), std::string::npos);
 }
+
+TEST_F(InputTest, WindowTextFromPlayDoesNotPrefixTheLine) {
+  // letters typed while playing arrive as window text; they are not part of a later line
+  engine().input.typed = "p v  ";
+  engKeyHit(25);
+  engFlip(1);
+  engine().input.typed += "pp";  // even the last pump's worth before the editor starts
+  t::typeText("Ann\n");
+  EXPECT_STREQ(engInput("Name: "), "Ann");
+}
+
+TEST_F(InputTest, ScriptedTextQueuedEarlyWaitsForTheEditor) {
+  t::typeText("early\n");
+  for (int i = 0; i < 5; ++i) {
+    engKeyHit(1);
+    engFlip(1);
+  }
+  engFlushKeys();  // drops key hits, not the line being typed
+  EXPECT_STREQ(engInput(""), "early");
+}

@@ -107,6 +107,10 @@ struct Engine {
   Slots<TimerRec> timers;
   testing::Frame frame{1, false, {}, {}, {}, {}};
   std::string inputLine;
+  // Scripted text waits here for engInput; what the window types outside engInput (letters
+  // pressed during play) is dropped so that it neither piles up nor prefixes the next line.
+  std::string scriptedText;
+  bool inInput = false;
 
   // per-entity side data: the file a mesh entity was loaded from (index = node index)
   std::vector<std::string> meshFiles;

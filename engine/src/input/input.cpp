@@ -46,7 +46,7 @@ bool deliverTestEvents(Input& in) {
       case TestEvent::MouseUp:
         if (validButton(ev.a)) in.mouseDown[ev.a] = false;
         break;
-      case TestEvent::Text: in.typed += ev.text; break;
+      case TestEvent::Text: engine().scriptedText += ev.text; break;
       case TestEvent::Barrier: break;
     }
   }
@@ -75,6 +75,12 @@ void pumpInput() {
   E.input.changed = false;
   if (E.be) E.be->pump(E.input);
   if (deliverTestEvents(E.input)) E.input.changed = true;
+  if (!E.inInput) {
+    E.input.typed.clear();
+  } else if (!E.scriptedText.empty()) {
+    E.input.typed += E.scriptedText;
+    E.scriptedText.clear();
+  }
   if (E.input.changed) markActivity(E);
   runDueScheduled();
 }
@@ -83,6 +89,7 @@ void resetInputState() {
   Engine& E = engine();
   E.input = Input{};
   E.events.clear();
+  E.scriptedText.clear();
   std::memset(E.lastQuery, 0, sizeof E.lastQuery);
 }
 
@@ -171,6 +178,19 @@ const char* engInput(const char* promptText) {
   const std::string prompt = promptText ? promptText : "";
   std::string line;
   bool done = false;
+  struct Editing {  // also when a flip hook throws out of the loop
+    Engine& e;
+    explicit Editing(Engine& en) : e(en) {
+      e.inInput = true;
+      e.input.typed = std::move(e.scriptedText);  // stale window text is dropped
+      e.scriptedText.clear();
+    }
+    ~Editing() {
+      e.scriptedText.insert(0, e.input.typed);  // what followed Enter is for the next line
+      e.input.typed.clear();
+      e.inInput = false;
+    }
+  } editing(E);
   while (!done) {
     drawInputLine(prompt, line);
     engFlip(1);  // pumps: typed text arrives in input.typed
