@@ -6,8 +6,24 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
+
+// Counts heap allocations so the benchmarks can report them per iteration: the particle step
+// and a cached sprite load are meant to allocate nothing.
+namespace {
+std::atomic<long> g_allocs{0};
+}
+void* operator new(std::size_t n) {
+  g_allocs.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -33,6 +49,7 @@ void BM_ParticleStep(benchmark::State& state) {
   }
   std::vector<EngEntity> movers(sprites.begin(), sprites.begin() + 1150);
   float step = 0;
+  const long allocsBefore = g_allocs.load();
   for (auto _ : state) {
     step += 1;
     for (std::size_t i = 0; i < sprites.size(); ++i) {
@@ -46,6 +63,8 @@ void BM_ParticleStep(benchmark::State& state) {
     for (EngEntity e : movers) engTranslateEntity(e, 0, 0, -0.5f, 1);
     benchmark::ClobberMemory();
   }
+  state.counters["allocs_per_iter"] =
+      static_cast<double>(g_allocs.load() - allocsBefore) / static_cast<double>(state.iterations());
   benchmark::DoNotOptimize(engEntityZ(sprites.back(), 1));
   engClearWorld(1, 1, 1);
   engEnd();
@@ -59,11 +78,14 @@ void BM_CachedSpriteLoad(benchmark::State& state) {
   engGraphics3D(800, 600, 32, 1);
   const std::string file = glowFile();
   engFreeEntity(engLoadSprite(file.c_str(), 1, 0));
+  const long allocsBefore = g_allocs.load();
   for (auto _ : state) {
     const EngEntity e = engLoadSprite(file.c_str(), 1, 0);
     benchmark::DoNotOptimize(e);
     engFreeEntity(e);
   }
+  state.counters["allocs_per_iter"] =
+      static_cast<double>(g_allocs.load() - allocsBefore) / static_cast<double>(state.iterations());
   engEnd();
 }
 BENCHMARK(BM_CachedSpriteLoad);
