@@ -19,7 +19,19 @@ bool entityExists(EngEntity h) {
 
 using EntitiesTest = EngineTest;
 
+// Runs in an empty folder, so that the game's own file names are missing there.
+class InEmptyFolder {
+ public:
+  InEmptyFolder() : old_(std::filesystem::current_path()) { std::filesystem::current_path(dir_.file(".")); }
+  ~InEmptyFolder() { std::filesystem::current_path(old_); }
+
+ private:
+  testfiles::TempDir dir_;
+  std::filesystem::path old_;
+};
+
 TEST_F(EntitiesTest, MissingModelOrSpriteIsFatalWithTheFileNameAndLeavesNothing) {
+  InEmptyFolder empty;
   const std::size_t before = liveEntities();
   try {
     Mesh m(master, "ships/boss.x", nullptr);
@@ -54,6 +66,27 @@ TEST_F(EntitiesTest, SpriteFromAnExistingFileIsASprite) {
     EXPECT_EQ(e.file, file);
   }
   EXPECT_TRUE(found);
+}
+
+TEST_F(EntitiesTest, MeshFromAnExistingFileIsAMeshUnderItsParent) {
+  testfiles::TempDir dir;
+  ASSERT_TRUE(dir.ok());
+  const std::string file = dir.file("tri.x");
+  const std::string text =
+      "xof 0303txt 0032\nMesh {\n 3;\n 0.0;0.0;0.0;,\n 1.0;0.0;0.0;,\n 0.0;1.0;0.0;;\n 1;\n 3;0,1,2;;\n}\n";
+  ASSERT_TRUE(testfiles::writeBytes(file, std::vector<std::uint8_t>(text.begin(), text.end())));
+  Cube parent(master, nullptr);
+  Mesh m(master, file.c_str(), &parent);
+  ASSERT_NE(m.en(), 0u);
+  bool found = false;
+  for (const auto& e : engine3d::testing::entities()) {
+    if (e.handle != m.en()) continue;
+    found = true;
+    EXPECT_EQ(e.kind, "mesh");
+    EXPECT_EQ(e.parent, parent.en());
+  }
+  EXPECT_TRUE(found);
+  EXPECT_FALSE(m.update());
 }
 
 TEST_F(EntitiesTest, ChildReportsWorldPositionAndFollowsItsParent) {
