@@ -1,6 +1,7 @@
 // The facade: the optional colour of 2D operations, typed input, key hits, mouse hit tests,
 // images and the fatal-error message.
 #include "common/fixture.h"
+#include "core/state.h"
 #include "particles/test_files.h"
 
 #include <cstring>
@@ -151,7 +152,7 @@ TEST(Geometry, DistanceAndAbs) {
   EXPECT_EQ(abs<float>(2.5f), 2.5f);
 }
 
-TEST_F(FacadeTest, ImageOwnsItsHandleAndDrawsAtThePointPassed) {
+TEST_F(FacadeTest, ImageIsMaskedAndCentredOnlyWhenAsked) {
   testfiles::TempDir dir;
   ASSERT_TRUE(dir.ok());
   const std::string file = dir.file("picture.bmp");
@@ -163,6 +164,21 @@ TEST_F(FacadeTest, ImageOwnsItsHandleAndDrawsAtThePointPassed) {
   EXPECT_NE(plain.handle(), centred.handle());  // two owned handles, freed separately
   EXPECT_EQ(engImageWidth(plain.handle()), 8);
   EXPECT_EQ(engImageHeight(centred.handle()), 6);
+  // Centring moves the handle to the middle; magenta is masked on both.
+  const engine3d::ImageInst* p = engine3d::engine().images.get(plain.handle());
+  const engine3d::ImageInst* c = engine3d::engine().images.get(centred.handle());
+  ASSERT_NE(p, nullptr);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(p->handleX, 0);
+  EXPECT_EQ(p->handleY, 0);
+  EXPECT_EQ(c->handleX, 4);
+  EXPECT_EQ(c->handleY, 3);
+  for (const engine3d::ImageInst* im : {p, c}) {
+    EXPECT_TRUE(im->masked);
+    EXPECT_EQ(im->maskR, 255);
+    EXPECT_EQ(im->maskG, 0);
+    EXPECT_EQ(im->maskB, 255);
+  }
   plain.draw(100, 50);
   centred.draw(400, 300);
   Frame f = flipFrame();
