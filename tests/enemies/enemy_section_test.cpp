@@ -281,3 +281,40 @@ TEST_F(EnemySection, ShieldTakesTheMissileButTheMissileIsStillSpent) {
   EXPECT_EQ(space->emissiles[0], nullptr);
   EXPECT_EQ(player->hull, 100);
 }
+
+namespace {
+
+// How many raw draws `fn` takes: replays the seeded stream to where the values after it begin.
+template <class Fn>
+int drawsTaken(unsigned seed, Fn fn) {
+  setRandSeed(seed);
+  fn();
+  const int a = rawRand(), b = rawRand(), c = rawRand();
+  setRandSeed(seed);
+  int w0 = rawRand(), w1 = rawRand(), w2 = rawRand();
+  for (int n = 0; n < 100000; ++n) {
+    if (w0 == a && w1 == b && w2 == c) return n;
+    w0 = w1, w1 = w2, w2 = rawRand();
+  }
+  return -1;
+}
+
+}  // namespace
+
+TEST_F(EnemySection, SpawnChanceIsDrawnEvenWhileTheBossBlocksSpawning) {
+  PlShip::level = 3;
+  space->boss = new Boss(master, player);
+  // Only the 20 spawn draws: no kind draw and no enemy built.
+  EXPECT_EQ(drawsTaken(515u, [&] { space->updateenemies(master); }), 20);
+  for (Enemy* e : space->enemies) EXPECT_EQ(e, nullptr);
+}
+
+TEST_F(EnemySection, FireChanceIsDrawnForEveryEnemyInTheWindowArmedOrNot) {
+  PlShip::level = 2;
+  for (int i = 0; i < 20; ++i) {
+    Enemy* e = place(i, i % 2 == 0 ? 0 : 8, -9.5f + i, 4, i < 12 ? 40.0f : 95.0f);
+    while (e->flare->images() > 0) e->flare->rmvParticle(0);  // a silent flare draws nothing
+  }
+  // Twelve enemies inside 12 < z < 80, eight beyond it: twelve draws in all.
+  EXPECT_EQ(drawsTaken(77u, [&] { space->updateenemies(master); }), 12);
+}
