@@ -70,7 +70,8 @@ FXEmitter::FXEmitter(Master* master, const char* filen, Entity* parent) : Entity
   int kept = 0;
   char scratch[kNameBytes];
   for (int n = 0; n < names; ++n) {
-    if (std::feof(f)) break;  // names past the end of the file would all be empty: stop
+    // Names past the end of the file (or after a read error) would all be empty: stop.
+    if (std::feof(f) || std::ferror(f)) break;
     char* buf = kept < kMaxNames ? owned[kept] : scratch;
     bool complete = false;
     int len = 0;

@@ -220,6 +220,11 @@ TEST_F(EmitterFileTest, MissingFileIsFatalWithItsNameAndLeaksNothing) {
   }
   EXPECT_THROW(new Peek(master, missing.c_str(), nullptr), RuntimeErrorThrown);
   EXPECT_EQ(engine3d::testing::entities().size(), before);
+  // A folder opens but every read fails: nothing to read, so an empty emitter.
+  Peek folder(master, dir.file(".").c_str(), nullptr);
+  EXPECT_EQ(folder.slots(), 0);
+  EXPECT_EQ(folder.images(), 0);
+  EXPECT_FALSE(folder.update());
 }
 
 TEST_F(EmitterFileTest, DamagedFilesLoadSafely) {
