@@ -195,3 +195,19 @@ TEST_F(AsteroidSection, BossBlocksSpawnsOnly) {
   EXPECT_EQ(rocks(shot, 1), 2);
   EXPECT_EQ(player->hull, 96);
 }
+
+// Seed by seed, a free slot spawns exactly when its draw rand(0, 50) comes up 0.
+TEST_F(AsteroidSection, SpawnDrawSeedBySeed) {
+  for (int j = 1; j < 6; ++j) group(j, 2, -9.0f + 3.0f * static_cast<float>(j), 5, 120);
+  int spawns = 0;
+  for (unsigned seed = 1; seed <= 3000; ++seed) {
+    const int raw = rawFrom(seed, 1)[0];
+    space->updateasteroids(master);
+    const bool spawned = space->asteroids[0] != nullptr;
+    ASSERT_EQ(spawned, raw % 51 == 0) << "seed " << seed;
+    spawns += spawned;
+    delete space->asteroids[0];
+    space->asteroids[0] = nullptr;
+  }
+  EXPECT_GT(spawns, 0);
+}

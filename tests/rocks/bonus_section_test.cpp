@@ -157,3 +157,31 @@ TEST_F(BonusSection, OrdinaryDrawSpawns) {
   EXPECT_LT(space->bonuses[0]->model()->z(), 150);
   EXPECT_GT(space->bonuses[0]->model()->z(), 149);
 }
+
+// Seed by seed, at every level and gun level, slot 0 spawns exactly as the two raw draws say.
+TEST_F(BonusSection, SpawnDrawsSeedBySeed) {
+  fillAllButFirst();
+  for (int level = 1; level <= 5; ++level) {
+    for (int gun : {1, 3}) {
+      SCOPED_TRACE("level " + std::to_string(level) + " gun " + std::to_string(gun));
+      PlShip::level = level;
+      player->dmg = gun;
+      int spawns = 0;
+      for (unsigned seed = 1; seed <= 4000; ++seed) {
+        const std::vector<int> raw = rawFrom(seed, 2);
+        const bool gunBonus = raw[0] % 2400 == 0 && level >= 2 && gun <= 2;
+        const bool ordinary = !gunBonus && raw[1] % (12 * level + 200) == 0;
+        space->updatebonuses(master);
+        Bonus* b = space->bonuses[0];
+        ASSERT_EQ(b != nullptr, gunBonus || ordinary) << "seed " << seed;
+        if (b != nullptr) {
+          EXPECT_EQ(b->type == 8, gunBonus) << "seed " << seed;
+          ++spawns;
+        }
+        delete b;
+        space->bonuses[0] = nullptr;
+      }
+      EXPECT_GT(spawns, 0);
+    }
+  }
+}
