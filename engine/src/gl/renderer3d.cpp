@@ -230,7 +230,7 @@ bool Renderer3D::init(int canvasW, int canvasH) {
   spriteProg_ = compileProgram("sprite", kSpriteVs, kFs);
   if (!meshProg_ || !spriteProg_) return false;
   auto L = [this](const char* n) { return glGetUniformLocation(meshProg_, n); };
-  mu_ = {L("uMvp"),      L("uModel"),    L("uView"),     L("uNormalMat"), L("uColour"),  L("uEmissive"),
+  mu_ = {L("uMvp"),      L("uModel"),    L("uNormalMat"), L("uView"), L("uColour"),  L("uEmissive"),
          L("uAlpha"),    L("uFlags"),    L("uAmbient"),  L("uNLights"),   L("uLightPos"), L("uLightCol"),
          L("uFogOn"),    L("uFogCol"),   L("uFogRange"), L("uTex")};
   auto S = [this](const char* n) { return glGetUniformLocation(spriteProg_, n); };

@@ -107,6 +107,10 @@ bool SdlPlatform::open(int w, int h, int mode, int canvasW, int canvasH) {
     }
     sdlStarted_ = true;
   }
+  // Hold the GL library (and so the driver) for the life of the process: reopening the display
+  // then costs no reload, and the driver's own lifetime allocations stay attributable to it.
+  static const bool glHeld = SDL_GL_LoadLibrary(nullptr) == 0;
+  (void)glHeld;
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);

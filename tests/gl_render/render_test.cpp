@@ -1,0 +1,517 @@
+// The real OpenGL backend, checked by reading the canvas back: lighting, fog, blending, hierarchy,
+// 2D pictures and text, and .x models as the game's files describe them.
+#include "engine3d.h"
+#include "engine3d_testing.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace t = engine3d::testing;
+
+namespace {
+
+struct Px {
+  int r, g, b;
+};
+
+class GlRender : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    t::reset();
+    engBegin();
+    ASSERT_EQ(engGraphics3D(800, 600, 32, 1), 1);
+    ASSERT_FALSE(t::isHeadless()) << "these tests need the OpenGL backend and a display";
+    t::setUnpacedFlips(true);
+    engAmbientLight(0, 0, 0);
+  }
+  void TearDown() override {
+    engEnd();
+    t::reset();
+  }
+
+  // Camera at the origin looking along +z, black background.
+  EngEntity camera() {
+    EngEntity cam = engCreateCamera(0);
+    engCameraClsColor(cam, 0, 0, 0);
+    engCameraRange(cam, 0.1f, 1000);
+    return cam;
+  }
+  EngEntity brightCube(float x, float y, float z, int fx = 1) {
+    EngEntity c = engCreateCube(0);
+    engPositionEntity(c, x, y, z, 0);
+    engEntityFX(c, fx);
+    return c;
+  }
+  void frame() {
+    canvas_ = t::readCanvas(&w_, &h_);
+    ASSERT_EQ(w_, 800);
+    ASSERT_EQ(h_, 600);
+  }
+  void render() {
+    engRenderWorld(0);
+    frame();
+  }
+  Px at(int x, int y) const {
+    const std::size_t i = (std::size_t(y) * w_ + x) * 4;
+    return {canvas_[i], canvas_[i + 1], canvas_[i + 2]};
+  }
+  std::vector<std::uint8_t> canvas_;
+  int w_ = 0, h_ = 0;
+};
+
+// Suite names carry the folder's name so that `ctest -R gl_render` picks them all.
+using gl_render_scene = GlRender;
+using gl_render_models = GlRender;
+using gl_render_canvas = GlRender;
+
+std::string runPath(const std::string& name) { return "gl_render_" + name; }
+
+// A 24-bit BMP (no alpha channel) from a colour function.
+std::string writeBmp(const std::string& name, int w, int h, std::function<Px(int, int)> colour) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      Px c = colour(x, y);
+      auto* p = static_cast<std::uint8_t*>(s->pixels) + y * s->pitch + x * 3;
+      p[0] = c.r, p[1] = c.g, p[2] = c.b;
+    }
+  const std::string path = runPath(name);
+  SDL_SaveBMP(s, path.c_str());
+  SDL_FreeSurface(s);
+  return path;
+}
+
+// ---- .x fixtures: a red quad at +x and a green one at -x, both facing -z (towards a camera at
+// the origin when the model stands at +z), wound clockwise as the format does.
+struct Quad {
+  float x0, x1;
+  float r, g, b;
+};
+const Quad kQuads[2] = {{1.0f, 2.0f, 1, 0, 0}, {-2.0f, -1.0f, 0, 1, 0}};
+
+std::string textX() {
+  std::string s = "xof 0303txt 0032\n";
+  for (int q = 0; q < 2; ++q) {
+    const Quad& k = kQuads[q];
+    char buf[2048];
+    std::snprintf(buf, sizeof buf,
+                  "Mesh quad%d {\n 4;\n %g;-0.5;0.0;,\n %g;0.5;0.0;,\n %g;0.5;0.0;,\n %g;-0.5;0.0;;\n"
+                  " 2;\n 3;0,1,2;,\n 3;0,2,3;;\n"
+                  " MeshNormals {\n  1;\n  0.0;0.0;-1.0;;\n  2;\n  3;0,0,0;,\n  3;0,0,0;;\n }\n"
+                  " MeshMaterialList {\n  1;\n  2;\n  0,\n  0;\n"
+                  "  Material {\n   %g;%g;%g;1.0;;\n   0.0;\n   0.0;0.0;0.0;;\n   0.0;0.0;0.0;;\n  }\n }\n}\n",
+                  q, k.x0, k.x0, k.x1, k.x1, k.r, k.g, k.b);
+    s += buf;
+  }
+  return s;
+}
+
+// The same model in the binary form: tokens of names, braces, integer and float lists.
+std::string binaryX() {
+  std::string s = "xof 0303bin 0032";
+  auto word = [&s](std::uint16_t v) { s.append(reinterpret_cast<const char*>(&v), 2); };
+  auto dword = [&s](std::uint32_t v) { s.append(reinterpret_cast<const char*>(&v), 4); };
+  auto name = [&](const std::string& n) {
+    word(1);
+    dword(static_cast<std::uint32_t>(n.size()));
+    s += n;
+  };
+  auto ints = [&](std::vector<std::uint32_t> v) {
+    word(6);
+    dword(static_cast<std::uint32_t>(v.size()));
+    for (auto x : v) dword(x);
+  };
+  auto floats = [&](std::vector<float> v) {
+    word(7);
+    dword(static_cast<std::uint32_t>(v.size()));
+    for (float f : v) s.append(reinterpret_cast<const char*>(&f), 4);
+  };
+  auto open = [&] { word(10); };
+  auto close = [&] { word(11); };
+  for (int q = 0; q < 2; ++q) {
+    const Quad& k = kQuads[q];
+    name("Mesh");
+    name("quad" + std::to_string(q));
+    open();
+    ints({4});
+    floats({k.x0, -0.5f, 0, k.x0, 0.5f, 0, k.x1, 0.5f, 0, k.x1, -0.5f, 0});
+    ints({2, 3, 0, 1, 2, 3, 0, 2, 3});
+    name("MeshNormals");
+    open();
+    ints({1});
+    floats({0, 0, -1});
+    ints({2, 3, 0, 0, 0, 3, 0, 0, 0});
+    close();
+    name("MeshMaterialList");
+    open();
+    ints({1, 2, 0, 0});
+    name("Material");
+    open();
+    floats({k.r, k.g, k.b, 1, 0, 0, 0, 0, 0, 0, 0});
+    close();
+    close();
+    close();
+  }
+  return s;
+}
+
+std::string writeFile(const std::string& name, const std::string& content) {
+  const std::string path = runPath(name);
+  std::ofstream(path, std::ios::binary) << content;
+  return path;
+}
+
+// ---- 3D ----------------------------------------------------------------------------------------
+
+TEST_F(gl_render_scene, DirectionalLightLightsTheFacingSideOnly) {
+  camera();
+  EngEntity cube = engCreateCube(0);
+  engPositionEntity(cube, 0, 0, 5, 0);
+  engRotateEntity(cube, 0, 45, 0, 0);  // one face to the left of the centre, one to the right
+  EngEntity light = engCreateLight(1, 0);
+  engRotateEntity(light, 0, -90, 0, 0);  // shining along +x: from the left
+  engAmbientLight(30, 30, 30);
+  render();
+  const Px left = at(360, 300), right = at(440, 300);
+  EXPECT_GT(left.r, 150) << "the side turned to the light";
+  EXPECT_LT(right.r, 60) << "the side turned away, ambient only";
+  EXPECT_GT(right.r, 10) << "ambient light still reaches it";
+  EXPECT_EQ(at(10, 10).r, 0) << "background";
+}
+
+TEST_F(gl_render_scene, PointLightFadesOutAtItsRange) {
+  struct Case {
+    float range;
+    bool lit;
+  };
+  for (Case c : {Case{100, true}, Case{3, false}}) {
+    engClearWorld(1, 1, 1);
+    camera();
+    EngEntity cube = engCreateCube(0);
+    engPositionEntity(cube, 0, 0, 6, 0);
+    EngEntity light = engCreateLight(2, 0);
+    engPositionEntity(light, 0, 0, 1, 0);  // 4 in front of the face
+    engLightRange(light, c.range);
+    engLightColor(light, 255, 255, 255);
+    render();
+    if (c.lit)
+      EXPECT_GT(at(400, 300).r, 150) << "range " << c.range;
+    else
+      EXPECT_EQ(at(400, 300).r, 0) << "range " << c.range;
+  }
+}
+
+TEST_F(gl_render_scene, FacesAreCulledFromInsideUnlessFlipped) {
+  camera();
+  EngEntity box = brightCube(0, 0, 0);
+  engScaleEntity(box, 10, 10, 10, 0);
+  render();
+  EXPECT_EQ(at(400, 300).r, 0) << "a plain cube seen from inside shows nothing";
+  engFlipMesh(box);
+  render();
+  EXPECT_GT(at(400, 300).r, 200) << "turned inside out it surrounds the camera";
+  // The flip is this entity's own: another cube still faces out.
+  EngEntity other = brightCube(0, 0, 0);
+  engScaleEntity(other, 5, 5, 5, 0);
+  engHideEntity(box);
+  render();
+  EXPECT_EQ(at(400, 300).r, 0);
+  (void)other;
+}
+
+TEST_F(gl_render_scene, LinearFogBlendsFarThingsToTheFogColour) {
+  EngEntity cam = camera();
+  engCameraFogMode(cam, 1);
+  engCameraFogColor(cam, 0, 0, 255);
+  engCameraFogRange(cam, 10, 50);
+  struct Case {
+    float z;
+    int fx;
+    int expectR, expectB;
+  };
+  const Case cases[] = {
+      {5, 0, 255, 0},    // before the fog starts
+      {100, 0, 0, 255},  // beyond its end: all fog
+      {100, 8, 255, 0},  // no-fog flag
+  };
+  for (const Case& c : cases) {
+    engClearWorld(1, 1, 1);
+    cam = camera();
+    engCameraFogMode(cam, 1);
+    engCameraFogColor(cam, 0, 0, 255);
+    engCameraFogRange(cam, 10, 50);
+    EngEntity cube = engCreateCube(0);
+    engPositionEntity(cube, 0, 0, c.z, 0);
+    engScaleEntity(cube, c.z / 5, c.z / 5, 1, 0);
+    engEntityFX(cube, c.fx);
+    engAmbientLight(255, 0, 0);
+    render();
+    const Px p = at(400, 300);
+    EXPECT_NEAR(p.r, c.expectR, 8) << "z " << c.z << " fx " << c.fx;
+    EXPECT_NEAR(p.b, c.expectB, 8) << "z " << c.z << " fx " << c.fx;
+  }
+  // Half way through the range: half and half.
+  engClearWorld(1, 1, 1);
+  cam = camera();
+  engCameraFogMode(cam, 1);
+  engCameraFogColor(cam, 0, 0, 255);
+  engCameraFogRange(cam, 10, 50);
+  EngEntity mid = brightCube(0, 0, 31, 0);
+  engScaleEntity(mid, 6, 6, 1, 0);
+  engAmbientLight(255, 0, 0);
+  render();
+  EXPECT_NEAR(at(400, 300).b, 128, 20);
+  EXPECT_NEAR(at(400, 300).r, 128, 20);
+}
+
+TEST_F(gl_render_scene, AdditiveSpriteGlowsAndLeavesNoBlackSquare) {
+  camera();
+  // A grey backdrop far behind.
+  EngEntity back = brightCube(0, 0, 50);
+  engScaleEntity(back, 60, 60, 1, 0);
+  engAmbientLight(0, 0, 0);
+  const std::string glow = writeBmp("glow.bmp", 64, 64, [](int x, int y) {
+    const int dx = x - 32, dy = y - 32;
+    const int v = dx * dx + dy * dy < 100 ? 255 : 0;  // a bright dot on black
+    return Px{v, v, v};
+  });
+  EngEntity spr = engLoadSprite(glow.c_str(), 1, 0);  // no alpha flag: additive by default
+  ASSERT_NE(spr, 0u);
+  engPositionEntity(spr, 0, 0, 5, 0);
+  engEntityFX(back, 1);
+  // Make the backdrop mid-grey by blending it half with black.
+  engEntityAlpha(back, 0.5f);
+  render();
+  const Px bg = at(20, 20), centre = at(400, 300), corner = at(400 + 70, 300 + 70);
+  EXPECT_NEAR(bg.r, 128, 10);
+  EXPECT_GT(centre.r, 240) << "the glow adds up";
+  EXPECT_NEAR(corner.r, bg.r, 3) << "black parts of the sprite leave the backdrop as it is";
+}
+
+TEST_F(gl_render_scene, SpriteTurnsAnticlockwiseAndAlphaSpritesBlend) {
+  camera();
+  // Left half white, right half black.
+  const std::string half = writeBmp("half.bmp", 64, 64, [](int x, int) {
+    const int v = x < 32 ? 255 : 0;
+    return Px{v, v, v};
+  });
+  EngEntity spr = engLoadSprite(half.c_str(), 1, 0);
+  engPositionEntity(spr, 0, 0, 5, 0);
+  render();
+  EXPECT_GT(at(350, 300).r, 200);
+  EXPECT_EQ(at(450, 300).r, 0);
+  engRotateSprite(spr, 90);  // anticlockwise: the left half goes to the bottom
+  render();
+  EXPECT_GT(at(400, 350).r, 200);
+  EXPECT_EQ(at(400, 250).r, 0);
+  // With the alpha flag the sprite blends by its brightness: black is transparent, white opaque.
+  EngEntity back = brightCube(0, 0, 50);
+  engScaleEntity(back, 60, 60, 1, 0);
+  engFreeEntity(spr);
+  EngEntity a = engLoadSprite(half.c_str(), 2, 0);
+  engPositionEntity(a, 0, 0, 5, 0);
+  engEntityBlend(back, 1);
+  render();
+  EXPECT_GT(at(350, 300).r, 240);
+  EXPECT_GT(at(450, 300).r, 240) << "the black half shows the white backdrop";
+}
+
+TEST_F(gl_render_scene, InvisibleThingsDrawNothing) {
+  struct Case {
+    const char* what;
+    std::function<void(EngEntity cube, EngEntity parent)> apply;
+  };
+  const Case cases[] = {
+      {"alpha 0", [](EngEntity c, EngEntity) { engEntityAlpha(c, 0); }},
+      {"alpha below 0", [](EngEntity c, EngEntity) { engEntityAlpha(c, -1); }},
+      {"hidden", [](EngEntity c, EngEntity) { engHideEntity(c); }},
+      {"hidden parent", [](EngEntity, EngEntity p) { engHideEntity(p); }},
+  };
+  for (const Case& c : cases) {
+    engClearWorld(1, 1, 1);
+    camera();
+    EngEntity parent = engCreatePivot(0);
+    EngEntity cube = engCreateCube(parent);
+    engPositionEntity(cube, 0, 0, 5, 0);
+    engEntityFX(cube, 1);
+    render();
+    ASSERT_GT(at(400, 300).r, 200) << c.what << ": visible before";
+    c.apply(cube, parent);
+    render();
+    EXPECT_EQ(at(400, 300).r, 0) << c.what;
+  }
+  // Alpha above 1 draws as 1 (opaque).
+  engClearWorld(1, 1, 1);
+  camera();
+  EngEntity cube = brightCube(0, 0, 5);
+  engEntityAlpha(cube, 3);
+  render();
+  EXPECT_EQ(at(400, 300).r, 255);
+}
+
+TEST_F(gl_render_scene, ChildFollowsItsParent) {
+  camera();
+  EngEntity parent = engCreatePivot(0);
+  EngEntity child = engCreateCube(parent);
+  engEntityFX(child, 1);
+  engPositionEntity(child, 0, 0, 10, 0);
+  render();
+  EXPECT_GT(at(400, 300).r, 200);
+  engPositionEntity(parent, 4, 0, 0, 0);  // 0.4 of the half width at distance 10
+  render();
+  EXPECT_EQ(at(400, 300).r, 0);
+  EXPECT_GT(at(560, 300).r, 200);
+  engRotateEntity(parent, 0, 90, 0, 0);  // yaw left: the child swings to -x from the pivot
+  engPositionEntity(parent, 10, 0, 10, 0);
+  render();
+  EXPECT_GT(at(400, 300).r, 200);
+}
+
+TEST_F(gl_render_scene, NewestCameraWinsAndClearsWithItsColour) {
+  EngEntity a = camera();
+  engCameraClsColor(a, 0, 255, 0);
+  EngEntity b = camera();
+  engCameraClsColor(b, 0, 0, 255);
+  render();
+  EXPECT_EQ(at(5, 5).b, 255);
+  EXPECT_EQ(at(5, 5).g, 0);
+  engHideEntity(b);
+  render();
+  EXPECT_EQ(at(5, 5).g, 255);
+}
+
+// ---- models ------------------------------------------------------------------------------------
+
+TEST_F(gl_render_models, XModelsDrawUnmirroredWithTheirMaterialColours) {
+  struct Case {
+    const char* name;
+    std::string content;
+  };
+  const Case cases[] = {{"text.x", textX()}, {"binary.x", binaryX()}};
+  for (const Case& c : cases) {
+    engClearWorld(1, 1, 1);
+    camera();
+    const std::string file = writeFile(c.name, c.content);
+    EngEntity m = engLoadMesh(file.c_str(), 0);
+    ASSERT_NE(m, 0u) << c.name;
+    engPositionEntity(m, 0, 0, 5, 0);
+    EngEntity light = engCreateLight(1, 0);  // shining along +z, onto the faces
+    (void)light;
+    render();
+    // +x of the model is on the right of the screen: red there, green on the left.
+    const Px right = at(400 + 120, 300), left = at(400 - 120, 300);
+    EXPECT_GT(right.r, 200) << c.name;
+    EXPECT_LT(right.g, 30) << c.name;
+    EXPECT_GT(left.g, 200) << c.name;
+    EXPECT_LT(left.r, 30) << c.name;
+    EXPECT_EQ(at(400, 300).r, 0) << c.name << ": nothing between the quads";
+  }
+}
+
+// ---- 2D ----------------------------------------------------------------------------------------
+
+TEST_F(gl_render_canvas, MaskedImageLeavesMaskColourPixelsUntouched) {
+  const std::string file = writeBmp("masked.bmp", 20, 20, [](int x, int y) {
+    const bool inner = x >= 5 && x < 15 && y >= 5 && y < 15;
+    return inner ? Px{255, 255, 255} : Px{255, 0, 255};
+  });
+  EngImage img = engLoadImage(file.c_str());
+  ASSERT_NE(img, 0u);
+  engMaskImage(img, 255, 0, 255);
+  engCls();
+  engColor(0, 128, 0);
+  engRect(0, 0, 800, 600, 1);
+  engDrawImage(img, 100, 100, 0);
+  frame();
+  EXPECT_EQ(at(101, 101).r, 0) << "magenta is cut out";
+  EXPECT_EQ(at(101, 101).g, 128);
+  EXPECT_EQ(at(110, 110).r, 255) << "the rest is drawn";
+  EXPECT_EQ(at(110, 110).b, 255);
+  // Unmasked, the same picture covers its whole rectangle.
+  EngImage plain = engLoadImage(file.c_str());
+  engDrawImage(plain, 300, 100, 0);
+  frame();
+  if (plain != img) EXPECT_EQ(at(301, 101).b, 255);
+}
+
+TEST_F(gl_render_canvas, ShapesLandOnTheirPixels) {
+  engCls();
+  engColor(255, 0, 0);
+  engRect(10, 20, 30, 40, 1);
+  engColor(0, 255, 0);
+  engRect(100, 100, 50, 50, 0);
+  engColor(0, 0, 255);
+  engLine(200, 300, 260, 300);
+  engPlot(500, 500);
+  frame();
+  EXPECT_EQ(at(10, 20).r, 255);
+  EXPECT_EQ(at(39, 59).r, 255);
+  EXPECT_EQ(at(40, 59).r, 0);
+  EXPECT_EQ(at(39, 60).r, 0);
+  EXPECT_EQ(at(100, 100).g, 255);
+  EXPECT_EQ(at(149, 149).g, 255);
+  EXPECT_EQ(at(125, 125).g, 0) << "an outline is hollow";
+  EXPECT_EQ(at(200, 300).b, 255);
+  EXPECT_EQ(at(260, 300).b, 255);
+  EXPECT_EQ(at(230, 301).b, 0);
+  EXPECT_EQ(at(500, 500).b, 255);
+  EXPECT_EQ(at(501, 500).b, 0);
+}
+
+TEST_F(gl_render_canvas, TextGoesWhereItWasDrawnAndCentresWhenAsked) {
+  EngFont font = engLoadFont("Arial", 24, 0, 0, 0);
+  ASSERT_NE(font, 0u);
+  engSetFont(font);
+  auto bounds = [this](int& x0, int& y0, int& x1, int& y1) {
+    x0 = y0 = 1 << 30;
+    x1 = y1 = -1;
+    for (int y = 0; y < h_; ++y)
+      for (int x = 0; x < w_; ++x)
+        if (at(x, y).r > 100) {
+          x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+        }
+  };
+  engCls();
+  engColor(255, 255, 0);
+  engText(100, 100, "HELLO", 0, 0);
+  frame();
+  int x0, y0, x1, y1;
+  bounds(x0, y0, x1, y1);
+  ASSERT_GE(x1, 0) << "no text pixels at all";
+  EXPECT_GE(x0, 100);
+  EXPECT_LT(x0, 110);
+  EXPECT_GE(y0, 100);
+  EXPECT_LE(x1, 100 + engStringWidth("HELLO"));
+  EXPECT_LE(y1, 100 + engFontHeight());
+  EXPECT_GT(at(x0, y0 + (y1 - y0) / 2).g, 0) << "drawn in the current colour";
+  EXPECT_EQ(at((x0 + x1) / 2, (y0 + y1) / 2).b, 0);
+
+  engCls();
+  engText(400, 300, "HELLO", 1, 1);
+  frame();
+  bounds(x0, y0, x1, y1);
+  ASSERT_GE(x1, 0);
+  EXPECT_NEAR((x0 + x1) / 2.0, 400, 4);
+  EXPECT_NEAR((y0 + y1) / 2.0, 300, 6);
+}
+
+TEST_F(gl_render_canvas, CanvasKeepsItsContentAcrossFlipsUntilCleared) {
+  engColor(255, 255, 255);
+  engRect(0, 0, 10, 10, 1);
+  engFlip(0);
+  engFlip(0);
+  frame();
+  EXPECT_EQ(at(5, 5).r, 255);
+  engCls();
+  frame();
+  EXPECT_EQ(at(5, 5).r, 0);
+}
+
+}  // namespace
