@@ -176,8 +176,16 @@ void enemyDart(MeshBuilder& mb, V3 f, V3) {  // kind 0, enemy1
   Kit k = kit(mb, rgb(220, 50, 50), rgb(120, 30, 35), pal::hostile);
   loft(mb, {{-1.35f, 0, 0}, {-0.6f, 0.3f, 0.24f}, {0.5f, 0.38f, 0.3f}, {1.2f, 0.28f, 0.22f}}, 6, k.hull, false, true, 0.5f, k.dark);
   ball(mb, {0, 0.22f, -0.35f}, {0.16f, 0.12f, 0.35f}, k.glow, 6, 4);
-  plateMirrored(mb, {{0.2f, -0.4f}, {1.05f, 0.85f}, {1.05f, 1.05f}, {0.2f, 0.95f}}, -0.05f, 0.08f, k.hull);
-  plateMirrored(mb, {{1.0f, 0.5f}, {1.1f, 0.5f}, {1.1f, 1.1f}, {1.0f, 1.1f}}, -0.05f, 0.2f, k.trim);
+  // Drooping wings with upturned tips: a gull shape head on.
+  for (float sx : {-1.0f, 1.0f}) {
+    mb.setTransform({0, -0.05f, 0}, 0, 0, sx * -14.0f);
+    plate(mb, {{sx * 0.2f, -0.4f}, {sx * 1.0f, 0.7f}, {sx * 1.0f, 1.05f}, {sx * 0.2f, 0.95f}}, 0, 0.09f, k.hull);
+    mb.identity();
+    mb.setTransform({sx * 0.97f, -0.3f, 0}, 0, 0, sx * -60.0f);
+    plate(mb, {{0.0f, 0.55f}, {sx * 0.45f, 0.9f}, {sx * 0.45f, 1.1f}, {0.0f, 1.1f}}, 0, 0.08f, k.trim);
+    mb.identity();
+  }
+  fin(mb, {{-0.1f, 0.4f}, {-0.1f, 1.1f}, {-0.55f, 1.2f}, {-0.5f, 0.9f}}, 0, 0.07f, k.trim);  // keel
   box(mb, {0, 0.52f, 0.9f}, {0.06f, 0.2f, 0.3f}, k.trim);  // pylon to the dorsal engine
   loft(mb, {{0.15f, 0.05f, 0.05f, 0, f.y}, {0.5f, 0.17f, 0.17f, 0, f.y}}, 8, k.trim, false, false);
   nozzle(mb, k, f, 0.18f, 1.1f, 1);
@@ -266,6 +274,9 @@ void enemyTwin(MeshBuilder& mb, V3 f, V3) {  // kind 6, enemy3: twin pods
          8, k.hull, false, true, 0.5f, k.dark);
     nozzle(mb, k, {sx * 0.9f, 0, 1.1f}, 0.16f, 0.3f, 1);
     ball(mb, {sx * 0.9f, 0, -1.0f}, {0.1f, 0.1f, 0.1f}, k.eye, 6, 3);
+    // Fins above and below each pod, splayed outwards.
+    fin(mb, {{0.2f, 0.0f}, {0.2f, 0.9f}, {0.7f, 1.1f}, {0.7f, 0.7f}}, sx * 0.9f, 0.06f, k.trim, sx * -20.0f);
+    fin(mb, {{-0.2f, 0.2f}, {-0.2f, 0.9f}, {-0.5f, 1.05f}, {-0.5f, 0.8f}}, sx * 0.9f, 0.06f, k.trim, sx * 20.0f);
   }
   plate(mb, {{-0.9f, -0.3f}, {0.9f, -0.3f}, {0.9f, 0.5f}, {-0.9f, 0.5f}}, 0, 0.1f, k.trim);
   loft(mb, {{-0.8f, 0.0f, 0.0f, 0, 0.2f}, {-0.4f, 0.22f, 0.2f, 0, 0.2f}, {0.7f, 0.25f, 0.2f, 0, 0.22f}, {1.0f, 0.18f, 0.15f, 0, f.y}},
@@ -433,8 +444,8 @@ const EnemySpec kEnemies[15] = {
 // ---- the boss --------------------------------------------------------------------------------
 void boss(Out& out) {
   MeshBuilder mb;
-  Kit k = kit(mb, rgb(70, 60, 90), rgb(120, 50, 170), pal::violet, rgb(220, 120, 255));
-  int black = mb.material(hullMat("Armour", rgb(28, 24, 36), 0.7f));
+  Kit k = kit(mb, rgb(100, 90, 125), rgb(150, 60, 210), pal::violet, rgb(220, 120, 255));
+  int black = mb.material(hullMat("Armour", rgb(48, 40, 62), 0.7f));
   int red = mb.material(glowMat("Eyes", pal::hostile, 1.0f));
   // A ring of armour around the axis: the cannon sits in its mouth.
   const int segs = 12;

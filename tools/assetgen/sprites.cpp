@@ -59,12 +59,13 @@ void fireball(Canvas& c, std::uint32_t seed, float heat) {
       float n = fbm(u, v, 4, 4, seed);
       float body = 1 - d * (0.85f + 0.9f * (1 - n));
       if (body <= 0) continue;
-      float t = std::min(1.0f, body * 2.2f * heat);
+      // Many of these overlap additively in a burst: keep them orange, white only at the heart.
+      float t = std::min(1.0f, body * 1.6f * heat);
       Col col;
-      if (t > 0.75f) col = mix(rgb(255, 220, 120), rgb(255, 255, 235), (t - 0.75f) / 0.25f);
-      else if (t > 0.4f) col = mix(pal::ember, rgb(255, 220, 120), (t - 0.4f) / 0.35f);
-      else col = mix(rgb(70, 20, 10), pal::ember, t / 0.4f);
-      float k = std::min(1.0f, body * 3.0f);
+      if (t > 0.8f) col = mix(rgb(255, 190, 90), rgb(255, 240, 200), (t - 0.8f) / 0.2f);
+      else if (t > 0.35f) col = mix(pal::ember, rgb(255, 190, 90), (t - 0.35f) / 0.45f);
+      else col = mix(rgb(60, 15, 8), pal::ember, t / 0.35f);
+      float k = std::min(1.0f, body * 1.8f) * 0.85f;
       float* p = c.at(x, y);
       p[0] += col.r * k;
       p[1] += col.g * k;

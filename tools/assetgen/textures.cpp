@@ -96,36 +96,40 @@ void shield(Out& out) {
   save24(out, "textures/shield.bmp", c);
 }
 
-// A bonus sphere: its word twice around the equator, bright on a dark band of its colour.
+// A bonus sphere: its word twice around it, bright on a dark band of its colour. The sphere is
+// drawn additively from both sides, so the far copy shows through mirrored: the two copies sit
+// half a turn apart and at different heights, so that the ghost of one never covers the other.
 void bonus(Out& out, const std::string& rel, const std::string& word, Col col) {
   const int W = 256, H = 128;
+  const int rows[2] = {44, 84};  // centre lines of the two copies
   Canvas c(W, H);
   for (int y = 0; y < H; ++y)
     for (int x = 0; x < W; ++x) {
       float v = (y + 0.5f) / H;
-      float band = std::exp(-std::pow((v - 0.5f) / 0.22f, 2.0f));
+      float band = std::exp(-std::pow((v - 0.5f) / 0.3f, 2.0f));
       float n = fbm(x / float(W), v, 4, 3, 505);
-      Col base = scale(col, 0.12f + 0.25f * band + 0.08f * n);
+      Col base = scale(col, 0.08f + 0.16f * band + 0.06f * n);
       float* p = c.at(x, y);
       p[0] = base.r;
       p[1] = base.g;
       p[2] = base.b;
       p[3] = 1;
     }
-  // Thin rim lines above and below the band.
-  for (int x = 0; x < W; ++x) {
-    for (int y : {28, 29, 98, 99}) c.add(x, y, col, 0.5f);
-  }
+  // Thin rim lines above and below the lettering.
+  for (int x = 0; x < W; ++x)
+    for (int y : {18, 19, 108, 109}) c.add(x, y, col, 0.5f);
   TextStyle st;
   st.face = Face::SansBold;
-  st.size = word.size() > 4 ? 36 : 46;
-  // Shrink long words until two copies fit around the sphere with room between them.
-  while (textWidth(word, st) > W / 2 - 20 && st.size > 14) --st.size;
-  st.col = mix(col, {1, 1, 1}, 0.65f);
+  st.size = 40;
+  // Shrink long words until a copy fits in under half the way round.
+  while (textWidth(word, st) > W / 2 - 16 && st.size > 14) --st.size;
+  st.col = mix(col, {1, 1, 1}, 0.6f);
   st.glowCol = col;
-  st.glowStrength = 1.4f;
+  st.glowStrength = 1.0f;
   int th = textHeight(st);
-  for (int i = 0; i < 2; ++i) addText(c, word, W / 4 + i * W / 2, H / 2 - th / 2, st, 0, 1.0f);
+  // One copy faces the viewer when the sphere is unturned (u = 0.5 faces -z), the other the back.
+  addText(c, word, W / 2, rows[0] - th / 2, st, 0, 1.0f);
+  addText(c, word, 0, rows[1] - th / 2, st, 0, 1.0f);
   save24(out, rel, c);
 }
 
