@@ -101,7 +101,7 @@ void shield(Out& out) {
 // half a turn apart and at different heights, so that the ghost of one never covers the other.
 void bonus(Out& out, const std::string& rel, const std::string& word, Col col) {
   const int W = 256, H = 128;
-  const int rows[2] = {44, 84};  // centre lines of the two copies
+  const int rows[2] = {40, 88};  // centre lines of the two copies
   Canvas c(W, H);
   for (int y = 0; y < H; ++y)
     for (int x = 0; x < W; ++x) {
