@@ -318,3 +318,37 @@ TEST_F(EnemySection, FireChanceIsDrawnForEveryEnemyInTheWindowArmedOrNot) {
   // Twelve enemies inside 12 < z < 80, eight beyond it: twelve draws in all.
   EXPECT_EQ(drawsTaken(77u, [&] { space->updateenemies(master); }), 12);
 }
+
+TEST_F(EnemySection, ReachesAreStrictRadiusSums) {
+  fillEnemySlots();
+  // A player missile hits within the enemy's radius plus 1 (kind 0: radius 1).
+  place(0, 0, 5, 0, 20);
+  missileAt(0, 5, 0, 22.05f);
+  space->updateenemies(master);
+  EXPECT_NE(space->enemies[0], nullptr);
+  EXPECT_NE(player->missile(0), nullptr);
+  missileAt(0, 5, 0, 21.95f);
+  space->updateenemies(master);
+  EXPECT_EQ(space->enemies[0], nullptr);
+  EXPECT_EQ(player->missile(0), nullptr);
+
+  // A ram needs the two ships closer than the sum of their radii, 1.5 + 1.
+  Enemy* e = place(1, 0, 0, 0, 2.55f);
+  space->updateenemies(master);
+  EXPECT_EQ(space->enemies[1], e);
+  EXPECT_EQ(player->hull, 100);
+  place(1, 0, 0, 0, 2.45f);
+  space->updateenemies(master);
+  EXPECT_EQ(space->enemies[1], nullptr);
+  EXPECT_EQ(player->hull, 95);
+
+  // An enemy missile hits within the player's radius plus 0.5.
+  space->emissiles[0] = new EnemyMissile(master, player, 2.05f, 0, 0, 4);
+  space->updateemissiles(master);
+  ASSERT_NE(space->emissiles[0], nullptr);  // it flies on past the ship's side
+  EXPECT_EQ(player->hull, 95);
+  space->emissiles[1] = new EnemyMissile(master, player, 1.95f, 0, 0, 4);
+  space->updateemissiles(master);
+  EXPECT_EQ(space->emissiles[1], nullptr);
+  EXPECT_EQ(player->hull, 91);
+}
