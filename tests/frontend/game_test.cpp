@@ -168,16 +168,14 @@ TEST_F(Game, InstructionsQuitEndsTheProgram) {
   };
   int shown = 0;
   p.onInstructions = [&](const T::Frame&) {
-    if (++shown == 3) {
-      T::moveMouse(300, 565);
-      T::clickMouse(1);
-    }
+    ++shown;
+    if (shown == 3) T::moveMouse(300, 565);
+    if (shown == 5) T::clickMouse(1);
   };
   EXPECT_EQ(run(p), 0);
   // The menu flips once more on its way out; the screen it came from left nothing to draw.
   EXPECT_EQ(path(), (std::vector<S>{S::Menu, S::Instructions, S::Other}));
-  EXPECT_GE(shown, 4);
-  EXPECT_LE(shown, 5);
+  EXPECT_EQ(shown, 5);  // the click is acted on right after the frame it was made in
 }
 
 TEST_F(Game, InstructionsBackAndTheTableFromTheMenu) {
@@ -186,13 +184,13 @@ TEST_F(Game, InstructionsBackAndTheTableFromTheMenu) {
   int visit = 0;
   p.onMenu = [&](const T::Frame&, long i) {
     // First the instructions, then the table, then Quit (the default).
-    if (visit == 0 && i == 0) T::moveMouse(400, 440);
-    if (visit == 1 && i == 0) T::moveMouse(600, 400);
-    if (visit < 2 && i == 1) {
+    if (visit >= 2) return false;
+    if (i == 0) T::moveMouse(visit == 0 ? 400 : 600, visit == 0 ? 440 : 400);
+    if (i == 1) {
       T::clickMouse(1);
       ++visit;
     }
-    return visit < 2 || i < 1;
+    return true;
   };
   EXPECT_EQ(run(p), 0);
   EXPECT_EQ(path(), (std::vector<S>{S::Menu, S::Instructions, S::Other, S::Menu, S::Table, S::Other, S::Menu}));

@@ -266,19 +266,18 @@ TEST_F(Menu, EscFinishesTheFrameItWasSeenIn) {
 }
 
 TEST_F(Menu, InstructionsAndBackReturnToTheStreaksAsTheyWere) {
+  // Point first, click a frame later, as a person does.
   long returnedAt = -1;
   std::size_t linesBefore = 0;
   MenuRun r = run([&](const T::Frame& f, long i) {
     Screen s = screenOf(f);
+    if (i == 29) T::moveMouse(400, 440);
     if (i == 30) {
-      T::moveMouse(400, 440);
       T::clickMouse(1);
       linesBefore = f.lines.size();
     }
-    if (s == Screen::Instructions && i == 36) {
-      T::moveMouse(500, 565);
-      T::clickMouse(1);
-    }
+    if (s == Screen::Instructions && i == 35) T::moveMouse(500, 565);
+    if (s == Screen::Instructions && i == 36) T::clickMouse(1);
     if (s == Screen::Menu && i > 36 && returnedAt < 0) {
       returnedAt = i;
       T::tapKey(1);
@@ -302,14 +301,10 @@ TEST_F(Menu, InstructionsAndBackReturnToTheStreaksAsTheyWere) {
 
 TEST_F(Menu, InstructionsQuitEndsTheMenu) {
   MenuRun r = run([&](const T::Frame& f, long i) {
-    if (i == 0) {
-      T::moveMouse(400, 440);
-      T::clickMouse(1);
-    }
-    if (screenOf(f) == Screen::Instructions && i == 4) {
-      T::moveMouse(300, 565);
-      T::clickMouse(1);
-    }
+    if (i == 0) T::moveMouse(400, 440);
+    if (i == 1) T::clickMouse(1);
+    if (screenOf(f) == Screen::Instructions && i == 4) T::moveMouse(300, 565);
+    if (screenOf(f) == Screen::Instructions && i == 6) T::clickMouse(1);
   });
   EXPECT_EQ(r.result, -1);
   EXPECT_FALSE(r.overran);
@@ -324,10 +319,8 @@ TEST_F(Menu, HighScoresFromTheMenuAndBack) {
   long tables = 0;
   MenuRun r = run([&](const T::Frame& f, long i) {
     Screen s = screenOf(f);
-    if (i == 0) {
-      T::moveMouse(600, 400);
-      T::clickMouse(1);
-    }
+    if (i == 0) T::moveMouse(600, 400);
+    if (i == 1) T::clickMouse(1);
     if (s == Screen::Table && ++tables == 3) T::tapKey(28);
     if (s == Screen::Menu && tables >= 3) T::tapKey(1);
   });
