@@ -244,8 +244,7 @@ void reset() {
   E.errorHook = nullptr;
   E.schedule.clear();
   E.events.clear();
-  E.unpaced = false;
-  resetInputState();
+  resetInputState();  // a setting such as unpaced flips stays: it is no hook
 }
 
 std::vector<std::uint8_t> readCanvas(int* width, int* height) {
