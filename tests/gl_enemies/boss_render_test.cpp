@@ -30,7 +30,8 @@ TEST(GlBossFight, BossAndItsHullBarAreDrawn) {
   setRandSeed(31337u);
   auto* space = new Space(master);
   PlShip* player = space->player;
-  player->shield = 0;
+  player->shield = 1;  // the bubble goes down on the first step
+  player->y = -2;      // low in the corridor, so the boss shows above the ship; still in range
   player->upgradegun();
 
   // A few enemies in view, and the boss summoned far ahead.
@@ -49,7 +50,6 @@ TEST(GlBossFight, BossAndItsHullBarAreDrawn) {
   // Until it has arrived, taken some hits and fired a few shots.
   while (steps < 900 && !(space->boss != nullptr && space->boss->st1 && space->boss->hull <= 75)) {
     space->update(master);
-    player->shield = 0;
     player->hull = 100;
     ++steps;
     master->update(1.0f);
