@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -247,6 +248,38 @@ TEST(Models, EnemiesMatchTheirRadiusFaceMinusZAndGlowAtTheirFlare) {
   for (auto& [kind, s] : span)
     if (kind != 12) {
       EXPECT_GT(span[12], 2 * s) << "kind 12 against kind " << kind;
+    }
+}
+
+// The player tells the kinds apart by colour as well as shape: the colour that covers most of
+// each kind's hull differs clearly from every other kind's.
+TEST(Models, EnemyKindsHaveColoursOfTheirOwn) {
+  std::vector<std::array<float, 3>> colours;
+  for (auto& k : kKinds) {
+    auto m = mesh(k.file);
+    ASSERT_TRUE(m) << k.file;
+    std::map<std::array<float, 3>, double> area;  // by diffuse colour
+    for (auto& part : m->parts)
+      for (size_t t = 0; t + 2 < part.indices.size(); t += 3) {
+        auto P = [&](int j) {
+          std::uint32_t i = part.indices[t + j];
+          return V{part.positions[3 * i], part.positions[3 * i + 1], part.positions[3 * i + 2]};
+        };
+        V a = P(0), b = P(1), c = P(2);
+        V u{b.x - a.x, b.y - a.y, b.z - a.z}, w{c.x - a.x, c.y - a.y, c.z - a.z};
+        area[{part.material.r, part.material.g, part.material.b}] +=
+            std::sqrt(std::pow(u.y * w.z - u.z * w.y, 2) + std::pow(u.z * w.x - u.x * w.z, 2) +
+                      std::pow(u.x * w.y - u.y * w.x, 2));
+      }
+    ASSERT_FALSE(area.empty()) << k.file;
+    auto main = std::max_element(area.begin(), area.end(), [](auto& x, auto& y) { return x.second < y.second; });
+    colours.push_back(main->first);
+  }
+  for (size_t i = 0; i < colours.size(); ++i)
+    for (size_t j = i + 1; j < colours.size(); ++j) {
+      float d = std::sqrt(std::pow(colours[i][0] - colours[j][0], 2) + std::pow(colours[i][1] - colours[j][1], 2) +
+                          std::pow(colours[i][2] - colours[j][2], 2));
+      EXPECT_GT(d, 0.15f) << "kinds " << i << " and " << j << " look alike";
     }
 }
 

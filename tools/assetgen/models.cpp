@@ -252,7 +252,7 @@ void enemyWing(MeshBuilder& mb, V3 f, V3) {  // kind 4, enemy2: wide flying wing
 }
 
 void enemyBrawler(MeshBuilder& mb, V3 f, V3) {  // kind 5, enemy5: heavy armour
-  Kit k = kit(mb, rgb(150, 30, 40), pal::gunmetal, pal::amber);
+  Kit k = kit(mb, rgb(75, 85, 118), rgb(160, 35, 45), pal::amber);  // slate armour, red plating
   wedge(mb, {0, 0, -0.4f}, {0.8f, 0.6f, 1.4f}, 0.5f, 0.45f, k.hull);
   box(mb, {0, 0, 1.3f}, {0.75f, 0.55f, 0.4f}, k.dark);
   wedge(mb, {0, 0.62f, -0.2f}, {0.45f, 0.12f, 0.9f}, 0.6f, 1, k.trim);  // armour spine
@@ -400,7 +400,7 @@ void enemyCarrier(MeshBuilder& mb, V3 f, V3 mz) {  // kind 13, enemy10: gondola 
 void enemyFortress(MeshBuilder& mb, V3 f, V3 mz) {  // kind 14, enemy7: armoured beetle
   Kit k = kit(mb, rgb(40, 110, 60), rgb(190, 160, 70), pal::amber);
   loft(mb, {{-0.85f, 0.4f, 0.3f}, {-0.4f, 1.0f, 0.65f}, {0.8f, 1.15f, 0.75f}, {1.7f, 0.8f, 0.55f}}, 8, k.hull, true, true, 0.5f, k.dark);
-  loft(mb, {{-0.5f, 0.7f, 0.3f, 0, 0.55f}, {0.2f, 0.9f, 0.45f, 0, 0.65f}, {1.2f, 0.7f, 0.35f, 0, 0.6f}}, 8, k.trim, true, true);  // shell
+  loft(mb, {{-0.5f, 0.7f, 0.3f, 0, 0.55f}, {0.2f, 0.9f, 0.45f, 0, 0.65f}, {1.2f, 0.7f, 0.35f, 0, 0.6f}}, 8, k.hull, true, true);  // shell
   ball(mb, {0, 0.35f, -0.8f}, {0.3f, 0.15f, 0.15f}, k.glow, 6, 3);
   gunBarrel(mb, k, mz, -0.6f, 0.12f);
   for (float sx : {-1.0f, 1.0f}) {
