@@ -211,3 +211,33 @@ TEST_F(AsteroidSection, SpawnDrawSeedBySeed) {
   }
   EXPECT_GT(spawns, 0);
 }
+
+// In a whole step the enemies see the player's missiles first: a missile used up on an enemy
+// leaves a rock at the same spot whole.
+TEST_F(AsteroidSection, EnemyTakesTheMissileFirstInAStep) {
+  const float vel = missileAt(0, 0, 0, 30)->vel;
+  const float z = 30 + vel;  // where the player's move takes it
+  Enemy* e = new Enemy(master, 0);
+  e->x = 0;
+  e->y = 0;
+  e->z = z;
+  e->xvel = e->yvel = e->zvel = 0;
+  e->hull = 50;
+  e->model()->position(0, 0, z, 1);
+  space->enemies[0] = e;
+  AsteroidMover* g = group(0, 3, 0, 0, z);
+  space->update(master);
+  EXPECT_EQ(player->missile(0), nullptr);
+  EXPECT_LT(e->hull, 50);
+  EXPECT_EQ(rocks(g, 2), 1) << "the rock was not struck";
+  EXPECT_EQ(rocks(g, 1), 0);
+
+  // The next missile through finds no enemy in its way (the enemy is moved off) and splits it.
+  e->x = 9;
+  e->model()->position(9, 0, z, 1);
+  missileAt(0, 0, 0, z - vel);
+  const unsigned long before = player->points();
+  space->update(master);
+  EXPECT_EQ(rocks(g, 1), 3);
+  EXPECT_EQ(player->points(), before + 50);
+}
