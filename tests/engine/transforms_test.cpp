@@ -48,14 +48,17 @@ TEST(Rotation, AnglesReadBack) {
   }
 }
 
-TEST(Rotation, StraightDownStillReadsBackTheSameOrientation) {
-  float p, y, r;
-  const Mat3 m = eulerToMat(90, 30, 20);
-  matToEuler(m, p, y, r);
-  EXPECT_FALSE(std::isnan(p) || std::isnan(y) || std::isnan(r));
-  const Mat3 back = eulerToMat(p, y, r);
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) EXPECT_NEAR(back.m[i][j], m.m[i][j], 1e-3);
+TEST(Rotation, StraightUpOrDownStillReadsBackTheSameOrientation) {
+  for (float pitch : {90.0f, -90.0f, 89.99f, -89.999f}) {
+    float p, y, r;
+    const Mat3 m = eulerToMat(pitch, 30, 20);
+    matToEuler(m, p, y, r);
+    EXPECT_FALSE(std::isnan(p) || std::isnan(y) || std::isnan(r));
+    EXPECT_NEAR(p, pitch, 1e-2);
+    const Mat3 back = eulerToMat(p, y, r);
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) EXPECT_NEAR(back.m[i][j], m.m[i][j], 1e-3) << pitch;
+  }
 }
 
 using Transforms = Headless;

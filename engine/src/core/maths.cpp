@@ -29,11 +29,11 @@ Mat3 eulerToMat(float pitch, float yaw, float roll) {
 }
 
 void matToEuler(const Mat3& r, float& pitch, float& yaw, float& roll) {
-  float s = -r.m[1][2];
-  if (s > 1) s = 1;
-  if (s < -1) s = -1;
-  pitch = std::asin(s) / kDeg;
-  if (std::fabs(s) > 0.99999f) {
+  // pitch = asin(-m12), taken as atan2 against |cos pitch| = hypot(m10, m11): the same angle,
+  // but exact near straight up or down where asin loses its precision.
+  const float cp = std::hypot(r.m[1][0], r.m[1][1]);
+  pitch = std::atan2(-r.m[1][2], cp) / kDeg;
+  if (cp < 1e-6f) {
     // Looking straight up or down: yaw and roll turn about the same axis; report it all as yaw.
     roll = 0;
     yaw = std::atan2(r.m[2][0], r.m[0][0]) / kDeg;
