@@ -6,7 +6,6 @@
 #include <array>
 #include <cctype>
 #include <cstdio>
-#include <functional>
 #include <map>
 
 namespace ag {
@@ -98,11 +97,6 @@ void fin(MeshBuilder& mb, const std::vector<std::pair<float, float>>& yz, float 
   mb.identity();
 }
 
-struct Model {
-  MeshBuilder mb;
-  std::string file;
-};
-
 bool finish(Out& out, MeshBuilder& mb, const std::string& rel, const std::string& name) {
   bool ok = mb.writeX(out.path(rel), name);
   if (mb.triangles() > 1000) {
@@ -162,8 +156,7 @@ void playerShip(Out& out) {
 }
 
 // ---- enemies ---------------------------------------------------------------------------------
-// Each builder draws one kind facing -z; `f` is where its flare leaves, `mz` its muzzle.
-using EnemyFn = std::function<void(MeshBuilder&, V3 flare, V3 muzzle)>;
+// Each builder draws one kind facing -z, given where its flare leaves and where its missiles start.
 
 void gunBarrel(MeshBuilder& mb, const Kit& k, V3 muzzle, float from, float r) {
   // A barrel ending just short of the muzzle point, with a hot tip.

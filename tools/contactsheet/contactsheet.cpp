@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+// The GL driver and the display library keep allocations until the process ends; under the
+// sanitizer build that is not a leak of ours, so leak reports are off for this tool.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+
 namespace {
 
 const int kW = 800, kH = 600, kCols = 3, kRows = 3;
