@@ -52,5 +52,11 @@ TEST(Life, EnvironmentChoosesTheHeadlessBackend) {
   // ctest sets it for this folder; the choice must not need useHeadless()
   const char* env = std::getenv("ENGINE3D_BACKEND");
   if (!env || std::string(env) != "headless") GTEST_SKIP() << "ENGINE3D_BACKEND is not headless here";
+  t::reset();
+  engine().wantHeadless = false;  // as in a process that never called useHeadless()
   EXPECT_TRUE(t::isHeadless());
+  engBegin();
+  ASSERT_EQ(engGraphics3D(800, 600, 32, 1), 1);
+  EXPECT_TRUE(backend()->headless());
+  engEnd();
 }
