@@ -159,10 +159,8 @@ void SdlPlatform::close() {
     SDL_DestroyWindow(window_);
     window_ = nullptr;
   }
-  if (sdlStarted_) {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    sdlStarted_ = false;
-  }
+  // The video subsystem stays up once started: SDL unloads the X libraries it opened when it
+  // quits, and reopening a display later (another engBegin) is cheaper with them loaded.
 }
 
 double SdlPlatform::seconds() {
