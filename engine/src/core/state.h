@@ -24,6 +24,7 @@ class Slots {
       i = free_.back();
       free_.pop_back();
     } else {
+      if (items_.size() >= 0xFFFFF) return 0;  // handle space exhausted: a failed load
       i = static_cast<std::uint32_t>(items_.size());
       items_.push_back({});
     }
