@@ -163,6 +163,7 @@ TEST_F(AsteroidSection, NewGroupsBySize) {
         ASSERT_NE(g->a[0], nullptr);
         EXPECT_EQ(g->a[0]->size(), 2);
         EXPECT_GT(g->a[0]->z(), 149);
+        EXPECT_LT(g->a[0]->z(), 150) << "a new group makes its first move in its spawn step";
         delete g;
         g = nullptr;
       }
