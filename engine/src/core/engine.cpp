@@ -5,10 +5,12 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 namespace engine3d {
 
@@ -59,7 +61,17 @@ void sleepUntilClock(double target) {
   runDueScheduled();
 }
 
-void idleSleep() { sleepUntilClock(clockNow() + 0.001); }
+void idleSleep() {
+  Engine& E = g_engine;
+  if (E.be && !E.be->headless()) {
+    // A real pause: a backend's sleepUntil may yield-spin its last moments for precision,
+    // which is what an idle loop must not do.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    runDueScheduled();
+    return;
+  }
+  sleepUntilClock(clockNow() + 0.001);
+}
 
 }  // namespace engine3d
 
