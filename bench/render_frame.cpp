@@ -3,6 +3,7 @@
 // about 500 triangles, 25 point lights, fog, a sky box and a few lines of text. Flips are unpaced
 // and glFinish runs before the clock is read, so the figure is the GPU's work too.
 // Run under a display (xvfb-run -a -s "-screen 0 1024x768x24"); reports median and worst frame.
+// RENDER_FRAME_SHOT=out.bmp also saves the last frame.
 #include "engine3d.h"
 #include "engine3d_testing.h"
 
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -159,6 +161,8 @@ void BM_RenderFullLoad(benchmark::State& state) {
     total.push_back(std::chrono::duration<double, std::milli>(t2 - t0).count());
     ++frame;
   }
+  // RENDER_FRAME_SHOT=out.bmp keeps a picture of the last frame, to look at what was measured.
+  if (const char* shot = std::getenv("RENDER_FRAME_SHOT")) t::saveCanvas(shot);
   auto median = [](std::vector<double> v) {
     if (v.empty()) return 0.0;
     std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
