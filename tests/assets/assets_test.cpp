@@ -192,6 +192,15 @@ TEST(Models, LoadWithinTheTriangleBudgetAndWindConsistently) {
       }
     }
     EXPECT_TRUE(agree == 0 || disagree == 0) << rel << ": " << agree << " faces one way, " << disagree << " the other";
+    // Hull and rock surfaces name a texture beside the model; it must be found there. Glowing
+    // parts (canopies, exhausts) are plain colour.
+    for (auto& part : m->parts) {
+      bool glowing = part.material.er + part.material.eg + part.material.eb > 0.3f;
+      if (!glowing) {
+        EXPECT_TRUE(part.material.texture) << rel << ": a hull part lost its texture";
+        EXPECT_FALSE(part.uvs.empty()) << rel << ": a textured part has no coordinates";
+      }
+    }
   }
 }
 
@@ -519,7 +528,12 @@ TEST(Generator, WritesTheSameBytesEveryRun) {
     std::string cmd = "\"" + gen.string() + "\" \"" + dir.string() + "\" > /dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
   }
-  for (auto& rel : allFiles()) {
+  // Everything written, named by the game or not (the models' own textures), is compared.
+  std::set<std::string> written;
+  for (auto& e : fs::recursive_directory_iterator(a))
+    if (e.is_regular_file()) written.insert(fs::relative(e.path(), a).string());
+  for (auto& rel : allFiles()) EXPECT_TRUE(written.count(rel)) << rel << " was not written";
+  for (auto& rel : written) {
     auto ba = bytes(a / rel), bb = bytes(b / rel), br = bytes(fs::path(kRun) / rel);
     EXPECT_FALSE(ba.empty()) << rel;
     EXPECT_TRUE(ba == bb) << rel << " differs between two runs";

@@ -155,6 +155,7 @@ class MeshBuilder {
   V3 apply(V3 p) const;
 
   std::vector<Mat> mats;
+  float uvScale = 0.5f;  // texture repeats per unit of the projected face coordinates
 
  private:
   struct Tri {
@@ -198,6 +199,7 @@ struct Out {
   }
 };
 void makeModels(Out& out);
+void makeModelTextures(Out& out);  // the textures the models name, beside them
 void makeSprites(Out& out);
 void makeTextures(Out& out);
 void makeScreens(Out& out);

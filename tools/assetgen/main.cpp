@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
   }
   if (!ag::initText()) return 1;
   ag::makeModels(out);
+  ag::makeModelTextures(out);
   ag::makeSprites(out);
   ag::makeTextures(out);
   ag::makeScreens(out);

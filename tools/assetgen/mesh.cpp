@@ -107,12 +107,21 @@ void MeshBuilder::poly(const std::vector<V3>& pts0, V3 inside, int mat, const st
     for (int k = 0; k < 3; ++k) t.p[k] = pts[idx[k]];
     t.n = n;
     t.mat = mat;
-    t.hasUv = uv != nullptr;
-    if (uv)
-      for (int k = 0; k < 3; ++k) {
+    t.hasUv = true;
+    for (int k = 0; k < 3; ++k) {
+      if (uv) {
         t.uv[2 * k] = uvs[2 * idx[k]];
         t.uv[2 * k + 1] = uvs[2 * idx[k] + 1];
+      } else {
+        // Box projection along the face's main axis: panel textures lie flat on every face.
+        const V3& q = t.p[k];
+        float ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
+        float u = ax >= ay && ax >= az ? q.z : q.x;
+        float v = ax >= ay && ax >= az ? -q.y : (ay >= az ? q.z : -q.y);
+        t.uv[2 * k] = u * uvScale;
+        t.uv[2 * k + 1] = v * uvScale;
       }
+    }
     tris_.push_back(t);
   };
   size_t guard = 0;

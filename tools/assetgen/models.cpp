@@ -14,10 +14,12 @@ namespace {
 
 const float kPi = 3.14159265358979f;
 
-Mat hullMat(const std::string& name, Col c, float spec = 0.35f) {
+// Hull metal carries the shared panel texture (written beside the models); glowing parts do not.
+Mat hullMat(const std::string& name, Col c, float spec = 0.35f, const char* texture = "panel.bmp") {
   Mat m;
   m.name = name;
   m.diffuse = c;
+  m.texture = texture;
   m.specular = {spec, spec, spec};
   m.power = 24;
   return m;
@@ -545,9 +547,10 @@ void rock(Out& out, const std::string& rel, float radius, std::uint64_t seed, in
     p = p * (radius * r);
   }
   MeshBuilder mb;
-  int m0 = mb.material(hullMat("Rock", rgb(118, 104, 92), 0.08f));
-  int m1 = mb.material(hullMat("RockDark", rgb(84, 76, 70), 0.08f));
-  int m2 = mb.material(hullMat("RockLight", rgb(146, 132, 114), 0.1f));
+  mb.uvScale = 1.5f / radius;
+  int m0 = mb.material(hullMat("Rock", rgb(118, 104, 92), 0.08f, "rock.bmp"));
+  int m1 = mb.material(hullMat("RockDark", rgb(84, 76, 70), 0.08f, "rock.bmp"));
+  int m2 = mb.material(hullMat("RockLight", rgb(146, 132, 114), 0.1f, "rock.bmp"));
   for (auto& tri : f) {
     int pick = rng.below(10);
     int m = pick < 6 ? m0 : (pick < 8 ? m1 : m2);

@@ -108,7 +108,7 @@ void bonus(Out& out, const std::string& rel, const std::string& word, Col col) {
       float v = (y + 0.5f) / H;
       float band = std::exp(-std::pow((v - 0.5f) / 0.3f, 2.0f));
       float n = fbm(x / float(W), v, 4, 3, 505);
-      Col base = scale(col, 0.08f + 0.16f * band + 0.06f * n);
+      Col base = scale(col, 0.05f + 0.1f * band + 0.05f * n);  // dim: both faces add up
       float* p = c.at(x, y);
       p[0] = base.r;
       p[1] = base.g;
@@ -182,7 +182,80 @@ void dust(Out& out, int index) {
   out.wrote(rel, ok);
 }
 
+// Hull panels, multiplied with each material's colour: light grey plates with dark seams,
+// a bright edge beside each seam and a few rivets. Tiles in both directions.
+void panels(Out& out) {
+  const int S = 128;
+  Canvas c(S, S);
+  Rng rng(900);
+  for (int y = 0; y < S; ++y)
+    for (int x = 0; x < S; ++x) {
+      float n = fbm(x / float(S), y / float(S), 8, 3, 901);
+      float g = 0.86f + 0.1f * n;
+      float* p = c.at(x, y);
+      p[0] = p[1] = p[2] = g;
+      p[3] = 1;
+    }
+  // Plates: two rows, each cut at its own places, some a shade darker.
+  const int rows[2] = {0, 64};
+  const int cuts[2][3] = {{0, 44, 92}, {22, 70, 108}};
+  for (int r = 0; r < 2; ++r)
+    for (int k = 0; k < 3; ++k) {
+      int x0 = cuts[r][k], x1 = cuts[r][(k + 1) % 3] + (k == 2 ? S : 0);
+      float shade = (r + k) % 2 ? 0.93f : 1.0f;
+      for (int y = rows[r]; y < rows[r] + 64; ++y)
+        for (int x = x0; x < x1; ++x) {
+          float* p = c.at(x % S, y);
+          for (int i = 0; i < 3; ++i) p[i] *= shade;
+        }
+      for (int y = rows[r]; y < rows[r] + 64; ++y) {
+        c.blend(x0 % S, y, {0.62f, 0.62f, 0.65f}, 1);
+        c.blend((x0 + 1) % S, y, {1, 1, 1}, 0.6f);
+      }
+      for (int i = 0; i < 3; ++i) {  // rivets along the seam
+        float ry = rows[r] + 10 + i * 22;
+        disc(c, float(x0 + 4), ry, 1.2f, {0.55f, 0.55f, 0.58f});
+      }
+    }
+  for (int r = 0; r < 2; ++r)
+    for (int x = 0; x < S; ++x) {
+      c.blend(x, rows[r], {0.62f, 0.62f, 0.65f}, 1);
+      c.blend(x, rows[r] + 1, {1, 1, 1}, 0.6f);
+    }
+  // A few small access hatches.
+  for (int i = 0; i < 4; ++i) {
+    float hx = rng.range(8, 100), hy = rng.range(8, 100);
+    roundRectOutline(c, hx, hy, 14, 9, 2, 1, {0.6f, 0.6f, 0.62f});
+  }
+  save24(out, "ships/panel.bmp", c);
+}
+
+// Rock grain: mottled, with pits, multiplied with the rock colours.
+void rockGrain(Out& out) {
+  const int S = 128;
+  Canvas c(S, S);
+  for (int y = 0; y < S; ++y)
+    for (int x = 0; x < S; ++x) {
+      float u = x / float(S), v = y / float(S);
+      float n = fbm(u, v, 4, 5, 950);
+      float pits = fbm(u, v, 16, 2, 951);
+      float g = 0.72f + 0.4f * n - (pits > 0.68f ? (pits - 0.68f) * 2.2f : 0);
+      g = std::clamp(g, 0.3f, 1.0f);
+      float* p = c.at(x, y);
+      p[0] = g;
+      p[1] = g * 0.97f;
+      p[2] = g * 0.93f;
+      p[3] = 1;
+    }
+  save24(out, "ships/rock.bmp", c);
+}
+
 }  // namespace
+
+void makeModelTextures(Out& out) {
+  panels(out);
+  rockGrain(out);
+}
 
 void makeTextures(Out& out) {
   sky(out);
