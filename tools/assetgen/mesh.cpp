@@ -167,11 +167,15 @@ void MeshBuilder::bounds(V3& lo, V3& hi) const {
 }
 
 namespace {
+// Four decimals (a tenth of a millimetre on a ship), trailing zeros dropped to keep files small.
 std::string f5(float v) {
-  if (std::fabs(v) < 5e-6f) v = 0;  // no "-0.00000"
+  if (std::fabs(v) < 5e-5f) v = 0;  // no "-0"
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%.5f", v);
-  return buf;
+  std::snprintf(buf, sizeof buf, "%.4f", v);
+  std::string t = buf;
+  while (!t.empty() && t.back() == '0') t.pop_back();
+  if (!t.empty() && t.back() == '.') t.pop_back();
+  return t;
 }
 }  // namespace
 
@@ -190,12 +194,12 @@ bool MeshBuilder::writeX(const std::string& path, const std::string& name) const
     for (int k = 0; k < 3; ++k) {
       const V3& p = tris_[i].p[k];
       bool last = i + 1 == tris_.size() && k == 2;
-      s += "    " + f5(p.x) + ";" + f5(p.y) + ";" + f5(p.z) + (last ? ";;\n" : ";,\n");
+      s += f5(p.x) + ";" + f5(p.y) + ";" + f5(p.z) + (last ? ";;\n" : ";,\n");
     }
   auto faces = [&](std::string& out) {
     out += "    " + std::to_string(tris_.size()) + ";\n";
     for (size_t i = 0; i < tris_.size(); ++i) {
-      out += "    3;" + std::to_string(3 * i) + "," + std::to_string(3 * i + 1) + "," + std::to_string(3 * i + 2);
+      out += "3;" + std::to_string(3 * i) + "," + std::to_string(3 * i + 1) + "," + std::to_string(3 * i + 2);
       out += i + 1 == tris_.size() ? ";;\n" : ";,\n";
     }
   };
@@ -206,7 +210,7 @@ bool MeshBuilder::writeX(const std::string& path, const std::string& name) const
     for (int k = 0; k < 3; ++k) {
       const V3& n = tris_[i].n;
       bool last = i + 1 == tris_.size() && k == 2;
-      s += "    " + f5(n.x) + ";" + f5(n.y) + ";" + f5(n.z) + (last ? ";;\n" : ";,\n");
+      s += f5(n.x) + ";" + f5(n.y) + ";" + f5(n.z) + (last ? ";;\n" : ";,\n");
     }
   faces(s);
   s += "    }\n";
@@ -217,14 +221,14 @@ bool MeshBuilder::writeX(const std::string& path, const std::string& name) const
       for (int k = 0; k < 3; ++k) {
         float u = tris_[i].hasUv ? tris_[i].uv[2 * k] : 0, v = tris_[i].hasUv ? tris_[i].uv[2 * k + 1] : 0;
         bool last = i + 1 == tris_.size() && k == 2;
-        s += "    " + f5(u) + ";" + f5(v) + (last ? ";;\n" : ";,\n");
+        s += f5(u) + ";" + f5(v) + (last ? ";;\n" : ";,\n");
       }
     s += "    }\n";
   }
   s += "\n    MeshMaterialList {\n    " + std::to_string(mats.size()) + ";\n    " + std::to_string(tris_.size()) +
        ";\n";
   for (size_t i = 0; i < tris_.size(); ++i)
-    s += "    " + std::to_string(tris_[i].mat) + (i + 1 == tris_.size() ? ";;\n" : ",\n");
+    s += std::to_string(tris_[i].mat) + (i + 1 == tris_.size() ? ";;\n" : ",\n");
   for (auto& m : mats) {
     s += "      Material " + m.name + " {\n";
     s += "        " + f5(m.diffuse.r) + ";" + f5(m.diffuse.g) + ";" + f5(m.diffuse.b) + ";" + f5(m.alpha) + ";;\n";
