@@ -4,7 +4,9 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -282,4 +284,21 @@ TEST_F(Canvas, HeadlessCanvasCannotBeRead) {
   EXPECT_TRUE(t::readCanvas(&w, &h).empty());
   EXPECT_EQ(w, 0);
   EXPECT_FALSE(t::saveCanvas(::testing::TempDir() + "canvas.bmp"));
+}
+
+TEST_F(Canvas, AFileWithAlphaKeepsItsOwnAlpha) {
+  const std::string path = ::testing::TempDir() + "canvas_alpha.bmp";
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 2, 1, 32, SDL_PIXELFORMAT_RGBA32);
+  auto* px = static_cast<std::uint8_t*>(s->pixels);
+  const std::uint8_t data[] = {255, 255, 255, 30, 10, 20, 30, 200};
+  std::copy(std::begin(data), std::end(data), px);
+  ASSERT_EQ(SDL_SaveBMP(s, path.c_str()), 0);
+  SDL_FreeSurface(s);
+  const auto tex = loadTextureFile(path, 2);
+  ASSERT_TRUE(tex);
+  EXPECT_TRUE(tex->hasAlpha);
+  EXPECT_EQ(tex->rgba[3], 30);  // not the brightness (255)
+  EXPECT_EQ(tex->rgba[4 + 0], 10);
+  EXPECT_EQ(tex->rgba[4 + 2], 30);
+  EXPECT_EQ(tex->rgba[4 + 3], 200);
 }
