@@ -55,6 +55,7 @@ void sleepUntilClock(double target) {
   while (!E.schedule.empty() && E.schedule.front().at < target && !E.runningSchedule) {
     const double at = E.schedule.front().at;
     if (at > clockNow()) E.be->sleepUntil(at + E.clockBase);
+    if (clockNow() < at) break;  // a clock that did not move: never wait forever on it
     runDueScheduled();
   }
   if (target > clockNow()) E.be->sleepUntil(target + E.clockBase);
