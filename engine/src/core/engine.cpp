@@ -157,7 +157,10 @@ void engRuntimeError(const char* text) {
   std::replace(line.begin(), line.end(), '\n', ' ');
   std::fprintf(stderr, "%s\n", line.c_str());
   std::fflush(stderr);
-  if (E.be && !E.be->headless()) E.be->message(msg);
+  if (E.be && !E.be->headless()) {
+    E.be->message(msg);
+    E.be->close();  // the window goes now, not in the static destructors that exit() runs
+  }
   std::exit(1);
 }
 
