@@ -415,6 +415,33 @@ TEST_F(gl_render_models, XModelsDrawUnmirroredWithTheirMaterialColours) {
   }
 }
 
+TEST_F(gl_render_models, BlendModesCombineWithWhatIsBehind) {
+  const std::string file = writeFile("blend.x", textX());
+  struct Case {
+    int blend;
+    Px expect;  // over a mid-grey backdrop, the red quad full-bright
+  };
+  const Case cases[] = {{1, {255, 0, 0}}, {2, {128, 0, 0}}, {3, {255, 128, 128}}};
+  for (const Case& c : cases) {
+    engClearWorld(1, 1, 1);
+    camera();
+    EngEntity back = brightCube(0, 0, 50);
+    engScaleEntity(back, 60, 60, 1, 0);
+    engEntityAlpha(back, 0.5f);  // half white over black
+    EngEntity m = engLoadMesh(file.c_str(), 0);
+    ASSERT_NE(m, 0u);
+    engPositionEntity(m, 0, 0, 5, 0);
+    engEntityFX(m, 1);
+    engEntityBlend(m, c.blend);
+    render();
+    const Px p = at(400 + 120, 300);
+    EXPECT_NEAR(p.r, c.expect.r, 6) << "blend " << c.blend;
+    EXPECT_NEAR(p.g, c.expect.g, 6) << "blend " << c.blend;
+    EXPECT_NEAR(p.b, c.expect.b, 6) << "blend " << c.blend;
+    EXPECT_NEAR(at(400, 300).r, 128, 6) << "the backdrop between the quads";
+  }
+}
+
 // ---- 2D ----------------------------------------------------------------------------------------
 
 TEST_F(gl_render_canvas, MaskedImageLeavesMaskColourPixelsUntouched) {
