@@ -133,8 +133,20 @@ class Game : public ::testing::Test {
     return -1;
   }
 
+  // A pause that ignores the key meant to end it would poll for ever: after `secs` of virtual
+  // time without a new frame this ends it with Enter and notes that it had to.
+  void rescueAfter(double secs) {
+    std::size_t seen = rec->frames.size();
+    T::schedule(T::now() + secs, [this, seen] {
+      if (rec->frames.size() != seen) return;
+      rescued = true;
+      T::tapKey(28);
+    });
+  }
+
   ScratchDir dir;
   std::unique_ptr<Recorder> rec;
+  bool rescued = false;
 };
 
 using S = Screen;
@@ -297,8 +309,10 @@ TEST_F(Game, PauseHoldsUntilEnterWithoutDrawingOrStepping) {
     pauseAt = static_cast<long>(rec->frames.size()) - 1;
     pauseTime = T::now();
     T::schedule(pauseTime + 2.0, [] { T::tapKey(28); });
+    rescueAfter(10.0);
   };
   EXPECT_EQ(run(p), 0);
+  EXPECT_FALSE(rescued) << "the pause did not end";
   ASSERT_GE(pauseAt, 0);
   const T::Frame& pf = rec->frames[pauseAt];
   ASSERT_EQ(pf.images.size(), 1u);
@@ -325,8 +339,10 @@ TEST_F(Game, EscWhilePausedResumesPlay) {
   p.onPause = [&](const T::Frame&) {
     pauseAt = static_cast<long>(rec->frames.size()) - 1;
     T::schedule(T::now() + 0.5, [] { T::tapKey(1); });
+    rescueAfter(10.0);
   };
   EXPECT_EQ(run(p), 0);
+  EXPECT_FALSE(rescued) << "the pause did not end";
   ASSERT_GE(pauseAt, 0);
   EXPECT_GE(rec->times[pauseAt + 1] - rec->times[pauseAt], 0.5);
   EXPECT_EQ(path(), (std::vector<S>{S::Menu, S::Play, S::Pause, S::Play, S::Table, S::Menu}));
@@ -344,8 +360,10 @@ TEST_F(Game, PHitWhilePausedPausesAgainAfterOneFrame) {
     double t = T::now();
     if (++pauses == 1) T::schedule(t + 0.3, [] { T::tapKey(25); });
     T::schedule(t + 0.6, [] { T::tapKey(28); });
+    rescueAfter(10.0);
   };
   EXPECT_EQ(run(p), 0);
+  EXPECT_FALSE(rescued) << "the pause did not end";
   EXPECT_EQ(pauses, 2);
   EXPECT_EQ(path(), (std::vector<S>{S::Menu, S::Play, S::Pause, S::Play, S::Pause, S::Play, S::Table, S::Menu}));
   long first = firstIndex(S::Pause);
@@ -367,8 +385,10 @@ TEST_F(Game, EnterHitBeforeThePauseDoesNotEndIt) {
   p.onPause = [&](const T::Frame&) {
     pauseAt = static_cast<long>(rec->frames.size()) - 1;
     T::schedule(T::now() + 1.0, [] { T::tapKey(1); });
+    rescueAfter(10.0);
   };
   EXPECT_EQ(run(p), 0);
+  EXPECT_FALSE(rescued) << "the pause did not end";
   ASSERT_GE(pauseAt, 0);
   EXPECT_EQ(pauseAt, firstIndex(S::Play) + 11);  // paused at the end of that very frame
   EXPECT_GE(rec->times[pauseAt + 1] - rec->times[pauseAt], 1.0);
