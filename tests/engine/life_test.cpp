@@ -25,6 +25,21 @@ TEST(Life, BeginAndEndManyTimesStartsClean) {
   }
 }
 
+TEST(Life, BeginWithoutEndStartsCleanToo) {
+  t::reset();
+  t::useHeadless();
+  engBegin();
+  engGraphics3D(800, 600, 32, 1);
+  engCreatePivot(0);
+  engWaitTimer(engCreateTimer(10));
+  engBegin();  // the previous run never ended
+  EXPECT_EQ(backend(), nullptr);
+  EXPECT_TRUE(t::entities().empty());
+  engGraphics3D(800, 600, 32, 1);
+  EXPECT_EQ(t::now(), 0);
+  engEnd();
+}
+
 TEST(Life, RuntimeErrorGoesToTheHookAndReturns) {
   t::reset();
   std::string got;

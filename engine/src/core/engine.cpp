@@ -82,6 +82,8 @@ using namespace engine3d;
 
 void engBegin() {
   Engine& E = g_engine;
+  // A run that never reached engEnd (a test that threw) must not leak into this one.
+  if (E.begun || E.be) engEnd();
   E.begun = true;
   E.color = Rgb{};
   E.frame = testing::Frame{1, false, {}, {}, {}, {}};
