@@ -4,7 +4,10 @@
 #include "engine3d_testing.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <cstring>
@@ -162,6 +165,42 @@ std::string binaryX() {
   return s;
 }
 
+// The compressed form: the same body after a "tzip" / "bzip" header, in MSZIP blocks of raw
+// deflate data. zlib is reached at run time so the test needs nothing more at link time; an empty
+// result means it is not there.
+std::string compressedX(const std::string& plain) {
+  using Init = int (*)(z_streamp, int, int, int, int, int, const char*, int);
+  using Deflate = int (*)(z_streamp, int);
+  void* z = dlopen("libz.so.1", RTLD_NOW);
+  if (!z) return {};
+  auto init = reinterpret_cast<Init>(dlsym(z, "deflateInit2_"));
+  auto deflate = reinterpret_cast<Deflate>(dlsym(z, "deflate"));
+  auto end = reinterpret_cast<int (*)(z_streamp)>(dlsym(z, "deflateEnd"));
+  if (!init || !deflate || !end) return {};
+  const std::string body = plain.substr(16);
+  std::string packed(body.size() + 1024, '\0');
+  z_stream zs{};
+  init(&zs, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY, ZLIB_VERSION, static_cast<int>(sizeof(z_stream)));
+  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.data()));
+  zs.avail_in = static_cast<uInt>(body.size());
+  zs.next_out = reinterpret_cast<Bytef*>(packed.data());
+  zs.avail_out = static_cast<uInt>(packed.size());
+  deflate(&zs, Z_FINISH);
+  const std::size_t n = zs.total_out;
+  end(&zs);
+  std::string out = plain.substr(0, 16);
+  out.replace(8, 4, plain.compare(8, 3, "bin") == 0 ? "bzip" : "tzip");
+  const std::uint32_t total = static_cast<std::uint32_t>(plain.size());
+  out.append(reinterpret_cast<const char*>(&total), 4);
+  const std::uint16_t block = static_cast<std::uint16_t>(body.size());
+  out.append(reinterpret_cast<const char*>(&block), 2);
+  const std::uint16_t size = static_cast<std::uint16_t>(n + 2);  // with the "CK" mark
+  out.append(reinterpret_cast<const char*>(&size), 2);
+  out += "CK";
+  out.append(packed.data(), n);
+  return out;
+}
+
 std::string writeFile(const std::string& name, const std::string& content) {
   const std::string path = runPath(name);
   std::ofstream(path, std::ios::binary) << content;
@@ -214,6 +253,10 @@ TEST_F(gl_render_scene, FacesAreCulledFromInsideUnlessFlipped) {
   engScaleEntity(box, 10, 10, 10, 0);
   render();
   EXPECT_EQ(at(400, 300).r, 0) << "a plain cube seen from inside shows nothing";
+  engEntityFX(box, 1 | 16);
+  render();
+  EXPECT_GT(at(400, 300).r, 200) << "both faces drawn";
+  engEntityFX(box, 1);
   engFlipMesh(box);
   render();
   EXPECT_GT(at(400, 300).r, 200) << "turned inside out it surrounds the camera";
@@ -323,6 +366,56 @@ TEST_F(gl_render_scene, SpriteTurnsAnticlockwiseAndAlphaSpritesBlend) {
   EXPECT_GT(at(450, 300).r, 240) << "the black half shows the white backdrop";
 }
 
+// Draw calls are counted by wrapping the GL entry points the renderer goes through.
+int g_draws = 0;
+PFNGLDRAWELEMENTSPROC g_realElements = nullptr;
+PFNGLDRAWELEMENTSBASEVERTEXPROC g_realBaseVertex = nullptr;
+PFNGLDRAWARRAYSPROC g_realArrays = nullptr;
+void APIENTRY countElements(GLenum m, GLsizei n, GLenum t, const void* i) {
+  ++g_draws;
+  g_realElements(m, n, t, i);
+}
+void APIENTRY countBaseVertex(GLenum m, GLsizei n, GLenum t, const void* i, GLint b) {
+  ++g_draws;
+  g_realBaseVertex(m, n, t, i, b);
+}
+void APIENTRY countArrays(GLenum m, GLint f, GLsizei n) {
+  ++g_draws;
+  g_realArrays(m, f, n);
+}
+
+TEST_F(gl_render_scene, SpritesSharingTextureAndBlendAreOneDrawCall) {
+  camera();
+  const std::string a = writeBmp("batch_a.bmp", 8, 8, [](int, int) { return Px{40, 40, 40}; });
+  const std::string b = writeBmp("batch_b.bmp", 8, 8, [](int, int) { return Px{40, 0, 0}; });
+  std::vector<EngEntity> sprites;
+  for (int i = 0; i < 3000; ++i) {
+    // three groups: a added, b alpha-blended, and a again but told to alpha-blend
+    EngEntity s = engLoadSprite((i % 3 == 1 ? b : a).c_str(), i % 3 == 1 ? 2 : 1, 0);
+    if (i % 3 == 2) engEntityBlend(s, 1);
+    engPositionEntity(s, (i % 60) - 30.f, (i / 60) - 25.f, 40.f + (i % 7), 0);
+    engRotateSprite(s, i * 7.f);
+    engEntityAlpha(s, 0.3f + (i % 5) * 0.1f);
+    sprites.push_back(s);
+  }
+  render();  // uploads, and resolves the GL entry points
+  g_realElements = epoxy_glDrawElements;
+  g_realBaseVertex = epoxy_glDrawElementsBaseVertex;
+  g_realArrays = epoxy_glDrawArrays;
+  epoxy_glDrawElements = countElements;
+  epoxy_glDrawElementsBaseVertex = countBaseVertex;
+  epoxy_glDrawArrays = countArrays;
+  g_draws = 0;
+  engRenderWorld(0);
+  const int draws = g_draws;
+  epoxy_glDrawElements = g_realElements;
+  epoxy_glDrawElementsBaseVertex = g_realBaseVertex;
+  epoxy_glDrawArrays = g_realArrays;
+  EXPECT_EQ(draws, 3) << "one call per texture and blend mode, not one per sprite";
+  frame();
+  EXPECT_GT(at(400, 300).r, 0) << "and they were drawn";
+}
+
 TEST_F(gl_render_scene, InvisibleThingsDrawNothing) {
   struct Case {
     const char* what;
@@ -394,8 +487,15 @@ TEST_F(gl_render_models, XModelsDrawUnmirroredWithTheirMaterialColours) {
     const char* name;
     std::string content;
   };
-  const Case cases[] = {{"text.x", textX()}, {"binary.x", binaryX()}};
+  const Case cases[] = {{"text.x", textX()},
+                        {"binary.x", binaryX()},
+                        {"text_compressed.x", compressedX(textX())},
+                        {"binary_compressed.x", compressedX(binaryX())}};
   for (const Case& c : cases) {
+    if (c.content.empty()) {
+      ADD_FAILURE() << c.name << ": zlib is not available to write the compressed fixture";
+      continue;
+    }
     engClearWorld(1, 1, 1);
     camera();
     const std::string file = writeFile(c.name, c.content);
