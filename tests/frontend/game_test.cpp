@@ -288,11 +288,12 @@ TEST_F(Game, PlayedToTheDeath) {
   if (score > 0) {
     EXPECT_EQ(p.entries, 1);
     EXPECT_EQ(slurp("scores.dat"), scoreFile({{"Brave", static_cast<std::uint32_t>(score)}}));
+    EXPECT_EQ(path(), (std::vector<S>{S::Menu, S::Play, S::Other, S::Entry, S::Table, S::Menu}));
   } else {
     EXPECT_EQ(p.entries, 0);
     EXPECT_FALSE(fs::exists("scores.dat"));
+    EXPECT_EQ(path(), (std::vector<S>{S::Menu, S::Play, S::Table, S::Menu}));
   }
-  EXPECT_EQ(path().back(), S::Menu);
 }
 
 // ---- pause -------------------------------------------------------------------------------------
