@@ -36,6 +36,7 @@ class GlRender : public ::testing::Test {
   }
   void TearDown() override {
     engEnd();
+    t::setUnpacedFlips(false);
     t::reset();
   }
 

@@ -173,6 +173,7 @@ TEST_F(gl_render_window, MouseIsInCanvasPixelsWhateverTheWindowSize) {
 
 // Only the lower bound is checked: a flip that waits never returns early, so menus cannot race.
 TEST_F(gl_render_window, WaitingFlipsKeepToTheRefreshRateUnlessUnpaced) {
+  t::setUnpacedFlips(false);  // a setting that outlives reset(): other tests turn it on
   engFlip(1);
   const auto t0 = std::chrono::steady_clock::now();
   for (int i = 0; i < 12; ++i) engFlip(1);
@@ -188,6 +189,7 @@ TEST_F(gl_render_window, WaitingFlipsKeepToTheRefreshRateUnlessUnpaced) {
   engFlip(1);
   const double fast = std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count();
   EXPECT_LT(fast, paced) << "unpaced flips do not wait";
+  t::setUnpacedFlips(false);
 }
 
 }  // namespace
