@@ -161,7 +161,7 @@ void bossAndThings(Sheet& sheet) {
   EngEntity target = engCreatePivot(0);
   engPositionEntity(target, 0, -6, 0, 1);
   EngEntity boss = engLoadMesh("ships/boss.x", 0);
-  engPositionEntity(boss, -9, 5, 34, 1);
+  engPositionEntity(boss, -8.5f, 4, 24, 1);
   engRotateEntity(boss, -22, 25, 0, 1);
   EngEntity cannon = engLoadMesh("ships/bcannon.x", boss);
   engRotateMesh(cannon, 0, 180, 0);
