@@ -15,12 +15,12 @@ namespace {
 const float kPi = 3.14159265358979f;
 
 // Hull metal carries the shared panel texture (written beside the models); glowing parts do not.
-Mat hullMat(const std::string& name, Col c, float spec = 0.35f, const char* texture = "panel.bmp") {
+Mat hullMat(const std::string& name, Col c, float shine = 0.35f, const char* texture = "panel.bmp") {
   Mat m;
   m.name = name;
   m.diffuse = c;
   m.texture = texture;
-  m.specular = {spec, spec, spec};
+  m.specular = {shine, shine, shine};
   m.power = 24;
   return m;
 }
@@ -410,7 +410,7 @@ void enemyFortress(MeshBuilder& mb, V3 f, V3 mz) {  // kind 14, enemy7: armoured
   nozzle(mb, k, f, 0.45f, 0.35f, 1);
 }
 
-struct EnemySpec {
+struct EnemyKind {
   const char* file;
   float radius;
   V3 muzzle, flare;
@@ -418,7 +418,7 @@ struct EnemySpec {
 };
 
 // Kind order: the model files, collision radii, muzzle offsets and flare positions of the game.
-const EnemySpec kEnemies[15] = {
+const EnemyKind kEnemies[15] = {
     {"ships/enemy1.x", 1.0f, {0, 0, 0}, {0, 0.75f, 1.625f}, enemyDart},
     {"ships/enemy14.x", 1.0f, {0, 0, 0}, {0, 0, 2}, enemySaucer},
     {"ships/enemy4.x", 1.1f, {0, 0, 0}, {0, -0.375f, 1.625f}, enemyCross},
