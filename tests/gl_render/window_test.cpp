@@ -4,6 +4,7 @@
 #include "engine3d_testing.h"
 
 #include <SDL.h>
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -169,6 +170,36 @@ TEST_F(gl_render_window, MouseIsInCanvasPixelsWhateverTheWindowSize) {
   t::readCanvas(&cw, &ch);
   EXPECT_EQ(cw, 800);
   EXPECT_EQ(ch, 600);
+}
+
+// A loop that only reads keys (the pause screen) must not leave a resized window blank.
+TEST_F(gl_render_window, ResizedWindowShowsTheCanvasWithoutAFlip) {
+  engColor(255, 0, 0);
+  engRect(0, 0, 800, 600, 1);
+  engFlip(0);
+  SDL_SetWindowSize(window_, 1600, 600);
+  int w = 0, h = 0;
+  for (int i = 0; i < 50 && w != 1600; ++i) {
+    SDL_Delay(10);
+    engKeyHit(1);  // pumps the window's events, as a waiting loop does
+    SDL_GetWindowSize(window_, &w, &h);
+  }
+  if (w != 1600 || h != 600) GTEST_SKIP() << "this display did not resize the window";
+  for (int i = 0; i < 5; ++i) {
+    SDL_Delay(10);
+    engKeyHit(1);
+  }
+  int dw = 0, dh = 0;
+  SDL_GL_GetDrawableSize(window_, &dw, &dh);
+  // The software rasteriser swaps by copying, so the back buffer holds what was last shown; the
+  // front buffer cannot be read back reliably through it.
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glReadBuffer(GL_BACK);
+  std::uint8_t centre[4] = {}, bar[4] = {};
+  glReadPixels(dw / 2, dh / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, centre);
+  glReadPixels(dw / 16, dh / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, bar);
+  EXPECT_EQ(centre[0], 255) << "the canvas, scaled into the middle";
+  EXPECT_EQ(bar[0], 0) << "a black bar at the side";
 }
 
 // Only the lower bound is checked: a flip that waits never returns early, so menus cannot race.

@@ -22,6 +22,7 @@ class GLBackend final : public Backend {
     ch_ = height > 0 ? height : 600;
     if (!platform_.open(cw_, ch_, mode, cw_, ch_)) return false;
     platform_.setOnQuit([](void* self) { static_cast<GLBackend*>(self)->close(); }, this);
+    platform_.setOnExpose([](void* self) { static_cast<GLBackend*>(self)->show(); }, this);
     if (!initGL()) {
       close();
       return false;
@@ -87,6 +88,25 @@ class GLBackend final : public Backend {
     if (!glReady_) return;
     bindCanvas();
     canvas2d_.flush();
+    blitToWindow();
+    platform_.present(vwait);
+    bindCanvas();
+    if (++frames_ % 120 == 0) {  // let go of GPU copies whose records are gone
+      textures_.sweep();
+      renderer_.sweep();
+    }
+  }
+
+ private:
+  // Shows what the canvas holds now, without pacing; 2D still queued stays queued.
+  void show() {
+    if (!glReady_) return;
+    blitToWindow();
+    platform_.swapOnly();
+    bindCanvas();
+  }
+
+  void blitToWindow() {
     int vx, vy, vw, vh;
     platform_.canvasViewport(vx, vy, vw, vh);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -97,14 +117,9 @@ class GLBackend final : public Backend {
     const bool exact = vw == cw_ && vh == ch_;
     glBlitFramebuffer(0, 0, cw_, ch_, vx, vy, vx + vw, vy + vh, GL_COLOR_BUFFER_BIT, exact ? GL_NEAREST : GL_LINEAR);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
-    platform_.present(vwait);
-    bindCanvas();
-    if (++frames_ % 120 == 0) {  // let go of GPU copies whose records are gone
-      textures_.sweep();
-      renderer_.sweep();
-    }
   }
 
+ public:
   void releaseMesh(const MeshData& mesh) override {
     if (glReady_) renderer_.releaseMesh(mesh.uid);
   }

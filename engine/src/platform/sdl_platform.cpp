@@ -229,6 +229,9 @@ void SdlPlatform::pump(Input& in) {
           std::fflush(stderr);
           std::exit(0);
         }
+        if ((ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) &&
+            onExpose_)
+          onExpose_(onExposeCtx_);
         if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
           // Keys released while another window has focus never reach us: do not leave them held.
           for (bool& d : in.down) d = false;
@@ -289,6 +292,10 @@ void SdlPlatform::pump(Input& in) {
     }
   }
   in.changed = got;
+}
+
+void SdlPlatform::swapOnly() {
+  if (window_) SDL_GL_SwapWindow(window_);
 }
 
 void SdlPlatform::present(bool vwait) {

@@ -25,10 +25,15 @@ class SdlPlatform {
   void canvasViewport(int& x, int& y, int& w, int& h) const;
   // Presents the back buffer, then waits for the next refresh slot when asked to.
   void present(bool vwait);
+  // Presents without touching the flip pacing (a redraw between frames).
+  void swapOnly();
 
   SDL_Window* window() const { return window_; }
   // Called by pump just before the program exits on window close, to release GL objects.
   void setOnQuit(void (*fn)(void*), void* ctx) { onQuit_ = fn; onQuitCtx_ = ctx; }
+  // Called when the window was uncovered or resized, to show the canvas again at once (a loop that
+  // does not flip, such as the pause screen, would otherwise leave the window blank).
+  void setOnExpose(void (*fn)(void*), void* ctx) { onExpose_ = fn; onExposeCtx_ = ctx; }
 
  private:
   void toggleFullscreen();
@@ -45,6 +50,8 @@ class SdlPlatform {
   double counterPeriod_ = 0;
   void (*onQuit_)(void*) = nullptr;
   void* onQuitCtx_ = nullptr;
+  void (*onExpose_)(void*) = nullptr;
+  void* onExposeCtx_ = nullptr;
 };
 
 // PC set 1 scan code (extended keys + 128) of an SDL scancode; 0 when the key has none.
