@@ -1,7 +1,7 @@
-// meshview FILE [--shot OUT.bmp] [--yaw DEGREES]
+// meshview FILE [--shot OUT.bmp] [--yaw DEGREES] [--mask]
 // Shows a .x model spinning under a light, or any picture the engine can load, in the engine's
 // own window. With --shot it draws one frame, writes the canvas as a BMP and exits (handy under
-// Xvfb for looking at generated assets).
+// Xvfb for looking at generated assets). --mask cuts magenta out of a picture, as the game does.
 #include "core/internal.h"
 #include "engine3d.h"
 #include "engine3d_testing.h"
@@ -24,7 +24,7 @@ bool endsWith(const std::string& s, const char* suffix) {
 }
 
 int usage() {
-  std::fprintf(stderr, "usage: meshview FILE [--shot OUT.bmp] [--yaw DEGREES]\n");
+  std::fprintf(stderr, "usage: meshview FILE [--shot OUT.bmp] [--yaw DEGREES] [--mask]\n");
   return 2;
 }
 
@@ -33,12 +33,15 @@ int usage() {
 int main(int argc, char** argv) {
   std::string file, shot;
   float yaw = 30;
+  bool mask = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--shot" && i + 1 < argc) {
       shot = argv[++i];
     } else if (a == "--yaw" && i + 1 < argc) {
       yaw = static_cast<float>(std::atof(argv[++i]));
+    } else if (a == "--mask") {
+      mask = true;
     } else if (!a.empty() && a[0] == '-') {
       return usage();
     } else if (file.empty()) {
@@ -88,6 +91,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     engMidHandle(image);
+    if (mask) engMaskImage(image, 255, 0, 255);
     std::printf("%s: %d x %d\n", file.c_str(), engImageWidth(image), engImageHeight(image));
   }
 

@@ -582,11 +582,10 @@ void Renderer3D::render(const Scene& scene, TextureRegistry& reg) {
   std::vector<Item> opaque, blended;
   std::vector<SpriteBatch> batches;
   std::unordered_map<SpriteBatchKey, int, SpriteBatchKeyHash> batchOf;
-  static const std::shared_ptr<TextureRec> kNoTexture;
   for (std::uint32_t i = 0; i < n; ++i) {
     const Node& nd = nodes[i];
     if (state[i] != 1 || nd.alpha <= 0) continue;
-    const float alpha = std::min(nd.alpha, 1.f);
+    const float alpha = std::min(nd.alpha, 1.f);  // above 1 draws as 1
     const Affine& w = world[i];
     const Vec3 eye = [&] {
       Vec3 e = mv(view.lin, w.t);
@@ -609,7 +608,6 @@ void Renderer3D::render(const Scene& scene, TextureRegistry& reg) {
       auto& b = batches[it->second];
       b.sprites.push_back({eye.z, i, eye, sx, sy});
       b.depthSum += eye.z;
-      (void)alpha;
       continue;
     }
     if (nd.kind != Kind::Cube && nd.kind != Kind::Sphere && nd.kind != Kind::Mesh) continue;
