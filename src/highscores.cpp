@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -98,7 +99,12 @@ bool writeScores(const char* path, const ScoreTable& table) {
     putLE32(data, table.scores[i]);
   }
 
-  const std::string target = path;
+  // A table kept elsewhere through a symbolic link is rewritten where it lives; the link stays.
+  std::string target = path;
+  if (char* real = ::realpath(path, nullptr)) {
+    target = real;
+    std::free(real);
+  }
   const std::string folder = folderOf(target);
   struct stat st {};
   if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || noWriteBits(st)) return false;

@@ -194,3 +194,14 @@ TEST_F(ScoreFile, RewriteKeepsTheFilesPermissions) {
   EXPECT_EQ(fs::status("scores.dat").permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
 }
+
+TEST_F(ScoreFile, TableReachedThroughALinkIsRewrittenWhereItLives) {
+  fs::create_directory("elsewhere");
+  spit("elsewhere/real.dat", scoreFile({{"old", 1}}));
+  fs::create_symlink("elsewhere/real.dat", "scores.dat");
+  ASSERT_TRUE(writeScores("scores.dat", tableOf(kSample)));
+  EXPECT_TRUE(fs::is_symlink("scores.dat"));
+  EXPECT_EQ(slurp("elsewhere/real.dat"), scoreFile(kSample));
+  EXPECT_FALSE(fs::exists("elsewhere/real.dat.tmp"));
+  EXPECT_FALSE(fs::exists("scores.dat.tmp"));
+}
