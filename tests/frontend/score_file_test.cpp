@@ -2,10 +2,12 @@
 // without touching the old table.
 #include "frontend_fixture.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
+#include <csignal>
 #include <cstring>
 #include <random>
 
@@ -154,6 +156,7 @@ TEST_F(ScoreFile, DirectoryInPlaceOfTheFile) {
 // Each way a write can fail leaves the old table byte for byte and no temporary file behind.
 TEST_F(ScoreFile, FailedWriteLeavesTheOldFile) {
   const std::string old = scoreFile({{"keep", 777}});
+  struct rlimit savedLimit {};
   struct Case {
     const char* what;
     std::function<void()> arrange, undo;
@@ -166,6 +169,19 @@ TEST_F(ScoreFile, FailedWriteLeavesTheOldFile) {
        [&] { fs::permissions(dir.path(), fs::perms::owner_all); }},
       {"temporary name taken by a folder", [] { fs::create_directories("scores.dat.tmp/inner"); },
        [] { fs::remove_all("scores.dat.tmp"); }},
+      // The disk fills up part way through the table: a file size limit fails the write the same way.
+      {"disk full mid-write",
+       [&] {
+         std::signal(SIGXFSZ, SIG_IGN);
+         getrlimit(RLIMIT_FSIZE, &savedLimit);
+         struct rlimit small = savedLimit;
+         small.rlim_cur = 40;
+         setrlimit(RLIMIT_FSIZE, &small);
+       },
+       [&] {
+         setrlimit(RLIMIT_FSIZE, &savedLimit);
+         std::signal(SIGXFSZ, SIG_DFL);
+       }},
   };
   for (auto& c : cases) {
     spit("scores.dat", old);
