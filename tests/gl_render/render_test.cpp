@@ -417,6 +417,29 @@ TEST_F(gl_render_scene, SpritesSharingTextureAndBlendAreOneDrawCall) {
   EXPECT_GT(at(400, 300).r, 0) << "and they were drawn";
 }
 
+TEST_F(gl_render_scene, MaskedTextureCutsOutPureBlackOnly) {
+  EngEntity cam = camera();
+  engCameraClsColor(cam, 0, 0, 255);
+  // Left half pure black, right half a very dark grey that must stay.
+  const std::string file = writeBmp("masktex.bmp", 16, 16, [](int x, int) { return x < 8 ? Px{0, 0, 0} : Px{8, 8, 8}; });
+  struct Case {
+    int flags;
+    bool cut;
+  };
+  for (Case c : {Case{1, false}, Case{1 | 4, true}}) {
+    EngEntity cube = brightCube(0, 0, 5);
+    engEntityTexture(cube, engLoadTexture(file.c_str(), c.flags | 16 | 32), 0, 0);
+    render();
+    const Px left = at(360, 300), right = at(440, 300);
+    if (c.cut)
+      EXPECT_EQ(left.b, 255) << "black is cut out: the clear colour shows";
+    else
+      EXPECT_EQ(left.b, 0) << "unmasked black is drawn";
+    EXPECT_LT(right.b, 30) << "flags " << c.flags << ": near-black is not the mask";
+    engFreeEntity(cube);
+  }
+}
+
 TEST_F(gl_render_scene, InvisibleThingsDrawNothing) {
   struct Case {
     const char* what;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -200,6 +201,19 @@ TEST_F(gl_render_window, ResizedWindowShowsTheCanvasWithoutAFlip) {
   glReadPixels(dw / 16, dh / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, bar);
   EXPECT_EQ(centre[0], 255) << "the canvas, scaled into the middle";
   EXPECT_EQ(bar[0], 0) << "a black bar at the side";
+}
+
+TEST_F(gl_render_window, ClosingTheWindowEndsTheProgramWithStatusZero) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // the child opens its own display
+  EXPECT_EXIT(
+      {
+        SDL_Event e{};
+        e.type = SDL_QUIT;
+        SDL_PushEvent(&e);
+        engKeyHit(1);
+        std::_Exit(3);  // not reached when the close is honoured
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 // Only the lower bound is checked: a flip that waits never returns early, so menus cannot race.
