@@ -566,6 +566,59 @@ TEST_F(gl_render_models, BlendModesCombineWithWhatIsBehind) {
   }
 }
 
+TEST_F(gl_render_models, VertexColoursAndFlatShadingFollowTheirFlags) {
+  // One quad, white material, its left corners red and its right corners blue.
+  const std::string file = writeFile("vcol.x", R"(xof 0303txt 0032
+Mesh quad {
+ 4;
+ -1.0;-1.0;0.0;,
+ -1.0;1.0;0.0;,
+ 1.0;1.0;0.0;,
+ 1.0;-1.0;0.0;;
+ 2;
+ 3;0,1,2;,
+ 3;0,2,3;;
+ MeshVertexColors {
+  4;
+  0;1.0;0.0;0.0;1.0;;,
+  1;1.0;0.0;0.0;1.0;;,
+  2;0.0;0.0;1.0;1.0;;,
+  3;0.0;0.0;1.0;1.0;;;
+ }
+}
+)");
+  camera();
+  EngEntity m = engLoadMesh(file.c_str(), 0);
+  ASSERT_NE(m, 0u);
+  engPositionEntity(m, 0, 0, 2, 0);
+  engEntityFX(m, 1);
+  render();
+  EXPECT_GT(at(250, 300).g, 200) << "without the flag the material's white";
+  engEntityFX(m, 1 | 2);
+  render();
+  const Px left = at(250, 300), right = at(550, 300);
+  EXPECT_GT(left.r, 180);
+  EXPECT_LT(left.b, 80);
+  EXPECT_GT(right.b, 180);
+  EXPECT_LT(right.r, 80);
+
+  // A coarse sphere lit from the side: smooth shading changes across a facet, flat does not.
+  engFreeEntity(m);
+  EngEntity ball = engCreateSphere(3, 0);
+  engPositionEntity(ball, 0, 0, 3, 0);
+  EngEntity light = engCreateLight(1, 0);
+  engRotateEntity(light, 0, -60, 0, 0);
+  render();
+  // (330..370, 300) lies inside the facet left of the front, turned towards the light.
+  const int smoothA = at(330, 300).r, smoothB = at(370, 300).r;
+  EXPECT_NE(smoothA, smoothB) << "smooth shading varies";
+  engEntityFX(ball, 4);
+  render();
+  EXPECT_EQ(at(330, 300).r, at(370, 300).r) << "one colour per facet";
+  EXPECT_GT(at(330, 300).r, 100);
+  (void)light;
+}
+
 // ---- 2D ----------------------------------------------------------------------------------------
 
 TEST_F(gl_render_canvas, MaskedImageLeavesMaskColourPixelsUntouched) {

@@ -34,6 +34,10 @@ std::string folderOf(const std::string& file) {
 Material readMaterial(const aiMaterial* am, const std::string& folder) {
   Material m;
   if (!am) return m;
+  // A model without materials gets the reader's grey stand-in, which alone carries no name at
+  // all (materials from the file have one, if only empty); it should show plain white.
+  aiString name;
+  if (am->Get(AI_MATKEY_NAME, name) != AI_SUCCESS || std::string(name.C_Str()) == AI_DEFAULT_MATERIAL_NAME) return m;
   aiColor4D c;
   if (aiGetMaterialColor(am, AI_MATKEY_COLOR_DIFFUSE, &c) == AI_SUCCESS) {
     m.r = c.r;
