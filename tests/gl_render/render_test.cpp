@@ -261,6 +261,12 @@ TEST_F(gl_render_scene, FacesAreCulledFromInsideUnlessFlipped) {
   engFlipMesh(box);
   render();
   EXPECT_GT(at(400, 300).r, 200) << "turned inside out it surrounds the camera";
+  engFlipMesh(box);  // edits the entity's own copy in place: the GPU copy must follow
+  render();
+  EXPECT_EQ(at(400, 300).r, 0) << "flipped back";
+  engFlipMesh(box);
+  render();
+  EXPECT_GT(at(400, 300).r, 200);
   // The flip is this entity's own: another cube still faces out.
   EngEntity other = brightCube(0, 0, 0);
   engScaleEntity(other, 5, 5, 5, 0);
