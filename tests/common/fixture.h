@@ -30,3 +30,22 @@ class EngineTest : public ::testing::Test {
   }
   Master* master = nullptr;
 };
+
+// A fresh world with the player's ship; the level goes back to 1 afterwards, as a new game would have it.
+class WorldFixture : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    space = new Space(master);
+    player = space->player;
+  }
+  void TearDown() override {
+    delete space;
+    space = nullptr;
+    player = nullptr;
+    PlShip::level = 1;
+    EngineTest::TearDown();
+  }
+  Space* space = nullptr;
+  PlShip* player = nullptr;
+};

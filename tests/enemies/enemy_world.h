@@ -7,19 +7,11 @@
 
 #include <string>
 
-class EnemyWorld : public EngineTest {
+class EnemyWorld : public WorldFixture {
  protected:
   void SetUp() override {
-    EngineTest::SetUp();
-    space = new Space(master);
-    player = space->player;
+    WorldFixture::SetUp();
     player->shield = 0;  // most cases want damage to land
-  }
-  void TearDown() override {
-    delete space;
-    space = nullptr;
-    PlShip::level = 1;
-    EngineTest::TearDown();
   }
 
   // An enemy of `kind` parked in `slot` at (x, y, z); with zvel 0 it stays where it is put.
@@ -72,6 +64,4 @@ class EnemyWorld : public EngineTest {
   }
   static engine3d::Node* node(Entity* e) { return engine3d::scene().get(e->en()); }
 
-  Space* space = nullptr;
-  PlShip* player = nullptr;
 };

@@ -7,19 +7,11 @@
 
 #include <vector>
 
-class RockWorld : public EngineTest {
+class RockWorld : public WorldFixture {
  protected:
   void SetUp() override {
-    EngineTest::SetUp();
-    space = new Space(master);
-    player = space->player;
+    WorldFixture::SetUp();
     player->shield = 0;  // most cases want damage to land
-  }
-  void TearDown() override {
-    delete space;
-    space = nullptr;
-    PlShip::level = 1;
-    EngineTest::TearDown();
   }
 
   // A group of n slots in asteroids[slot]; its large rock is replaced by one parked at (x, y, z).
@@ -99,6 +91,4 @@ class RockWorld : public EngineTest {
   }
   static engine3d::Node* node(Entity* e) { return engine3d::scene().get(e->en()); }
 
-  Space* space = nullptr;
-  PlShip* player = nullptr;
 };

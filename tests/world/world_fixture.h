@@ -26,19 +26,8 @@ struct EmitterPeek : FXEmitter {
   static float turnsp2Of(const FXEmitter& f) { return f.*(&EmitterPeek::turnsp2); }
 };
 
-class WorldTest : public EngineTest {
+class WorldTest : public WorldFixture {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    space = new Space(master);
-    player = space->player;
-  }
-  void TearDown() override {
-    delete space;
-    space = nullptr;
-    PlShip::level = 1;
-    EngineTest::TearDown();
-  }
 
   static engine3d::testing::EntityInfo info(EngEntity h) {
     for (const auto& e : engine3d::testing::entities())
@@ -71,6 +60,4 @@ class WorldTest : public EngineTest {
     return got;
   }
 
-  Space* space = nullptr;
-  PlShip* player = nullptr;
 };
