@@ -24,24 +24,35 @@ class Bot {
     namespace T = engine3d::testing;
     ++frames;
     if (f.rendered3d) {
+      see('G');
       playFrame();
       return;
     }
     releaseAll();
     if (has(f, "images/title.bmp")) {
+      see('M');
       menuFrame();
+    } else if (has(f, "images/pause.bmp")) {
+      see('P');
     } else if (has(f, "images/instructions.bmp")) {
+      see('I');
       // Back, or Enter now and then.
       if (next() % 3 == 0) T::tapKey(28);
       else { T::moveMouse(500, 565); T::clickMouse(1); }
     } else if (hasText(f, "High Scores:")) {
+      see('T');
       T::tapKey(next() % 2 ? 28 : 1);
     } else if (!typedName) {
+      see('N');
       // The name entry: nothing of the other screens is drawn.
       T::typeText(next() % 4 == 0 ? "\n" : "Bot " + std::to_string(games) + "\n");
       typedName = true;
     }
   }
+
+  // The screens seen, one letter each time the screen changes (Menu, Game, Pause, Instructions,
+  // Table, Name entry): the last of them tell how a run ended.
+  std::string trail;
 
   long steps = 0;   // game steps seen
   int games = 0;    // games started
@@ -130,6 +141,12 @@ class Bot {
     if (firing) { T::releaseKey(57); firing = false; }
     if (heldX) { T::releaseKey(heldX); heldX = 0; }
     if (heldY) { T::releaseKey(heldY); heldY = 0; }
+  }
+
+  void see(char screen) {
+    if (!trail.empty() && trail.back() == screen) return;
+    trail += screen;
+    if (trail.size() > 40) trail.erase(0, trail.size() - 40);
   }
 
   Options opt;

@@ -85,14 +85,16 @@ TEST(Soak, BotPlaysManyGamesThroughTheMainProgram) {
   T::reset();
 
   EXPECT_EQ(status, 0);
-  EXPECT_TRUE(bot.quitRequested);
+  EXPECT_TRUE(bot.quitRequested) << "screens seen last: " << bot.trail;
   EXPECT_GE(bot.steps, o.totalSteps);
   EXPECT_GT(bot.games, 1);
   EXPECT_LE(maxLive, kMaxEntities);
   EXPECT_TRUE(fs::exists("scores.dat"));
 #if !defined(__SANITIZE_ADDRESS__)
   // The sanitizer's quarantine grows memory by design; flatness is measured without it.
-  if (rssAfter50 > 0) EXPECT_LE(rssAfter50, rssAfter5 + rssAfter5 / 20) << rssAfter5 << " kB -> " << rssAfter50;
+  if (rssAfter50 > 0) {
+    EXPECT_LE(rssAfter50, rssAfter5 + rssAfter5 / 20) << rssAfter5 << " kB -> " << rssAfter50;
+  }
 #endif
   std::printf("soak: %ld steps, %d games, %ld frames, max live entities %ld (bound %ld), rss after game 5 %ld kB,"
               " after game 50 %ld kB\n",
