@@ -1,5 +1,5 @@
 // CPU use of the pause screen through the real renderer: starts a game, pauses it, and measures the
-// process's CPU time over three seconds of pause.
+// process's CPU time over four seconds of pause.
 #include "classes.h"
 #include "engine3d_testing.h"
 
@@ -34,8 +34,14 @@ int main() {
       }
       if (i.file == "images/pause.bmp" && !paused) {
         paused = true;
-        double c0 = cpuSeconds(), w0 = wallSeconds(), t0 = T::now();
-        T::schedule(t0 + 3.0, [c0, w0] {
+        // Measured over four seconds of a settled pause, from one second after it began.
+        static double c0 = 0, w0 = 0;
+        double t0 = T::now();
+        T::schedule(t0 + 1.0, [] {
+          c0 = cpuSeconds();
+          w0 = wallSeconds();
+        });
+        T::schedule(t0 + 5.0, [] {
           double cpu = cpuSeconds() - c0, wall = wallSeconds() - w0;
           std::printf("pause: %.2f%% of one core over %.1f s\n", 100.0 * cpu / wall, wall);
           std::fflush(stdout);

@@ -62,12 +62,19 @@ void sleepUntilClock(double target) {
   runDueScheduled();
 }
 
+// Repeated fruitless queries after which a real window's idle loop sleeps longer per pass
+// (about half a second of polling).
+constexpr int kLongIdleRepeats = 1000;
+
 void idleSleep() {
   Engine& E = g_engine;
   if (E.be && !E.be->headless()) {
     // A real pause: a backend's sleepUntil may yield-spin its last moments for precision,
     // which is what an idle loop must not do.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Waking a thousand times a second costs a few percent of a core by itself, so a loop that has
+    // idled for a while (the pause screen) backs off to 4 ms: still far below what a key press needs.
+    const bool longIdle = E.idleRepeats > kLongIdleRepeats;
+    std::this_thread::sleep_for(std::chrono::milliseconds(longIdle ? 4 : 1));
     runDueScheduled();
     return;
   }

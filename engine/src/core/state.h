@@ -120,6 +120,7 @@ struct Engine {
   std::uint64_t epoch = 1;
   std::uint64_t lastQuery[kQuerySlots] = {};
   int idleRepeats = 0;  // repeated queries that found nothing new since the last activity
+  double lastIdlePump = 0;  // when an idling loop last asked the window for events
 
   // testing hooks
   bool wantHeadless = false;

@@ -70,10 +70,21 @@ void query(int slot) {
 }
 }  // namespace
 
+// While a polling loop idles, a window's event queue is asked at most this often: asking the
+// window system costs more than the rest of a pass, and a key press waits at most this long.
+constexpr double kIdlePumpInterval = 0.002;
+
 void pumpInput() {
   Engine& E = engine();
   E.input.changed = false;
-  if (E.be) E.be->pump(E.input);
+  if (E.be) {
+    const bool idling = E.idleRepeats > kRepeatBudget && !E.be->headless();
+    const double t = idling ? E.be->seconds() : 0.0;
+    if (!idling || t - E.lastIdlePump >= kIdlePumpInterval) {
+      E.be->pump(E.input);
+      if (idling) E.lastIdlePump = t;
+    }
+  }
   if (deliverTestEvents(E.input)) E.input.changed = true;
   if (!E.inInput) {
     E.input.typed.clear();
