@@ -24,11 +24,13 @@ class Bot {
     namespace T = engine3d::testing;
     ++frames;
     if (f.rendered3d) {
+      leftTable = false;
       see('G');
       playFrame();
       return;
     }
     releaseAll();
+    if (!hasText(f, "High Scores:")) leftTable = false;
     if (has(f, "images/title.bmp")) {
       see('M');
       menuFrame();
@@ -41,7 +43,15 @@ class Bot {
       else { T::moveMouse(500, 565); T::clickMouse(1); }
     } else if (hasText(f, "High Scores:")) {
       see('T');
-      T::tapKey(next() % 2 ? 28 : 1);
+      // Left with Esc, the table's last picture is shown once more by the menu's own flip: one key
+      // per showing, or the second would reach the menu.
+      if (!leftTable) {
+        int key = next() % 2 ? 28 : 1;
+        act(key == 28 ? 'n' : 'e');
+        T::tapKey(key);
+        leftTable = true;
+      }
+      return;
     } else if (!typedName) {
       see('N');
       // The name entry: nothing of the other screens is drawn.
@@ -50,8 +60,9 @@ class Bot {
     }
   }
 
-  // The screens seen, one letter each time the screen changes (Menu, Game, Pause, Instructions,
-  // Table, Name entry): the last of them tell how a run ended.
+  // The screens seen, one capital each time the screen changes (Menu, Game, Pause, Instructions,
+  // Table, Name entry), and the bot's menu moves in small letters (play, instructions, high scores,
+  // a click on nothing, Enter, Esc): the last of them tell how a run ended.
   std::string trail;
 
   long steps = 0;   // game steps seen
@@ -85,10 +96,10 @@ class Bot {
       return;
     }
     switch (next() % 8) {
-      case 0: T::moveMouse(400, 440); break;  // Instructions
-      case 1: T::moveMouse(600, 400); break;  // High Scores
-      case 2: T::moveMouse(int(next() % 800), int(next() % 120)); break;  // nothing there
-      default: T::moveMouse(400, 260); ++games; gameSteps = 0; break;  // Play
+      case 0: T::moveMouse(400, 440); act('i'); break;  // Instructions
+      case 1: T::moveMouse(600, 400); act('h'); break;  // High Scores
+      case 2: T::moveMouse(int(next() % 800), int(next() % 120)); act('x'); break;  // nothing there
+      default: T::moveMouse(400, 260); act('p'); ++games; gameSteps = 0; break;  // Play
     }
     T::clickMouse(1);
   }
@@ -145,14 +156,17 @@ class Bot {
 
   void see(char screen) {
     if (!trail.empty() && trail.back() == screen) return;
-    trail += screen;
-    if (trail.size() > 40) trail.erase(0, trail.size() - 40);
+    act(screen);
+  }
+  void act(char what) {
+    trail += what;
+    if (trail.size() > 60) trail.erase(0, trail.size() - 60);
   }
 
   Options opt;
   std::uint32_t state;
   long gameSteps = 0;
   int menuFrames = 0;
-  bool firing = false, typedName = false;
+  bool firing = false, typedName = false, leftTable = false;
   int heldX = 0, heldY = 0;
 };
