@@ -1,5 +1,5 @@
 // The real renderer during a boss fight: the boss hovering under fire, its shots, the hull bar.
-// Leaves shot.bmp in the run folder for a look.
+// Leaves boss_shot.bmp in the run folder for a look.
 #include "classes.h"
 #include "engine3d_testing.h"
 
@@ -69,7 +69,7 @@ TEST(GlBossFight, BossAndItsHullBarAreDrawn) {
   EXPECT_GT(hull, 60);  // green bar
   master->render(1.0f);
   space->drawimages(master);
-  ASSERT_TRUE(engine3d::testing::saveCanvas("shot.bmp"));
+  ASSERT_TRUE(engine3d::testing::saveCanvas("boss_shot.bmp"));
 
   int w = 0, h = 0;
   const auto px = engine3d::testing::readCanvas(&w, &h);

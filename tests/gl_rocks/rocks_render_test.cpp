@@ -1,5 +1,5 @@
 // The real renderer with asteroid groups, two splits (one just struck, with its spark) and bonus
-// spheres in their glitter. Leaves shot.bmp in the run folder for a look.
+// spheres in their glitter. Leaves rocks_shot.bmp in the run folder for a look.
 #include "classes.h"
 #include "engine3d_testing.h"
 
@@ -115,7 +115,7 @@ TEST(GlRocks, GroupsSplitsAndBonusesAreDrawn) {
 
   master->render(1.0f);
   space->drawimages(master);
-  ASSERT_TRUE(engine3d::testing::saveCanvas("shot.bmp"));
+  ASSERT_TRUE(engine3d::testing::saveCanvas("rocks_shot.bmp"));
   int w = 0, h = 0;
   const auto px = engine3d::testing::readCanvas(&w, &h);
   ASSERT_EQ(w, 800);
