@@ -10,7 +10,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 namespace engine3d {
@@ -128,8 +130,13 @@ std::shared_ptr<MeshData> import(const std::string& file) {
 
 std::shared_ptr<MeshData> loadMeshFile(const std::string& file) {
   struct stat st {};
-  if (file.empty() || ::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-    std::fprintf(stderr, "engine3d: cannot load mesh %s\n", file.c_str());
+  if (file.empty() || ::stat(file.c_str(), &st) != 0) {
+    std::fprintf(stderr, "engine3d: cannot load mesh %s: %s\n", file.c_str(),
+                 file.empty() ? "no file name" : std::strerror(errno));
+    return nullptr;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    std::fprintf(stderr, "engine3d: cannot load mesh %s: not a regular file\n", file.c_str());
     return nullptr;
   }
   // Keyed on the file's identity as well as its name, so a rewritten file is read again.

@@ -9,6 +9,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
@@ -30,6 +31,14 @@ std::unordered_map<const TextureRec*, EngTexture> g_textureHandles;
 // Decodes a BMP into RGBA8 rows, top row first. hasAlpha: the file carries a real alpha channel.
 bool decodeBmp(const std::string& file, const char* what, int& w, int& h, std::vector<std::uint8_t>& rgba,
                bool& hasAlpha) {
+  // SDL's own word for a file that cannot be opened says nothing useful ("Parameter 'src' is
+  // invalid"), so the open is tried first and its reason given.
+  if (std::FILE* f = std::fopen(file.c_str(), "rb")) {
+    std::fclose(f);
+  } else {
+    std::fprintf(stderr, "engine3d: cannot load %s %s: %s\n", what, file.c_str(), std::strerror(errno));
+    return false;
+  }
   SDL_Surface* src = SDL_LoadBMP(file.c_str());
   if (!src) {
     std::fprintf(stderr, "engine3d: cannot load %s %s: %s\n", what, file.c_str(), SDL_GetError());

@@ -15,7 +15,10 @@
 namespace engine3d {
 
 namespace {
-Engine g_engine;
+// Never destroyed: the window is closed by engEnd, and a process that exits without it (a window
+// closed, or the display server gone, which makes the X library call exit) must not talk to the
+// display again from a static destructor; that hangs when the server has gone away.
+Engine& g_engine = *new Engine;
 
 bool headlessWanted() {
   if (g_engine.wantHeadless) return true;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 
 namespace engine3d {
@@ -106,6 +107,17 @@ bool SdlPlatform::open(int w, int h, int mode, int canvasW, int canvasH) {
       return false;
     }
     sdlStarted_ = true;
+  }
+  // With no display to show on, SDL falls back to drivers that draw nowhere: the game would run
+  // unseen. Those are only for whoever asks for them by name.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (driver && (!asked || !*asked) &&
+      (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+       std::strcmp(driver, "evdev") == 0)) {
+    close();
+    SDL_SetError("no display found (DISPLAY and WAYLAND_DISPLAY are not set): run it from a desktop session");
+    return false;
   }
   // Hold the GL library (and so the driver) for the life of the process: reopening the display
   // then costs no reload, and the driver's own lifetime allocations stay attributable to it.
