@@ -152,16 +152,6 @@ M4 mul4(const M4& a, const M4& b) {
   return r;
 }
 
-Mat3 mm(const Mat3& a, const Mat3& b) {
-  Mat3 r;
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j];
-  return r;
-}
-Vec3 mv(const Mat3& a, const Vec3& v) {
-  return {a.m[0][0] * v.x + a.m[0][1] * v.y + a.m[0][2] * v.z, a.m[1][0] * v.x + a.m[1][1] * v.y + a.m[1][2] * v.z,
-          a.m[2][0] * v.x + a.m[2][1] * v.y + a.m[2][2] * v.z};
-}
 float det3(const Mat3& a) {
   const auto& m = a.m;
   return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
@@ -460,20 +450,11 @@ void Renderer3D::render(const Scene& scene, TextureRegistry& reg) {
     for (int d = depth - 1; d >= 0; --d) {
       std::uint32_t k = chain[d];
       const Node& nd = nodes[k];
-      Affine local;
-      for (int r = 0; r < 3; ++r) {
-        local.lin.m[r][0] = nd.rot.m[r][0] * nd.scale.x;
-        local.lin.m[r][1] = nd.rot.m[r][1] * nd.scale.y;
-        local.lin.m[r][2] = nd.rot.m[r][2] * nd.scale.z;
-      }
-      local.t = nd.pos;
+      const Affine local = scene.local(nd);
       std::uint32_t p = nd.parent;
       bool hasParent = p != 0 && p <= n && nodes[p - 1].kind != Kind::Free && state[p - 1] != 0;
       if (hasParent) {
-        const Affine& pw = world[p - 1];
-        world[k].lin = mm(pw.lin, local.lin);
-        Vec3 t = mv(pw.lin, local.t);
-        world[k].t = {t.x + pw.t.x, t.y + pw.t.y, t.z + pw.t.z};
+        world[k] = compose(world[p - 1], local);
         state[k] = (state[p - 1] == 2 || !nd.visible) ? 2 : 1;
       } else {
         world[k] = local;
@@ -524,7 +505,7 @@ void Renderer3D::render(const Scene& scene, TextureRegistry& reg) {
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c) view.lin.m[r][c] = cr.m[c][r];
   Vec3 ct = world[cam].t;
-  Vec3 vt = mv(view.lin, ct);
+  Vec3 vt = mul(view.lin, ct);
   view.t = {-vt.x, -vt.y, -vt.z};
   const M4 V = fromAffine(view);
 
@@ -588,7 +569,7 @@ void Renderer3D::render(const Scene& scene, TextureRegistry& reg) {
     const float alpha = std::min(nd.alpha, 1.f);  // above 1 draws as 1
     const Affine& w = world[i];
     const Vec3 eye = [&] {
-      Vec3 e = mv(view.lin, w.t);
+      Vec3 e = mul(view.lin, w.t);
       return Vec3{e.x + view.t.x, e.y + view.t.y, e.z + view.t.z};
     }();
     if (nd.kind == Kind::Sprite) {
