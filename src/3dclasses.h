@@ -35,7 +35,7 @@ T dist(T x1, T y1, T z1, T x2, T y2, T z2) {
   return static_cast<T>(std::sqrt(static_cast<double>(xdis * xdis + ydis * ydis + zdis * zdis)));
 }
 
-// Defined in 3dclasses.cpp for the instantiations the game uses.
+// Defined in random.cpp for the instantiations the game uses.
 template <class T, class U>
 bool inBox(T x1, T y1, T x2, T y2, U x3, U y3);
 template <class T, class U, class V>
@@ -44,6 +44,10 @@ bool inCirc_p(T x1, T y1, U r, V x2, V y2);
 // ---- text-to-number converters -----------------------------------------------------------------
 int strToInt(const char* strnum, int base1);
 double strToReal(const char* strnum);
+
+// A model, sprite or particle image that cannot be opened ends the program, with the file name as the
+// whole message (under a returning error hook it just returns).
+void checkReadable(const char* file);
 
 // ---- facade ------------------------------------------------------------------------------------
 class Font;

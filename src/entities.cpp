@@ -3,10 +3,6 @@
 
 #include <cstdio>
 
-namespace {
-inline EngEntity handleOf(Entity* e) { return e ? e->en() : 0; }
-
-// A model or sprite that cannot be opened is fatal, with the file name as the whole message.
 void checkReadable(const char* file) {
   std::FILE* f = file ? std::fopen(file, "rb") : nullptr;
   if (f) {
@@ -15,6 +11,9 @@ void checkReadable(const char* file) {
   }
   engRuntimeError(file ? file : "");
 }
+
+namespace {
+inline EngEntity handleOf(Entity* e) { return e ? e->en() : 0; }
 }  // namespace
 
 // ---- Texture -------------------------------------------------------------------------------------

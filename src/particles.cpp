@@ -2,7 +2,6 @@
 #include "3dclasses.h"
 
 #include <climits>
-#include <cstdio>
 
 namespace {
 inline EngEntity handleOf(Entity* e) { return e ? e->en() : 0; }
@@ -13,11 +12,7 @@ FX::FX(const char* file, float p, float y, float r, float v, float g, float d, f
        float decay_alph_ratio, float decay_size_ratio, float s, FXEmitter* emitter, int flags) {
   // A particle image that cannot be opened is fatal, with the file name as the whole message.
   // Nothing is owned yet, so a throwing error hook leaks nothing.
-  std::FILE* f = file ? std::fopen(file, "rb") : nullptr;
-  if (f)
-    std::fclose(f);
-  else
-    engRuntimeError(file ? file : "");
+  checkReadable(file);
 
   life = 1.0f;
   gravity = 0.0f;
