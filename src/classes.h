@@ -304,3 +304,6 @@ bool writeScores(const char* path, const ScoreTable& table);
 
 // The main program's body: menu, game and scores until the player quits. Returns the exit status.
 int runGame();
+// The same for the installed program: reads the command line and the player's settings, finds the
+// art and the score table's place first. Returns the exit status.
+int runGame(int argc, char** argv);

@@ -3,6 +3,7 @@
 // scores.dat is ten records, best first, little-endian, no header:
 //   int32 name length L (0..25), L name bytes (no terminator), uint32 score.
 #include "classes.h"
+#include "desktop.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -18,7 +19,6 @@ namespace {
 
 constexpr int kEntries = 10;
 constexpr int kMaxName = 25;
-const char* const kScoreFile = "scores.dat";
 
 void setDefault(ScoreTable& t, int from) {
   for (int i = from; i < kEntries; ++i) {
@@ -136,7 +136,7 @@ bool writeScores(const char* path, const ScoreTable& table) {
 }
 
 int Space::sendhighscore(Master* m) {
-  ScoreTable table = readScores(kScoreFile);
+  ScoreTable table = readScores(desktop::scoreFilePath().c_str());
   // The score is 32 bits wide, as the table stores it.
   std::uint32_t sc = static_cast<std::uint32_t>(player->points());
 
@@ -171,13 +171,14 @@ int Space::sendhighscore(Master* m) {
   delete[] typed;
   delete font;
 
-  // A table that cannot be written is not the player's problem: the old file stays as it was.
-  writeScores(kScoreFile, table);
+  // A table that cannot be written stays as it was, and the table screen says the score was lost.
+  if (!writeScores(desktop::scoreFilePath().c_str(), table)) desktop::scoreNotSaved();
   return static_cast<int>(sc);
 }
 
 void Space::disphighscores(Master* m) {
-  ScoreTable table = readScores(kScoreFile);
+  ScoreTable table = readScores(desktop::scoreFilePath().c_str());
+  const std::string lost = desktop::takeScoreProblem();
   char sctext[kEntries][12];
   for (int i = 0; i < kEntries; ++i) {
     if (table.scores[i] == 0) {
@@ -200,6 +201,7 @@ void Space::disphighscores(Master* m) {
       if (sctext[i][0] != '\0') m->text(480, y, sctext[i], scfont, 1, 0, 255, 255, 255);
     }
     m->text(375, 400, "Press Enter or Esc to continue.", scfont, 1, 0, 255, 255, 255);
+    if (!lost.empty()) m->text(400, 450, lost.c_str(), scfont, 1, 0, 255, 170, 40);
     if (m->keyhit(1)) break;
     m->flip(1);
   }

@@ -203,5 +203,6 @@ void makeModelTextures(Out& out);  // the textures the models name, beside them
 void makeSprites(Out& out);
 void makeTextures(Out& out);
 void makeScreens(Out& out);
+void makeIcons(Out& out);  // the launcher's PNGs under icons/ and the window's images/icon.bmp
 
 }  // namespace ag

@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
   ag::makeSprites(out);
   ag::makeTextures(out);
   ag::makeScreens(out);
+  ag::makeIcons(out);
   ag::shutdownText();
 
   std::uintmax_t total = 0;
