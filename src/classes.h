@@ -340,3 +340,6 @@ int enterScore(const char* path, std::uint32_t score, const char* name);
 
 // The main program's body: menu, game and scores until the player quits. Returns the exit status.
 int runGame();
+// The same for the installed program: reads the command line and the player's settings, finds the
+// art and the score table's place first. Returns the exit status.
+int runGame(int argc, char** argv);
