@@ -1,5 +1,6 @@
 // Engine life, backend choice, the frame, timers, the clock with its scheduled calls, run-time
 // errors and the testing hooks that are not about input or 2D.
+#include "audio/audio.h"
 #include "core/state.h"
 
 #include <algorithm>
@@ -109,12 +110,15 @@ void engBegin() {
   if (E.begun || E.be) engEnd();
   E.begun = true;
   E.color = Rgb{};
-  E.frame = testing::Frame{1, false, {}, {}, {}, {}};
+  E.frame = testing::Frame{1, false, {}, {}, {}, {}, {}, {}};
+  E.cursorX = E.cursorY = 0;
+  E.textShadow = false;
   markActivity(E);
 }
 
 void engEnd() {
   Engine& E = g_engine;
+  shutdownAudio();
   E.scene.clear();  // releases entity-owned meshes while the backend still exists
   E.scene.ambR = E.scene.ambG = E.scene.ambB = 127;
   E.images.clear();
@@ -130,7 +134,7 @@ void engEnd() {
   E.clockBase = 0;
   E.canvasW = E.canvasH = 0;
   E.inputLine.clear();
-  E.frame = testing::Frame{1, false, {}, {}, {}, {}};
+  E.frame = testing::Frame{1, false, {}, {}, {}, {}, {}, {}};
   resetInputState();
   E.begun = false;
 }
@@ -152,7 +156,7 @@ int openGraphics(int width, int height, int mode) {
       be = makeHeadlessBackend();
     }
   }
-  const std::string why = be->open(width, height, mode, E.title);
+  const std::string why = be->open(width, height, mode, windowSetup().title);
   if (!why.empty()) {
     be.reset();
     engRuntimeError((what + why).c_str());
@@ -164,10 +168,26 @@ int openGraphics(int width, int height, int mode) {
 }
 }  // namespace
 
-void engAppTitle(const char* title) { g_engine.title = title ? title : ""; }
+void engAppTitle(const char* title) { windowSetup().title = title ? title : ""; }
 
 int engGraphics3D(int width, int height, int depth, int mode) { return openGraphics(width, height, mode); }
 int engGraphics(int width, int height, int depth, int mode) { return openGraphics(width, height, mode); }
+
+WindowSetup& engine3d::windowSetup() {
+  static WindowSetup setup;
+  return setup;
+}
+
+void engAppIcon(const char* bmpFile) { windowSetup().icon = bmpFile ? bmpFile : ""; }
+
+void engSetFullscreen(int on) {
+  if (g_engine.be) g_engine.be->setFullscreen(on != 0);  // the window's platform records it when it worked
+  else windowSetup().fullscreen = on != 0;
+}
+
+int engFullscreen() { return windowSetup().fullscreen ? 1 : 0; }
+
+void engOnFullscreen(void (*fn)(int fullscreen)) { windowSetup().onFullscreen = fn; }
 
 void engClearWorld(int entities, int brushes, int textures) {
   if (entities) g_engine.scene.clear();
@@ -218,6 +238,7 @@ void engFlip(int vwait) {
   E.frame.images.clear();
   E.frame.lines.clear();
   E.frame.rects.clear();
+  E.frame.sounds.clear();  // the music goes on: it stays in the record until stopped
   E.frame.number = next;
   markActivity(E);
   pumpInput();
@@ -292,6 +313,7 @@ void reset() {
   E.errorHook = nullptr;
   E.schedule.clear();
   E.events.clear();
+  windowSetup() = WindowSetup{};
   resetInputState();  // a setting such as unpaced flips stays: it is no hook
 }
 

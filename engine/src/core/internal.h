@@ -158,12 +158,23 @@ struct Input {
   int mouseX = 0, mouseY = 0;
   bool mouseDown[4] = {};
   int mouseHits[4] = {};
+  int pressX[4] = {}, pressY[4] = {};  // where each button was last pressed, canvas pixels
   std::string typed;  // text typed since the last read by engInput ('\n' = Enter, '\b' = Backspace)
   bool changed = false;  // something arrived at the last pump
   bool closed = false;   // the window was closed or destroyed: the program is ending (engine3d.h)
 };
 
 // ---- backend -----------------------------------------------------------------------------------
+// What the program asked of its window, before or after opening it; kept across engBegin and engEnd
+// (the program says it before the engine starts). The platform keeps `fullscreen` true to the window.
+struct WindowSetup {
+  std::string title = "engine3d";  // of the window and of message boxes
+  std::string icon;
+  bool fullscreen = false;
+  void (*onFullscreen)(int) = nullptr;
+};
+WindowSetup& windowSetup();
+
 struct Rgb {
   int r = 255, g = 255, b = 255;
 };
@@ -197,7 +208,10 @@ class Backend {
   virtual void flip(bool vwait) = 0;
   virtual void releaseMesh(const MeshData& mesh) = 0;  // an entity's own copy was freed
   virtual std::vector<std::uint8_t> readCanvas(int& w, int& h) = 0;
+  // Switches the open window (WindowSetup says how a new one opens); without a window it only records.
+  virtual void setFullscreen(bool on) { windowSetup().fullscreen = on; }
 };
+
 
 std::unique_ptr<Backend> makeHeadlessBackend();
 std::unique_ptr<Backend> makeGLBackend();  // engine/src/platform + engine/src/gl

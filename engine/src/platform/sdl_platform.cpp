@@ -186,11 +186,24 @@ std::string SdlPlatform::open(int canvasW, int canvasH, int mode, const std::str
   const int w = limitW_ ? std::min(canvasW_, limitW_) : canvasW_;
   const int h = limitH_ ? std::min(canvasH_, limitH_) : canvasH_;
   const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  WindowSetup& setup = windowSetup();
+  if (mode == 2) setup.fullscreen = true;
+  // Opened as a window and then switched, so that the switch can be ours where no window manager
+  // would act on SDL's.
   window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
   if (!window_) {
     std::string why = std::string("cannot open a window: ") + SDL_GetError();
     close();
     return why;
+  }
+  if (!setup.icon.empty()) {
+    // A missing icon is no reason not to play: the window keeps the desktop's default.
+    if (SDL_Surface* icon = SDL_LoadBMP(setup.icon.c_str())) {
+      SDL_SetWindowIcon(window_, icon);
+      SDL_FreeSurface(icon);
+    } else {
+      std::fprintf(stderr, "engine3d: cannot load the window icon %s: %s\n", setup.icon.c_str(), SDL_GetError());
+    }
   }
   context_ = SDL_GL_CreateContext(window_);
   if (!context_) {
@@ -201,7 +214,9 @@ std::string SdlPlatform::open(int canvasW, int canvasH, int mode, const std::str
   SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
   x11::watch(window_);
   if (limitW_ && limitH_) SDL_SetWindowMaximumSize(window_, limitW_, limitH_);
-  if (mode == 2) toggleFullscreen();
+  const bool full = setup.fullscreen;
+  setup.fullscreen = false;
+  if (full) setFullscreen(true);
 
   SDL_DisplayMode dm;
   int display = SDL_GetWindowDisplayIndex(window_);
@@ -296,19 +311,21 @@ void SdlPlatform::mapMouse(int wx, int wy, int& cx, int& cy) const {
   cy = std::clamp(static_cast<int>((wy - oy) / s), 0, canvasH_ - 1);
 }
 
-void SdlPlatform::toggleFullscreen() {
-  if (!drawable()) return;
+bool SdlPlatform::fullscreen() const {
+  return coverFull_ || (window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0);
+}
+
+bool SdlPlatform::setFullscreen(bool on) {
+  if (!drawable()) return false;
+  if (on == fullscreen()) return true;
   if (x11::hasWindowManager(window_)) {
-    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    return;
-  }
-  // Nobody would act on SDL's request (it then believes the window covers the display while it
-  // does not, and draws cropped): cover the display ourselves, and go back to where it was.
-  if (!coverFull_) {
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return false;
+  } else if (on) {
+    // Nobody would act on SDL's request (it then believes the window covers the display while it
+    // does not, and draws cropped): cover the display ourselves, and go back to where it was after.
     SDL_Rect b;
     const int display = SDL_GetWindowDisplayIndex(window_);
-    if (SDL_GetDisplayBounds(display < 0 ? 0 : display, &b) != 0) return;
+    if (SDL_GetDisplayBounds(display < 0 ? 0 : display, &b) != 0) return false;
     SDL_GetWindowPosition(window_, &savedX_, &savedY_);
     SDL_GetWindowSize(window_, &savedW_, &savedH_);
     SDL_SetWindowPosition(window_, b.x, b.y);
@@ -319,6 +336,13 @@ void SdlPlatform::toggleFullscreen() {
     SDL_SetWindowPosition(window_, savedX_, savedY_);
     coverFull_ = false;
   }
+  windowSetup().fullscreen = on;
+  return true;
+}
+
+void SdlPlatform::toggleFullscreen() {
+  const bool full = fullscreen();
+  if (setFullscreen(!full) && windowSetup().onFullscreen) windowSetup().onFullscreen(full ? 0 : 1);
 }
 
 void SdlPlatform::pump(Input& in) {
@@ -384,6 +408,8 @@ void SdlPlatform::pump(Input& in) {
         if (b) {
           in.mouseDown[b] = true;
           ++in.mouseHits[b];
+          in.pressX[b] = in.mouseX;
+          in.pressY[b] = in.mouseY;
         }
         break;
       }

@@ -14,8 +14,9 @@ namespace engine3d {
 class SdlPlatform {
  public:
   ~SdlPlatform();
-  // Opens a window for a canvas of canvasW x canvasH (mode 2: desktop fullscreen), titled `title`,
-  // with an OpenGL 3.3 core context. Returns "" when open, else why not.
+  // Opens a window for a canvas of canvasW x canvasH (mode 2 or windowSetup().fullscreen: desktop
+  // full screen; with its icon), titled `title`, with an OpenGL 3.3 core context. Returns "" when
+  // open, else why not.
   std::string open(int canvasW, int canvasH, int mode, const std::string& title);
   void close();
   bool isOpen() const { return window_ != nullptr; }
@@ -41,6 +42,10 @@ class SdlPlatform {
   void present(bool vwait);
   // Presents without touching the flip pacing (a redraw between frames).
   void swapOnly();
+
+  // Desktop full screen on or off; false when the window could not switch.
+  bool setFullscreen(bool on);
+  bool fullscreen() const;
 
   SDL_Window* window() const { return window_; }
   // Called when the window was uncovered or resized, to show the canvas again at once (a loop that
