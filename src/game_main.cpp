@@ -33,6 +33,7 @@ int runGame() {
   while (!quit) {
     Space* galaxy = new Space(world);
     if (galaxy->drstart(world) == -1) quit = true;
+    world->flushhits();  // keys hit on the menu are not the game's
     while (!quit) {
       t2->wait();
       // Esc first: when it was hit, dead() is not asked.

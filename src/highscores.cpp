@@ -187,6 +187,7 @@ void Space::disphighscores(Master* m) {
     }
   }
 
+  m->flushhits();  // keys and clicks of the screen before (an Esc typed into the name) stay there
   m->keyhit(28);  // the Enter that ended the name entry must not close the table at once
   Font* scfont = new Font("Times", 20, 0, 0, 0);
   Font* scfont2 = new Font("Times", 30, 0, 0, 0);
