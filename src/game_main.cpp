@@ -47,6 +47,7 @@ int runGame() {
       if (world->keyhit(kP)) pause(world, pauseimg);
     }
     if (!quit) {
+      if (galaxy->dead()) galaxy->gameover(world);  // Esc is the player's own choice to stop: no ceremony
       galaxy->sendhighscore(world);
       galaxy->disphighscores(world);
     }

@@ -159,7 +159,13 @@ int Space::sendhighscore(Master* m) {
   m->cls();
   m->flip(1);
   engFlushKeys();
+  // The score it is for, above the line the name is typed on.
+  char shown[40];
+  std::snprintf(shown, sizeof shown, "Your score: %u", static_cast<unsigned>(sc));
+  m->text(0, 0, shown, font, 0, 0, 255, 255, 255);
+  engLocate(0, 30);
   char* typed = m->input("You have a high score!  Enter your name: ", font, 255, 255, 255);
+  engLocate(0, 0);
   // Names are kept as raw bytes, at most the 25 the file holds; nothing typed is stored as "-".
   std::memset(table.names[f], 0, sizeof table.names[f]);
   std::size_t len = typed ? nameLength(typed) : 0;

@@ -120,7 +120,8 @@ inline bool centredOn(const T::DrawnText& t, int cx) {
 
 // Which screen a recorded frame belongs to.
 // Other is a frame with nothing recognisable on it, such as the cleared screen before the name
-// entry, or the one flipped by the menu as it comes back from a screen of its own.
+// entry, or the one flipped by the menu as it comes back from a screen of its own; the game-over
+// overlay, a few texts over the last frame played, counts as Other too.
 enum class Screen { Menu, Instructions, Table, Play, Pause, Entry, Other };
 inline void PrintTo(Screen s, std::ostream* os) {
   static const char* const names[] = {"Menu", "Instructions", "Table", "Play", "Pause", "Entry", "Other"};

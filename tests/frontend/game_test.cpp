@@ -266,7 +266,7 @@ TEST_F(Game, PlayedToTheDeath) {
   } else {
     EXPECT_EQ(p.entries, 0);
     EXPECT_FALSE(fs::exists("scores.dat"));
-    EXPECT_EQ(path(), (std::vector<S>{S::Menu, S::Play, S::Table, S::Menu}));
+    EXPECT_EQ(path(), (std::vector<S>{S::Menu, S::Play, S::Other, S::Table, S::Menu}));  // Other: game over
   }
 }
 
