@@ -1,6 +1,7 @@
 // The moment after the ship is lost: the last frame stays on screen, frozen, with "GAME OVER" and
 // the score over it, for two seconds or until Enter or Esc.
 #include "classes.h"
+#include "desktop.h"
 
 #include <cstdio>
 
@@ -9,19 +10,12 @@ namespace {
 constexpr int kEsc = 1, kEnter = 28;
 constexpr int kTicks = 50;  // two seconds at 25 a second
 
-// The place a score would take in the table, or -1: the first entry it beats, so that a tie
-// ranks below the score already there and 0 never enters. (The name entry decides the same way.)
-int rankIn(const ScoreTable& t, std::uint32_t sc) {
-  for (int i = 0; i < 10; ++i)
-    if (t.scores[i] < sc) return i;
-  return -1;
-}
-
 }  // namespace
 
 void Space::gameover(Master* m) {
   const std::uint32_t sc = static_cast<std::uint32_t>(player->points());
-  const bool best = rankIn(readScores("scores.dat"), sc) >= 0;
+  // The table's own rule, so that this says so exactly when the name entry will ask.
+  const bool best = rankOf(readScores(desktop::scoreFilePath().c_str()), sc) >= 0;
   char shown[40];
   std::snprintf(shown, sizeof shown, "Your score: %u", static_cast<unsigned>(sc));
 

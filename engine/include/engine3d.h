@@ -15,6 +15,9 @@ using EngImage = std::uint32_t;
 using EngFont = std::uint32_t;
 using EngTexture = std::uint32_t;
 using EngTimer = std::uint32_t;
+using EngSound = std::uint32_t;
+using EngMusic = std::uint32_t;
+using EngChannel = std::uint32_t;
 
 // ---- engine life -------------------------------------------------------------------------------
 void engBegin();
@@ -27,6 +30,14 @@ void engClearWorld(int entities, int brushes, int textures);
 // Writes text to stderr, shows a message box when a window exists, exits with status 1.
 // (Under the testing hook onRuntimeError the hook is called instead and this returns.)
 void engRuntimeError(const char* text);
+
+// ---- desktop -----------------------------------------------------------------------------------
+// Both may come before engGraphics3D, which then opens the window with them.
+void engAppIcon(const char* bmpFile);  // the window's icon, a BMP (its alpha channel is kept)
+void engSetFullscreen(int on);         // 1 desktop full screen, 0 a window
+int engFullscreen();                   // 1 while full screen
+// Called with the new state whenever the player switches full screen (Alt+Enter).
+void engOnFullscreen(void (*fn)(int fullscreen));
 
 // ---- frame -------------------------------------------------------------------------------------
 void engUpdateWorld(float elapsed);
@@ -52,6 +63,9 @@ int engMouseHit(int button);  // clicks since this button's last query (1 left, 
 // As engMouseHit, and where the last of those clicks was pressed (the pointer's position when
 // there was none): the pointer may have moved on before the click is asked for.
 int engMouseHitAt(int button, int* x, int* y);
+// Presses of the key already taken in since its last query, without taking in new input: for keys
+// read beside a loop's own queries, so that reading them changes nothing of when the rest arrives.
+int engKeyHitPending(int code);
 // Reads a typed line with the prompt at the text cursor; engine-owned until the next call.
 const char* engInput(const char* prompt);
 void engLocate(int x, int y);  // moves the text cursor (top left of the canvas at start)
@@ -127,3 +141,25 @@ void engLightColor(EngEntity light, float r, float g, float b);
 void engLightRange(EngEntity light, float range);
 // Flags: 1 colour, 2 alpha, 4 masked (black cut out), 8 mipmaps, 16 clamp u, 32 clamp v.
 EngTexture engLoadTexture(const char* file, int flags);
+
+// ---- sound -------------------------------------------------------------------------------------
+// Effects and music from WAV files, mixed by the engine. Without a usable audio device (or on the
+// headless backend) everything still works and returns handles, silently; one line on stderr says
+// so. Loads are cached by file.
+EngSound engLoadSound(const char* file);  // 0 (and one line on stderr) when it cannot be read
+void engFreeSound(EngSound sound);        // stops its channels
+// Starts the sound on a free channel, or on the channel whose sound started longest ago when every
+// one is busy, at the volume and pan given (as engChannelVolume and engChannelPan take them; the
+// sound starts with them, not a moment before). Returns the channel, 0 for a bad handle.
+EngChannel engPlaySound(EngSound sound, float volume = 1, float pan = 0);
+void engStopChannel(EngChannel channel);
+void engChannelVolume(EngChannel channel, float volume);  // 0 silent .. 1 as recorded
+void engChannelPan(EngChannel channel, float pan);        // -1 left .. 0 centre .. 1 right
+int engChannelPlaying(EngChannel channel);  // 1 while the sound it was started with still plays
+// Music: one track at a time, looping seamlessly until stopped.
+EngMusic engLoadMusic(const char* file);
+void engFreeMusic(EngMusic music);  // stops it when it is playing
+void engPlayMusic(EngMusic music);  // from its start; a track already playing goes on
+void engStopMusic();
+void engMusicVolume(float volume);   // 0 .. 1, of the music alone (ducking)
+void engMasterVolume(float volume);  // 0 .. 1, of everything

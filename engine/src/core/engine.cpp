@@ -1,5 +1,6 @@
 // Engine life, backend choice, the frame, timers, the clock with its scheduled calls, run-time
 // errors and the testing hooks that are not about input or 2D.
+#include "audio/audio.h"
 #include "core/state.h"
 
 #include <SDL.h>
@@ -96,7 +97,7 @@ void engBegin() {
   if (E.begun || E.be) engEnd();
   E.begun = true;
   E.color = Rgb{};
-  E.frame = testing::Frame{1, false, {}, {}, {}, {}};
+  E.frame = testing::Frame{1, false, {}, {}, {}, {}, {}, {}};
   E.cursorX = E.cursorY = 0;
   E.textShadow = false;
   markActivity(E);
@@ -104,6 +105,7 @@ void engBegin() {
 
 void engEnd() {
   Engine& E = g_engine;
+  shutdownAudio();
   E.scene.clear();  // releases entity-owned meshes while the backend still exists
   E.scene.ambR = E.scene.ambG = E.scene.ambB = 127;
   E.images.clear();
@@ -118,7 +120,7 @@ void engEnd() {
   }
   E.clockBase = 0;
   E.inputLine.clear();
-  E.frame = testing::Frame{1, false, {}, {}, {}, {}};
+  E.frame = testing::Frame{1, false, {}, {}, {}, {}, {}, {}};
   resetInputState();
   E.begun = false;
 }
@@ -153,6 +155,22 @@ int openGraphics(int width, int height, int mode) {
 
 int engGraphics3D(int width, int height, int depth, int mode) { return openGraphics(width, height, mode); }
 int engGraphics(int width, int height, int depth, int mode) { return openGraphics(width, height, mode); }
+
+WindowSetup& engine3d::windowSetup() {
+  static WindowSetup setup;
+  return setup;
+}
+
+void engAppIcon(const char* bmpFile) { windowSetup().icon = bmpFile ? bmpFile : ""; }
+
+void engSetFullscreen(int on) {
+  if (g_engine.be) g_engine.be->setFullscreen(on != 0);  // the window's platform records it when it worked
+  else windowSetup().fullscreen = on != 0;
+}
+
+int engFullscreen() { return windowSetup().fullscreen ? 1 : 0; }
+
+void engOnFullscreen(void (*fn)(int fullscreen)) { windowSetup().onFullscreen = fn; }
 
 void engClearWorld(int entities, int brushes, int textures) {
   if (entities) g_engine.scene.clear();
@@ -201,6 +219,7 @@ void engFlip(int vwait) {
   E.frame.images.clear();
   E.frame.lines.clear();
   E.frame.rects.clear();
+  E.frame.sounds.clear();  // the music goes on: it stays in the record until stopped
   E.frame.number = next;
   markActivity(E);
   pumpInput();
@@ -274,6 +293,7 @@ void reset() {
   E.errorHook = nullptr;
   E.schedule.clear();
   E.events.clear();
+  windowSetup() = WindowSetup{};
   resetInputState();  // a setting such as unpaced flips stays: it is no hook
 }
 

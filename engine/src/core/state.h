@@ -106,7 +106,7 @@ struct Engine {
   Slots<ImageInst> images;
   Slots<std::shared_ptr<TextureRec>> textures;
   Slots<TimerRec> timers;
-  testing::Frame frame{1, false, {}, {}, {}, {}};
+  testing::Frame frame{1, false, {}, {}, {}, {}, {}, {}};
   std::string inputLine;
   int cursorX = 0, cursorY = 0;  // where engInput draws its line (engLocate)
   bool textShadow = false;       // engTextShadow: a dark ring around each text

@@ -121,6 +121,14 @@ int engKeyHit(int code) {
   return n;
 }
 
+int engKeyHitPending(int code) {
+  if (!validKey(code)) return 0;
+  Input& in = engine().input;
+  const int n = in.hits[code];
+  in.hits[code] = 0;
+  return n;
+}
+
 int engKeyDown(int code) {
   if (!validKey(code)) return 0;
   query(kQueryKeyDown + code);
