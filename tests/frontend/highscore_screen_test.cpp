@@ -198,10 +198,11 @@ TEST_F(HighScores, EnterHitBeforeTheTableDoesNotCloseIt) {
   EXPECT_EQ(frames.size(), 6u);
 }
 
-TEST_F(HighScores, EscHitBeforeTheTableClosesItWithoutAFrame) {
+// Keys hit before the table belong to the screen before it (an Esc typed into the name).
+TEST_F(HighScores, EscHitBeforeTheTableIsDropped) {
   T::tapKey(1);
   auto frames = showTable(28, 5);
-  EXPECT_TRUE(frames.empty());
+  EXPECT_EQ(frames.size(), 6u);
 }
 
 TEST_F(HighScores, DamagedFileShowsWhatCouldBeRead) {
