@@ -15,6 +15,9 @@ using EngImage = std::uint32_t;
 using EngFont = std::uint32_t;
 using EngTexture = std::uint32_t;
 using EngTimer = std::uint32_t;
+using EngSound = std::uint32_t;
+using EngMusic = std::uint32_t;
+using EngChannel = std::uint32_t;
 
 // ---- engine life -------------------------------------------------------------------------------
 void engBegin();
@@ -53,12 +56,19 @@ void engFreeTimer(EngTimer timer);
 // rest of the keyboard follows the same (PC set 1, extended keys + 128) scheme.
 int engKeyHit(int code);   // presses since this key's last query
 int engKeyDown(int code);  // 1 while held
-void engFlushKeys();       // forget every pending key hit
+void engFlushKeys();       // forget every pending key and mouse-button hit
 int engMouseX();           // canvas pixels
 int engMouseY();
 int engMouseHit(int button);  // clicks since this button's last query (1 left, 2 right, 3 middle)
+// As engMouseHit, and where the last of those clicks was pressed (the pointer's position when
+// there was none): the pointer may have moved on before the click is asked for.
+int engMouseHitAt(int button, int* x, int* y);
+// Presses of the key already taken in since its last query, without taking in new input: for keys
+// read beside a loop's own queries, so that reading them changes nothing of when the rest arrives.
+int engKeyHitPending(int code);
 // Reads a typed line with the prompt at the text cursor; engine-owned until the next call.
 const char* engInput(const char* prompt);
+void engLocate(int x, int y);  // moves the text cursor (top left of the canvas at start)
 
 // ---- 2D ----------------------------------------------------------------------------------------
 void engColor(int r, int g, int b);
@@ -67,6 +77,9 @@ void engRect(int x, int y, int w, int h, int solid);
 void engOval(int x, int y, int w, int h, int solid);
 void engPlot(int x, int y);
 void engText(int x, int y, const char* text, int centrex, int centrey);
+// 1: every text drawn from now on gets a one-pixel dark outline, so that it reads over bright
+// effects; 0: plain text again (the start).
+void engTextShadow(int on);
 EngFont engLoadFont(const char* name, int height, int bold, int italic, int underline);
 void engSetFont(EngFont font);
 void engFreeFont(EngFont font);
@@ -128,3 +141,25 @@ void engLightColor(EngEntity light, float r, float g, float b);
 void engLightRange(EngEntity light, float range);
 // Flags: 1 colour, 2 alpha, 4 masked (black cut out), 8 mipmaps, 16 clamp u, 32 clamp v.
 EngTexture engLoadTexture(const char* file, int flags);
+
+// ---- sound -------------------------------------------------------------------------------------
+// Effects and music from WAV files, mixed by the engine. Without a usable audio device (or on the
+// headless backend) everything still works and returns handles, silently; one line on stderr says
+// so. Loads are cached by file.
+EngSound engLoadSound(const char* file);  // 0 (and one line on stderr) when it cannot be read
+void engFreeSound(EngSound sound);        // stops its channels
+// Starts the sound on a free channel, or on the channel whose sound started longest ago when every
+// one is busy, at the volume and pan given (as engChannelVolume and engChannelPan take them; the
+// sound starts with them, not a moment before). Returns the channel, 0 for a bad handle.
+EngChannel engPlaySound(EngSound sound, float volume = 1, float pan = 0);
+void engStopChannel(EngChannel channel);
+void engChannelVolume(EngChannel channel, float volume);  // 0 silent .. 1 as recorded
+void engChannelPan(EngChannel channel, float pan);        // -1 left .. 0 centre .. 1 right
+int engChannelPlaying(EngChannel channel);  // 1 while the sound it was started with still plays
+// Music: one track at a time, looping seamlessly until stopped.
+EngMusic engLoadMusic(const char* file);
+void engFreeMusic(EngMusic music);  // stops it when it is playing
+void engPlayMusic(EngMusic music);  // from its start; a track already playing goes on
+void engStopMusic();
+void engMusicVolume(float volume);   // 0 .. 1, of the music alone (ducking)
+void engMasterVolume(float volume);  // 0 .. 1, of everything

@@ -16,6 +16,7 @@ struct DrawnText {
   std::string text, font;
   int height, r, g, b;
   bool centreX, centreY;
+  bool shadow = false;  // drawn with the dark outline of engTextShadow
 };
 struct DrawnImage {
   std::string file;
@@ -36,6 +37,8 @@ struct Frame {
   std::vector<DrawnImage> images;
   std::vector<DrawnLine> lines;
   std::vector<DrawnRect> rects;
+  std::vector<std::string> sounds;  // files of the sounds started since the previous flip
+  std::string music;                // file of the music playing now, empty when none
 };
 struct EntityInfo {
   EngEntity handle;

@@ -321,6 +321,7 @@ TEST_F(Installed, EverythingIsInItsPlace) {
   for (const char* rel : {"ships/shippl.x", "ships/boss.x", "images/title.bmp", "images/pause.bmp", "images/icon.bmp",
                           "textures/"})
     EXPECT_TRUE(fs::exists(prefix_ / "share" / "starcorridor" / rel)) << rel;
+  EXPECT_FALSE(fs::is_empty(prefix_ / "share" / "starcorridor" / "sounds"));
   EXPECT_FALSE(fs::exists(prefix_ / "share" / "starcorridor" / "scores.dat")) << "no table of the build's own is shipped";
   for (int size : {48, 128, 256}) {
     fs::path icon = prefix_ / "share/icons/hicolor" / (std::to_string(size) + "x" + std::to_string(size)) / "apps" /

@@ -1,5 +1,6 @@
 // Engine life, backend choice, the frame, timers, the clock with its scheduled calls, run-time
 // errors and the testing hooks that are not about input or 2D.
+#include "audio/audio.h"
 #include "core/state.h"
 
 #include <SDL.h>
@@ -96,12 +97,15 @@ void engBegin() {
   if (E.begun || E.be) engEnd();
   E.begun = true;
   E.color = Rgb{};
-  E.frame = testing::Frame{1, false, {}, {}, {}, {}};
+  E.frame = testing::Frame{1, false, {}, {}, {}, {}, {}, {}};
+  E.cursorX = E.cursorY = 0;
+  E.textShadow = false;
   markActivity(E);
 }
 
 void engEnd() {
   Engine& E = g_engine;
+  shutdownAudio();
   E.scene.clear();  // releases entity-owned meshes while the backend still exists
   E.scene.ambR = E.scene.ambG = E.scene.ambB = 127;
   E.images.clear();
@@ -116,7 +120,7 @@ void engEnd() {
   }
   E.clockBase = 0;
   E.inputLine.clear();
-  E.frame = testing::Frame{1, false, {}, {}, {}, {}};
+  E.frame = testing::Frame{1, false, {}, {}, {}, {}, {}, {}};
   resetInputState();
   E.begun = false;
 }
@@ -215,6 +219,7 @@ void engFlip(int vwait) {
   E.frame.images.clear();
   E.frame.lines.clear();
   E.frame.rects.clear();
+  E.frame.sounds.clear();  // the music goes on: it stays in the record until stopped
   E.frame.number = next;
   markActivity(E);
   pumpInput();
