@@ -3,6 +3,7 @@
 // scores.dat is ten records, best first, little-endian, no header:
 //   int32 name length L (0..25), L name bytes (no terminator), uint32 score.
 #include "classes.h"
+#include "desktop.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -26,8 +27,9 @@ constexpr int kEntries = 10;
 constexpr int kMaxName = 25;
 constexpr std::size_t kMaxFile = kEntries * (8 + kMaxName);  // nothing after this is ever read
 
-// Where the table lives; every reader and writer of the game takes the path from here.
-const char* scoreFilePath() { return "scores.dat"; }
+// Where the table lives (the run folder, or the user's data folder for an installed game); every
+// reader and writer of the game takes the path from here.
+const char* scoreFilePath() { return desktop::scoreFilePath().c_str(); }
 
 void setDefault(ScoreTable& t, int from) {
   for (int i = from; i < kEntries; ++i) {
@@ -310,8 +312,8 @@ int enterScore(const char* path, std::uint32_t score, const char* name) {
     } else {
       std::memcpy(table.names[f], name, len);
     }
-    // A table that cannot be written is not the player's problem: the old file stays as it was.
-    writeScores(path, table);
+    // A table that cannot be written stays as it was, and the table screen says the score was lost.
+    if (!writeScores(path, table)) desktop::scoreNotSaved();
   }
   if (lock >= 0) ::close(lock);  // closing lets the lock go
   return f;
@@ -326,7 +328,13 @@ int Space::sendhighscore(Master* m) {
   m->cls();
   m->flip(1);
   engFlushKeys();
+  // The score it is for, above the line the name is typed on.
+  char shown[40];
+  std::snprintf(shown, sizeof shown, "Your score: %u", static_cast<unsigned>(sc));
+  m->text(0, 0, shown, font, 0, 0, 255, 255, 255);
+  engLocate(0, 30);
   char* typed = m->input("You have a high score!  Enter your name: ", font, 255, 255, 255);
+  engLocate(0, 0);
   std::string name = typed ? typed : "";
   delete[] typed;
   delete font;
@@ -337,6 +345,7 @@ int Space::sendhighscore(Master* m) {
 
 void Space::disphighscores(Master* m) {
   ScoreTable table = readScores(scoreFilePath());
+  const std::string lost = desktop::takeScoreProblem();
   char sctext[kEntries][12];
   for (int i = 0; i < kEntries; ++i) {
     if (table.scores[i] == 0) {
@@ -346,6 +355,7 @@ void Space::disphighscores(Master* m) {
     }
   }
 
+  m->flushhits();  // keys and clicks of the screen before (an Esc typed into the name) stay there
   m->keyhit(28);  // the Enter that ended the name entry must not close the table at once
   Font* scfont = new Font("Times", 20, 0, 0, 0);
   Font* scfont2 = new Font("Times", 30, 0, 0, 0);
@@ -359,6 +369,7 @@ void Space::disphighscores(Master* m) {
       if (sctext[i][0] != '\0') m->text(480, y, sctext[i], scfont, 1, 0, 255, 255, 255);
     }
     m->text(375, 400, "Press Enter or Esc to continue.", scfont, 1, 0, 255, 255, 255);
+    if (!lost.empty()) m->text(400, 450, lost.c_str(), scfont, 1, 0, 255, 170, 40);
     if (m->keyhit(1)) break;
     m->flip(1);
   }
