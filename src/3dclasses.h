@@ -23,6 +23,7 @@ float rnd(float n1, float n2);
 void setRandSeed();               // from the clock (unless fixRandSeed was called)
 void setRandSeed(unsigned seed);  // for tests
 void fixRandSeed(unsigned seed);  // every later setRandSeed() uses this seed instead of the clock
+unsigned rawRandState();          // where the raw source stands, without drawing (for tests that follow it)
 
 template <class T>
 T abs(T num) {

@@ -51,6 +51,8 @@ void setRandSeed() {
 
 void setRandSeed(unsigned seed) { randState = static_cast<std::uint32_t>(seed); }
 
+unsigned rawRandState() { return randState; }
+
 void fixRandSeed(unsigned seed) {
   seedFixed = true;
   fixedSeed = static_cast<std::uint32_t>(seed);

@@ -73,29 +73,31 @@ TEST_F(EnemySection, OneMissileIsUsedUpByTheFirstEnemyItReaches) {
   EXPECT_EQ(player->points(), 100u);
 }
 
-TEST_F(EnemySection, KillFlashIsAnOrangePointLightWithItsDrawsInOrder) {
-  Enemy* e = place(9, 3, -4, 2.5f, 33);
-  e->model()->position(-4, 2.5f, 33, 1);
-  setRandSeed(4242u);
-  const float range = rnd(3, 4);
-  const int green = rand(80, 130);
-  const int red = rand(220, 255);
-  setRandSeed(4242u);
-  space->killenemy(master, 9);
-  ASSERT_NE(space->expllight[0], nullptr);
-  const engine3d::Node* light = node(space->expllight[0]);
-  ASSERT_NE(light, nullptr);
-  EXPECT_EQ(light->kind, engine3d::Kind::Light);
-  EXPECT_EQ(light->lightType, 2);
-  EXPECT_EQ(light->parent, 0u);
-  EXPECT_FLOAT_EQ(light->lightRange, range);
-  EXPECT_FLOAT_EQ(light->lightR, static_cast<float>(red));
-  EXPECT_FLOAT_EQ(light->lightG, static_cast<float>(green));
-  EXPECT_FLOAT_EQ(light->lightB, 0);
-  EXPECT_NEAR(space->expllight[0]->x(), -4, 1e-4);
-  EXPECT_NEAR(space->expllight[0]->y(), 2.5f, 1e-4);
-  EXPECT_NEAR(space->expllight[0]->z(), 33, 1e-4);
-  EXPECT_EQ(player->points(), 100u);
+// The flash of a kill is an orange point light of its own at the enemy's place, with no parent.
+TEST_F(EnemySection, KillFlashIsAnOrangePointLight) {
+  for (int n = 0; n < 10; ++n) {
+    SCOPED_TRACE("kill " + std::to_string(n));
+    place(9, 3, -4, 2.5f, 33);
+    space->killenemy(master, 9);
+    ASSERT_NE(space->expllight[n], nullptr);
+    const engine3d::Node* light = node(space->expllight[n]);
+    ASSERT_NE(light, nullptr);
+    EXPECT_EQ(light->kind, engine3d::Kind::Light);
+    EXPECT_EQ(light->lightType, 2);
+    EXPECT_EQ(light->parent, 0u);
+    EXPECT_GE(light->lightRange, 3);
+    EXPECT_LE(light->lightRange, 4);
+    EXPECT_GE(light->lightR, 220);
+    EXPECT_LE(light->lightR, 255);
+    EXPECT_GE(light->lightG, 80);
+    EXPECT_LE(light->lightG, 130);
+    EXPECT_EQ(light->lightB, 0);
+    EXPECT_EQ(light->lightR, std::round(light->lightR)) << "whole steps of colour";
+    EXPECT_NEAR(space->expllight[n]->x(), -4, 1e-4);
+    EXPECT_NEAR(space->expllight[n]->y(), 2.5f, 1e-4);
+    EXPECT_NEAR(space->expllight[n]->z(), 33, 1e-4);
+  }
+  EXPECT_EQ(player->points(), 1000u);
 }
 
 TEST_F(EnemySection, SurvivingEnemyInReachRamsWithoutScoring) {

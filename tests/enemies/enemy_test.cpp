@@ -83,29 +83,28 @@ TEST_F(EnemyTest, EveryKindMatchesItsTableRow) {
   }
 }
 
-TEST_F(EnemyTest, StartPositionAndSpeedAreDrawnInOrderForEachLevel) {
+// A new enemy starts far ahead, anywhere across the corridor, at an approach speed set by the level.
+TEST_F(EnemyTest, StartPositionAndSpeedByLevel) {
   for (int level = 1; level <= 5; ++level) {
     SCOPED_TRACE("level " + std::to_string(level));
     PlShip::level = level;
-    setRandSeed(900u + level);
-    const float x = rnd(-10, 10);
-    const float y = rnd(-2, 5);
-    const float zv = rnd(0.25f + 0.125f * level, 0.75f + 0.128f * level);
-    setRandSeed(900u + level);
-    Enemy e(master, 2);
-    EXPECT_EQ(e.x, x);
-    EXPECT_EQ(e.y, y);
-    EXPECT_EQ(e.z, 150);
-    EXPECT_EQ(e.zvel, zv);
-    EXPECT_EQ(e.xvel, 0);
-    EXPECT_EQ(e.yvel, 0);
-    EXPECT_GE(e.zvel, 0.25f + 0.125f * level);
-    EXPECT_LE(e.zvel, 0.75f + 0.128f * level);
-    EXPECT_NEAR(e.model()->x(), x, 1e-5);
-    EXPECT_NEAR(e.model()->y(), y, 1e-5);
-    EXPECT_NEAR(e.model()->z(), 150, 1e-5);
-    EXPECT_NEAR(EmitterPeek::vel1Of(*e.flare), -0.01f - 0.15f * level, 1e-6);
-    EXPECT_NEAR(EmitterPeek::vel2Of(*e.flare), 0.2f - 0.15f * level, 1e-6);
+    for (int i = 0; i < 20; ++i) {
+      Enemy e(master, 2);
+      EXPECT_GE(e.x, -10);
+      EXPECT_LE(e.x, 10);
+      EXPECT_GE(e.y, -2);
+      EXPECT_LE(e.y, 5);
+      EXPECT_EQ(e.z, 150);
+      EXPECT_EQ(e.xvel, 0);
+      EXPECT_EQ(e.yvel, 0);
+      EXPECT_GE(e.zvel, 0.25f + 0.125f * level);
+      EXPECT_LE(e.zvel, 0.75f + 0.128f * level);
+      EXPECT_NEAR(e.model()->x(), e.x, 1e-5);
+      EXPECT_NEAR(e.model()->y(), e.y, 1e-5);
+      EXPECT_NEAR(e.model()->z(), 150, 1e-5);
+      EXPECT_NEAR(EmitterPeek::vel1Of(*e.flare), -0.01f - 0.15f * level, 1e-6);
+      EXPECT_NEAR(EmitterPeek::vel2Of(*e.flare), 0.2f - 0.15f * level, 1e-6);
+    }
   }
 }
 

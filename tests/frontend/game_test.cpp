@@ -272,10 +272,10 @@ TEST_F(Game, PlayedToTheDeath) {
   }
 }
 
-// Esc hit in the very tick in which the hull is gone: Esc is tested first and taken, so it is not
-// left over to close the score table the moment it comes up. (A score of 0 asks for no name, so
-// nothing else would take the hit away.)
-TEST_F(Game, EscAndDeathInOneTickEscIsTakenFirst) {
+// Esc hit in the very tick in which the hull is gone ends the game once, as the loss of the ship
+// does: the game-over picture, then the table, which the Esc does not close the moment it comes up.
+// (A score of 0 asks for no name, so no name entry takes the hit away.)
+TEST_F(Game, EscAndDeathInOneTickEndTheGameOnce) {
   Player p(1);
   bool firing = false, escHit = false;
   int hx = 0, hy = 0;
@@ -295,7 +295,7 @@ TEST_F(Game, EscAndDeathInOneTickEscIsTakenFirst) {
   EXPECT_EQ(run(p, 60000), 0);
   ASSERT_TRUE(escHit) << "the ship never died";
   ASSERT_EQ(lastScore, 0) << "choose another seed: points were scored";
-  EXPECT_EQ(path(), (std::vector<S>{S::Menu, S::Play, S::Table, S::Menu}));
+  EXPECT_EQ(path(), (std::vector<S>{S::Menu, S::Play, S::Other, S::Table, S::Menu}));  // Other: game over
 }
 
 // The scene's ambient light is 128 in every channel from the first menu on, through play.

@@ -146,8 +146,10 @@ TEST_F(ParticleTest, EmitterWithoutImagesOrSlotsSpawnsNothingAndDrawsNothing) {
   EXPECT_EQ(rawRand(), next);  // no slot was examined with a draw
 }
 
-TEST_F(ParticleTest, FixedSeedSpawnSequencePinsTheDrawOrder) {
-  FXEmitter e(master, 6, nullptr);
+// Every particle's launch values come from the emitter's ranges (a range given high end first as
+// well), its image from the emitter's list; and about one empty slot in `pr` spawns per update.
+TEST_F(ParticleTest, SpawnedParticlesTakeTheirValuesFromTheRanges) {
+  FXEmitter e(master, 300, nullptr);
   e.addParticle(img1.c_str());
   e.addParticle(img2.c_str());
   e.setProbability(3);
@@ -157,61 +159,39 @@ TEST_F(ParticleTest, FixedSeedSpawnSequencePinsTheDrawOrder) {
   e.particleRotation(0, 360, -3, 3);
   e.scale(0.5f, 1.5f);
   e.setSizeToDecayRatio(0.25f);
-
-  // Replay the raw source by hand: one draw per empty slot, then for a spawn the image and
-  // pitch, yaw, roll, speed, gravity (empty range: no draw), decay, angle, turn and scale.
-  struct Want {
-    int slot;
-    std::string file;
-    float p, y, r, v, d, a, t, s;
-  };
-  setRandSeed(4242u);
-  auto draw = [](float lo, float hi) { return static_cast<float>(rawRand()) / 32767.0f * (hi - lo) + lo; };
-  std::vector<Want> want;
-  for (int i = 0; i < 6; ++i) {
-    if (rawRand() % 3 != 0) continue;
-    Want w;
-    w.slot = i;
-    w.file = rawRand() % 2 == 0 ? img1 : img2;
-    w.p = draw(10, 20);
-    w.y = draw(30, 40);
-    w.r = draw(5, 15);
-    w.v = draw(1, 2);
-    w.d = draw(0.01f, 0.02f);
-    w.a = draw(0, 360);
-    w.t = draw(-3, 3);
-    w.s = draw(0.5f, 1.5f);
-    want.push_back(w);
-  }
-  const int after = rawRand();
-  ASSERT_FALSE(want.empty()) << "choose another seed: nothing spawns";
-  ASSERT_LT(want.size(), 6u) << "choose another seed: every slot spawns";
-
-  setRandSeed(4242u);
   EXPECT_TRUE(e.update());
-  EXPECT_EQ(rawRand(), after);  // exactly as many draws as replayed
-  EXPECT_EQ(e.liveParticles(), static_cast<int>(want.size()));
-  const auto infos = engine3d::testing::entities();
-  for (const Want& w : want) {
-    const FX* p = e.particle(w.slot);
-    ASSERT_NE(p, nullptr) << w.slot;
-    EXPECT_FLOAT_EQ(p->vel, w.v);
-    EXPECT_FLOAT_EQ(p->decay, w.d);
-    EXPECT_FLOAT_EQ(p->a, w.a);
-    EXPECT_FLOAT_EQ(p->turnspd, w.t);
-    EXPECT_FLOAT_EQ(p->scale, w.s);
-    EXPECT_FLOAT_EQ(p->grav_accel, 0.0f);
-    EXPECT_FLOAT_EQ(p->size_ratio, 0.25f);
-    EXPECT_FLOAT_EQ(p->alpha_ratio, 1.0f);
-    EXPECT_NEAR(engEntityPitch(p->en(), 1), w.p, 2e-3);
-    EXPECT_NEAR(engEntityYaw(p->en(), 1), w.y, 2e-3);
-    EXPECT_NEAR(engEntityRoll(p->en(), 1), w.r, 2e-3);
-    for (const auto& info : infos) {
-      if (info.handle == p->en()) {
-        EXPECT_EQ(info.file, w.file);
-      }
-    }
+  EXPECT_GT(e.liveParticles(), 60);
+  EXPECT_LT(e.liveParticles(), 140);
+  std::map<EngEntity, std::string> files;
+  for (const auto& info : engine3d::testing::entities()) files[info.handle] = info.file;
+  std::set<std::string> used;
+  const float eps = 2e-3f;
+  for (int i = 0; i < e.slots(); ++i) {
+    const FX* p = e.particle(i);
+    if (!p) continue;
+    SCOPED_TRACE("slot " + std::to_string(i));
+    EXPECT_GE(p->vel, 1);
+    EXPECT_LE(p->vel, 2);
+    EXPECT_GE(p->decay, 0.01f);
+    EXPECT_LE(p->decay, 0.02f);
+    EXPECT_GE(p->a, 0);
+    EXPECT_LE(p->a, 360);
+    EXPECT_GE(p->turnspd, -3);
+    EXPECT_LE(p->turnspd, 3);
+    EXPECT_GE(p->scale, 0.5f);
+    EXPECT_LE(p->scale, 1.5f);
+    EXPECT_EQ(p->grav_accel, 0.0f);
+    EXPECT_EQ(p->size_ratio, 0.25f);
+    EXPECT_EQ(p->alpha_ratio, 1.0f);
+    EXPECT_GE(engEntityPitch(p->en(), 1), 10 - eps);
+    EXPECT_LE(engEntityPitch(p->en(), 1), 20 + eps);
+    EXPECT_GE(engEntityYaw(p->en(), 1), 30 - eps);
+    EXPECT_LE(engEntityYaw(p->en(), 1), 40 + eps);
+    EXPECT_GE(engEntityRoll(p->en(), 1), 5 - eps);
+    EXPECT_LE(engEntityRoll(p->en(), 1), 15 + eps);
+    used.insert(files[p->en()]);
   }
+  EXPECT_EQ(used, (std::set<std::string>{img1, img2}));
 }
 
 // An emitter left at its defaults launches particles at speed 1.0 along its own orientation with

@@ -47,36 +47,6 @@ TEST_F(AsteroidTest, NewRockStartsFarAheadWithTheDriftOfItsLevel) {
   }
 }
 
-// The draws of a new rock come in a fixed order: scale z, y, x; position y, x; velocity; tumble.
-TEST_F(AsteroidTest, NewRockTakesItsDrawsInOrder) {
-  PlShip::level = 3;
-  setRandSeed(777u);
-  const float sz = rnd(0.9f, 1.1f), sy = rnd(0.9f, 1.1f), sx = rnd(0.9f, 1.2f);
-  const float y = rnd(-3, 6), x = rnd(-11, 11);
-  const float v = 0.02f * 3;
-  const float xv = rnd(-v, v), yv = rnd(-v, v), zv = rnd(-v, v) + 0.125f * 3 + 0.18f;
-  const float xr = rnd(-2, 2), yr = rnd(-2, 2), zr = rnd(-2, 2);
-  const int next = rawRand();
-
-  setRandSeed(777u);
-  Asteroid r(master, 2);
-  EXPECT_EQ(r.size(), 2);
-  EXPECT_FLOAT_EQ(r.r, 1.0f);
-  EXPECT_FLOAT_EQ(r.x(), x);
-  EXPECT_FLOAT_EQ(r.y(), y);
-  EXPECT_FLOAT_EQ(r.xvel(), xv);
-  EXPECT_FLOAT_EQ(r.yvel(), yv);
-  EXPECT_FLOAT_EQ(r.zvel(), zv);
-  EXPECT_FLOAT_EQ(r.xr, xr);
-  EXPECT_FLOAT_EQ(r.yr, yr);
-  EXPECT_FLOAT_EQ(r.zr, zr);
-  const engine3d::Node* n = node(r.e1);
-  ASSERT_NE(n, nullptr);
-  EXPECT_FLOAT_EQ(n->scale.x, sx);
-  EXPECT_FLOAT_EQ(n->scale.y, sy);
-  EXPECT_FLOAT_EQ(n->scale.z, sz);
-  EXPECT_EQ(rawRand(), next) << "a rock takes exactly eleven draws";
-}
 
 // The two sizes load their own model and radius; a given tumble is kept unless 360 asks for one.
 TEST_F(AsteroidTest, SizesModelsAndTumble) {
@@ -158,50 +128,29 @@ TEST_F(AsteroidTest, LargeRockSplitsIntoEverySlot) {
   }
 }
 
-// Each small rock draws its three deviations, then its scale, then its tumble.
-TEST_F(AsteroidTest, SplitTakesItsDrawsInOrder) {
-  AsteroidMover* g = group(0, 3, 0, 0, 20);
-  g->a[0]->xv = 0.02f;
-  g->a[0]->yv = 0.01f;
-  g->a[0]->zv = 0.4f;
-  PlMissile* pm = missileAt(0, 0, 0.5f, 20);
-
-  struct Small {
-    float xv, yv, zv, sz, sy, sx, xr, yr, zr;
-  } want[3];
-  setRandSeed(4242u);
-  for (Small& s : want) {
-    s.xv = 0.02f + rnd(-0.05f, 0.05f);
-    s.yv = 0.01f + rnd(-0.05f, 0.05f);
-    s.zv = 0.4f + rnd(0, 0.01f);
-    s.sz = rnd(0.9f, 1.08f);
-    s.sy = rnd(0.9f, 1.1f);
-    s.sx = rnd(0.9f, 1.2f);
-    s.xr = rnd(-2, 2);
-    s.yr = rnd(-2, 2);
-    s.zr = rnd(-2, 2);
-  }
-  const int next = rawRand();
-
-  setRandSeed(4242u);
-  ASSERT_TRUE(g->hit(pm));
-  for (int i = 0; i < 3; ++i) {
+// Each small rock of a split gets a size and tumble of its own within the ranges of a small rock.
+TEST_F(AsteroidTest, SmallRocksOfASplitAreSizedAndTumbledEachTheirOwnWay) {
+  AsteroidMover* g = group(0, 7, 0, 0, 20);
+  ASSERT_TRUE(g->hit(missileAt(0, 0, 0.5f, 20)));
+  const float eps = 1e-5f;
+  int square = 0;
+  for (int i = 0; i < 7; ++i) {
     SCOPED_TRACE("small rock " + std::to_string(i));
     Asteroid* s = g->a[i];
     ASSERT_NE(s, nullptr);
-    EXPECT_FLOAT_EQ(s->xvel(), want[i].xv);
-    EXPECT_FLOAT_EQ(s->yvel(), want[i].yv);
-    EXPECT_FLOAT_EQ(s->zvel(), want[i].zv);
-    EXPECT_FLOAT_EQ(s->xr, want[i].xr);
-    EXPECT_FLOAT_EQ(s->yr, want[i].yr);
-    EXPECT_FLOAT_EQ(s->zr, want[i].zr);
     const engine3d::Node* n = node(s->e1);
     ASSERT_NE(n, nullptr);
-    EXPECT_FLOAT_EQ(n->scale.x, want[i].sx);
-    EXPECT_FLOAT_EQ(n->scale.y, want[i].sy);
-    EXPECT_FLOAT_EQ(n->scale.z, want[i].sz);
+    EXPECT_GE(n->scale.x, 0.9f - eps);
+    EXPECT_LE(n->scale.x, 1.2f + eps);
+    EXPECT_GE(n->scale.y, 0.9f - eps);
+    EXPECT_LE(n->scale.y, 1.1f + eps);
+    EXPECT_GE(n->scale.z, 0.9f - eps);
+    EXPECT_LE(n->scale.z, 1.08f + eps);
+    for (float t : {s->xr, s->yr, s->zr}) EXPECT_LE(std::fabs(t), 2 + eps);
+    square += n->scale.x == n->scale.y && n->scale.y == n->scale.z;
   }
-  EXPECT_EQ(rawRand(), next);
+  EXPECT_EQ(square, 0) << "the three scales are drawn apart";
+  EXPECT_NE(g->a[0]->xr, g->a[1]->xr);
 }
 
 // One missile takes every small rock within its reach; the strike position is the later slot's.

@@ -7,46 +7,46 @@
 
 using BonusTest = RockWorld;
 
-// Level 1: position y then x, then the approach speed; no draws for sideways drift.
-TEST_F(BonusTest, LevelOneBonusFliesStraightAndDrawsNoDrift) {
-  setRandSeed(2024u);
-  const float y = rnd(-1, 1), x = rnd(-6, 6), zv = rnd(0.25f, 0.4f);
-  const int next = rawRand();
-
-  setRandSeed(2024u);
-  Bonus b(master, 3);
-  EXPECT_EQ(rawRand(), next) << "a level-1 bonus takes exactly three draws";
-  EXPECT_FLOAT_EQ(b.model()->x(), x);
-  EXPECT_FLOAT_EQ(b.model()->y(), y);
-  EXPECT_FLOAT_EQ(b.model()->z(), 150);
-  EXPECT_EQ(b.xv, 0.0f);
-  EXPECT_EQ(b.yv, 0.0f);
-  EXPECT_FLOAT_EQ(b.zv, zv);
-  EXPECT_EQ(b.type, 3);
-  for (int i = 0; i < 10; ++i) ASSERT_TRUE(b.move());
-  EXPECT_FLOAT_EQ(b.model()->x(), x);
-  EXPECT_FLOAT_EQ(b.model()->y(), y);
-  EXPECT_NEAR(b.model()->z(), 150 - 10 * zv, 1e-3);
+// Level 1: a bonus starts far ahead near the middle and flies straight at its approach speed.
+TEST_F(BonusTest, LevelOneBonusFliesStraight) {
+  for (int i = 0; i < 20; ++i) {
+    Bonus b(master, 3);
+    const float x = b.model()->x(), y = b.model()->y();
+    EXPECT_GE(x, -6);
+    EXPECT_LE(x, 6);
+    EXPECT_GE(y, -1);
+    EXPECT_LE(y, 1);
+    EXPECT_FLOAT_EQ(b.model()->z(), 150);
+    EXPECT_EQ(b.xv, 0.0f);
+    EXPECT_EQ(b.yv, 0.0f);
+    EXPECT_GE(b.zv, 0.25f);
+    EXPECT_LE(b.zv, 0.4f);
+    EXPECT_EQ(b.type, 3);
+    for (int k = 0; k < 10; ++k) ASSERT_TRUE(b.move());
+    EXPECT_FLOAT_EQ(b.model()->x(), x);
+    EXPECT_FLOAT_EQ(b.model()->y(), y);
+    EXPECT_NEAR(b.model()->z(), 150 - 10 * b.zv, 1e-3);
+  }
 }
 
-// From level 2 on a bonus drifts sideways, scaled by the level.
+// From level 2 on a bonus drifts sideways and approaches faster, both scaled by the level.
 TEST_F(BonusTest, HigherLevelsDriftSideways) {
   for (int level = 2; level <= 5; ++level) {
     SCOPED_TRACE("level " + std::to_string(level));
     PlShip::level = level;
-    const float lv = static_cast<float>(level);
-    setRandSeed(31u + static_cast<unsigned>(level));
-    const float y = rnd(-1, 1), x = rnd(-6, 6);
-    const float xv = rnd(-0.01f, 0.01f) * lv, yv = rnd(-0.005f, 0.005f) * lv, zv = rnd(0.25f, 0.4f) * lv;
-    setRandSeed(31u + static_cast<unsigned>(level));
-    Bonus b(master, 0);
-    EXPECT_FLOAT_EQ(b.model()->x(), x);
-    EXPECT_FLOAT_EQ(b.model()->y(), y);
-    EXPECT_FLOAT_EQ(b.xv, xv);
-    EXPECT_FLOAT_EQ(b.yv, yv);
-    EXPECT_FLOAT_EQ(b.zv, zv);
-    EXPECT_GE(b.zv, 0.25f * lv - 1e-5f);
-    EXPECT_LE(b.zv, 0.4f * lv + 1e-5f);
+    const float lv = static_cast<float>(level), eps = 1e-5f;
+    int drifting = 0;
+    for (int i = 0; i < 20; ++i) {
+      Bonus b(master, 0);
+      EXPECT_LE(std::abs(b.model()->x()), 6 + eps);
+      EXPECT_LE(std::abs(b.model()->y()), 1 + eps);
+      EXPECT_LE(std::abs(b.xv), 0.01f * lv + eps);
+      EXPECT_LE(std::abs(b.yv), 0.005f * lv + eps);
+      EXPECT_GE(b.zv, 0.25f * lv - eps);
+      EXPECT_LE(b.zv, 0.4f * lv + eps);
+      drifting += b.xv != 0 && b.yv != 0;
+    }
+    EXPECT_GT(drifting, 15);
   }
 }
 

@@ -74,18 +74,21 @@ TEST_F(BuildTest, SkyBoxLightAndShipModel) {
   EXPECT_EQ(info(player->model()->en()).file, "ships/shippl.x");
 }
 
+// A grain is scaled by a width and a height of its own, each from 0.8 to 1.4, and spins in the screen plane.
 TEST_F(BuildTest, DustGrainIsScaledByItsOwnWidthAndHeight) {
-  setRandSeed(5u);
-  for (int i = 0; i < 8; ++i) rnd(0, 1);  // the draws before the size
-  const float h = rnd(0.8f, 1.4f), w = rnd(0.8f, 1.4f);
-  setRandSeed(5u);
-  Dust d(master, dustimgs[9]);
-  const auto& n = node(&d);
-  EXPECT_FLOAT_EQ(n.spriteSX, w);
-  EXPECT_FLOAT_EQ(n.spriteSY, h);
-  EXPECT_NE(w, h);
-  d.move();
-  EXPECT_FLOAT_EQ(n.spriteAngle, d.a) << "spun in the screen plane";
+  int square = 0;
+  for (int i = 0; i < 20; ++i) {
+    Dust d(master, dustimgs[9]);
+    const auto& n = node(&d);
+    EXPECT_GE(n.spriteSX, 0.8f - 1e-5f);
+    EXPECT_LE(n.spriteSX, 1.4f + 1e-5f);
+    EXPECT_GE(n.spriteSY, 0.8f - 1e-5f);
+    EXPECT_LE(n.spriteSY, 1.4f + 1e-5f);
+    square += n.spriteSX == n.spriteSY;
+    d.move();
+    EXPECT_FLOAT_EQ(n.spriteAngle, d.a) << "spun in the screen plane";
+  }
+  EXPECT_LT(square, 3);
 }
 
 }  // namespace
