@@ -78,7 +78,7 @@ EngEntity engCreateCamera(EngEntity parent);
 EngEntity engCreateLight(int type, EngEntity parent);  // 1 directional (along its +z), 2 point
 EngEntity engCreateSphere(int segments, EngEntity parent);
 EngEntity engCreateCube(EngEntity parent);
-EngEntity engLoadMesh(const char* file, EngEntity parent);  // DirectX .x through assimp
+EngEntity engLoadMesh(const char* file, EngEntity parent);  // DirectX .x: text, binary or compressed
 EngEntity engLoadSprite(const char* file, int flags, EngEntity parent);
 void engFreeEntity(EngEntity e);  // frees its children too
 

@@ -3,10 +3,26 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
+#include <unordered_set>
 
 namespace engine3d::gl {
 
 namespace {
+// Whether the driver can hold a w x h texture: a larger one is refused (drawn without it), said
+// once per picture, instead of being handed to glTexImage2D.
+bool driverTakes(const void* rec, const std::string& file, int w, int h) {
+  GLint most = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &most);
+  if (most < 1024) most = 1024;  // the least OpenGL 3.3 promises, should the query fail
+  if (w <= most && h <= most) return true;
+  static std::unordered_set<const void*> told;
+  if (told.insert(rec).second)
+    std::fprintf(stderr, "engine3d: cannot use %s: %d x %d pixels, more than the driver's largest %d\n", file.c_str(),
+                 w, h, static_cast<int>(most));
+  return false;
+}
+
 GLuint compileStage(const char* name, GLenum type, const char* src) {
   GLuint s = glCreateShader(type);
   glShaderSource(s, 1, &src, nullptr);
@@ -63,6 +79,7 @@ GLuint TextureRegistry::texture(const std::shared_ptr<TextureRec>& rec) {
       rec->rgba.size() < static_cast<std::size_t>(rec->w) * rec->h * 4)
     return 0;
   if (valid(rec->gpu, rec.get())) return rec->gpu;
+  if (!driverTakes(rec.get(), rec->file, rec->w, rec->h)) return 0;
 
   // Alpha as the game asked for it: the image's own, its brightness when it has none, and pure
   // black cut out for masked textures. Done once here so the shaders only test alpha.
@@ -96,6 +113,7 @@ GLuint TextureRegistry::image(const std::shared_ptr<ImageRec>& rec) {
       rec->rgba.size() < static_cast<std::size_t>(rec->w) * rec->h * 4)
     return 0;
   if (valid(rec->gpu, rec.get())) return rec->gpu;
+  if (!driverTakes(rec.get(), rec->file, rec->w, rec->h)) return 0;
   GLuint id = 0;
   glGenTextures(1, &id);
   glBindTexture(GL_TEXTURE_2D, id);
