@@ -46,7 +46,7 @@ int strToInt(const char* strnum, int base1);
 double strToReal(const char* strnum);
 
 // A model, sprite or particle image that cannot be opened ends the program, with the file name as the
-// whole message (under a returning error hook it just returns).
+// whole message.
 void checkReadable(const char* file);
 
 // ---- facade ------------------------------------------------------------------------------------
@@ -78,7 +78,7 @@ class Master {
   void textshadow(bool on);
   // Returns a new[] copy of the typed line; the caller delete[]s it.
   char* input(const char* pr, Font* fnt, int r, int g, int b);
-  void error(const char* msg);
+  [[noreturn]] void error(const char* msg);
   int addToList(Entity* entity1);
 };
 

@@ -1,6 +1,7 @@
 // The name entry after a game and the table screen, driven through a real world.
 #include "frontend_fixture.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include <sys/stat.h>
@@ -197,10 +198,11 @@ TEST_F(HighScores, EnterHitBeforeTheTableDoesNotCloseIt) {
   EXPECT_EQ(frames.size(), 6u);
 }
 
-TEST_F(HighScores, EscHitBeforeTheTableClosesItWithoutAFrame) {
+// Keys hit before the table belong to the screen before it (an Esc typed into the name).
+TEST_F(HighScores, EscHitBeforeTheTableIsDropped) {
   T::tapKey(1);
   auto frames = showTable(28, 5);
-  EXPECT_TRUE(frames.empty());
+  EXPECT_EQ(frames.size(), 6u);
 }
 
 TEST_F(HighScores, DamagedFileShowsWhatCouldBeRead) {
@@ -249,6 +251,31 @@ TEST_F(HighScores, DirectoryInPlaceOfTheFileIsShownAsTheDefaultTable) {
   auto frames = showTable();
   ASSERT_FALSE(frames.empty());
   EXPECT_EQ(rowsOf(frames.back()), std::vector<Row>(10, Row{"-", ""}));
+}
+
+// The game was finished before the window went: its score stays, under what was typed so far.
+TEST_F(HighScores, ClosingTheWindowDuringTheEntryKeepsTheScore) {
+  struct Case {
+    const char* typed;
+    const char* stored;
+  };
+  for (const Case& c : {Case{"Ann", "Ann"}, Case{"", "-"}}) {
+    std::remove("scores.dat");
+    EXPECT_EXIT(
+        {
+          galaxy->player->score = 1500;
+          Recorder rec([&](const T::Frame& f, long) {
+            if (screenOf(f) != Screen::Entry) return;
+            T::typeText(c.typed);
+            T::closeWindow();
+          });
+          galaxy->sendhighscore(master);
+          galaxy->disphighscores(master);
+          std::_Exit(3);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(slurp("scores.dat"), scoreFile({{c.stored, 1500}})) << c.typed;
+  }
 }
 
 // ---- another game ending at the same time --------------------------------------------------------

@@ -73,7 +73,7 @@ class Canvas2D {
   bool atlasPlace(int w, int h, int& x, int& y);
   void atlasReset();
 
-  int cw_ = 800, ch_ = 600;
+  int cw_ = 0, ch_ = 0;  // set by init
   GLuint prog_ = 0, vao_ = 0, vbo_ = 0;
   GLint locScale_ = -1;
   std::size_t vboBytes_ = 0;
@@ -120,7 +120,7 @@ class Renderer3D {
   void freeGpuMesh(GpuMesh& g);
 
   struct Item;  // one thing to draw, defined in the source
-  int cw_ = 800, ch_ = 600;
+  int cw_ = 0, ch_ = 0;  // set by init
   GLuint meshProg_ = 0, spriteProg_ = 0;
   GLuint spriteVao_ = 0, spriteVbo_ = 0, quadIbo_ = 0;
   std::size_t spriteVboBytes_ = 0, quadIboQuads_ = 0;
