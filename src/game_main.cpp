@@ -34,6 +34,7 @@ int play(desktop::Startup* desk) {
   while (!quit) {
     Space* galaxy = new Space(world);
     if (galaxy->drstart(world) == -1) quit = true;
+    world->flushhits();  // keys hit on the menu are not the game's
     if (desk && !quit) desk->gameStarts(galaxy->player);
     while (!quit) {
       t2->wait();
@@ -49,6 +50,7 @@ int play(desktop::Startup* desk) {
       if (world->keyhit(kP)) pause(world, pauseimg);
     }
     if (!quit) {
+      if (galaxy->dead()) galaxy->gameover(world);  // Esc is the player's own choice to stop: no ceremony
       galaxy->sendhighscore(world);
       galaxy->disphighscores(world);
     }
