@@ -6,6 +6,9 @@
 #include <SDL.h>
 
 #include <cstdio>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace engine3d {
 
@@ -51,15 +54,14 @@ class GLBackend final : public Backend {
   void message(const std::string& text) override { platform_.message(text); }
 
   void cls() override {
-    if (!glReady_) return;
-    canvas2d_.discard();  // anything queued would be cleared anyway
-    clearCanvas(0, 0, 0);
+    if (glReady_) canvas2d_.clear();  // anything queued is dropped; the clear itself waits
   }
 
   void renderWorld(const Scene& scene) override {
     if (!glReady_) return;
-    canvas2d_.discard();  // cleared by the camera's colour anyway
+    canvas2d_.canvasDrawnOver();  // cleared by the camera's colour anyway
     bindCanvas();
+    attachDepth();
     renderer_.render(scene, textures_);
   }
 
@@ -87,9 +89,10 @@ class GLBackend final : public Backend {
   void flip(bool vwait) override {
     if (!glReady_) return;
     bindCanvas();
-    canvas2d_.flush();
-    blitToWindow();
-    platform_.present(vwait);
+    // A still screen (the same picture again) costs no drawing and no present, only the pacing.
+    const bool changed = canvas2d_.finishFrame(textures_);
+    if (changed) blitToWindow();
+    platform_.present(vwait, changed);
     bindCanvas();
     if (++frames_ % 120 == 0) {  // let go of GPU copies whose records are gone
       textures_.sweep();
@@ -112,8 +115,12 @@ class GLBackend final : public Backend {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);  // the bars
+    int dw = 0, dh = 0;
+    platform_.drawableSize(dw, dh);
+    if (vx > 0 || vy > 0 || vw < dw || vh < dh) {  // the bars; a canvas that fills the window hides all
+      glClearColor(0, 0, 0, 1);
+      glClear(GL_COLOR_BUFFER_BIT);
+    }
     const bool exact = vw == cw_ && vh == ch_;
     glBlitFramebuffer(0, 0, cw_, ch_, vx, vy, vx + vw, vy + vh, GL_COLOR_BUFFER_BIT, exact ? GL_NEAREST : GL_LINEAR);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
@@ -151,38 +158,43 @@ class GLBackend final : public Backend {
     }
     glGenFramebuffers(1, &fbo_);
     glGenRenderbuffers(1, &colour_);
-    glGenRenderbuffers(1, &depth_);
     glBindRenderbuffer(GL_RENDERBUFFER, colour_);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, cw_, ch_);
-    glBindRenderbuffer(GL_RENDERBUFFER, depth_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, cw_, ch_);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
       std::fprintf(stderr, "engine3d: the canvas framebuffer is not usable\n");
       return false;
     }
     if (!canvas2d_.init(cw_, ch_) || !renderer_.init(cw_, ch_)) return false;
+    releaseShaderCompiler();
     glReady_ = true;
-    clearCanvas(0, 0, 0);
+    glViewport(0, 0, cw_, ch_);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
     // Everything after a clear leaves the canvas opaque: it is read back and shown as is.
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
     return true;
   }
 
-  void bindCanvas() { glBindFramebuffer(GL_FRAMEBUFFER, fbo_); }
-
-  void clearCanvas(float r, float g, float b) {
-    bindCanvas();
-    glViewport(0, 0, cw_, ch_);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glDepthMask(GL_TRUE);
-    glClearColor(r, g, b, 1);
-    glClearDepth(1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+  // Every program is built by now: the compiler's own tables (several megabytes on Mesa) can go.
+  static void releaseShaderCompiler() {
+    if (epoxy_gl_version() >= 41 || epoxy_has_gl_extension("GL_ARB_ES2_compatibility")) glReleaseShaderCompiler();
+#ifdef __GLIBC__
+    malloc_trim(0);  // and the heap they sat in goes back to the system
+#endif
   }
+
+  // The depth buffer only comes with the first 3D frame: 2D screens never need it.
+  void attachDepth() {
+    if (depth_) return;
+    glGenRenderbuffers(1, &depth_);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, cw_, ch_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
+  }
+
+  void bindCanvas() { glBindFramebuffer(GL_FRAMEBUFFER, fbo_); }
 
   SdlPlatform platform_;
   gl::TextureRegistry textures_;

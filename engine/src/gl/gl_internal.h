@@ -25,6 +25,8 @@ class TextureRegistry {
   GLuint image(const std::shared_ptr<ImageRec>& rec);
   void sweep();     // frees GPU copies of records nobody holds any more
   void release();   // all of them (context going away)
+  // Changes whenever a texture is made or deleted, so that an id seen before names the same pixels.
+  std::uint64_t generation() const { return generation_; }
 
  private:
   struct Entry {
@@ -33,10 +35,15 @@ class TextureRegistry {
   };
   bool valid(GLuint id, const void* rec) const;
   std::unordered_map<GLuint, Entry> live_;
+  std::uint64_t generation_ = 0;
 };
 
 // 2D drawing in canvas pixels, batched into one streamed vertex buffer. Draw calls break only
-// where the bound texture changes.
+// where the texture or the program (plain or masked picture) changes.
+//
+// A clear is kept pending until something is drawn, so that a frame which is a clear followed by
+// exactly what the last shown frame drew leaves the canvas as it is: finishFrame tells the backend
+// whether there is anything new to show.
 class Canvas2D {
  public:
   bool init(int canvasW, int canvasH);
@@ -47,7 +54,13 @@ class Canvas2D {
   void plot(int x, int y, Rgb c);
   void text(const FontRec& font, int x, int y, const std::string& utf8, Rgb c);
   void image(TextureRegistry& reg, const ImageInst& img, int x, int y);
-  void flush();     // draws what is queued into the bound canvas framebuffer
+
+  void clear();            // to black, done when something next reaches the canvas
+  void canvasDrawnOver();  // the 3D pass is about to draw the whole canvas itself
+  void flush();            // draws what is queued into the bound canvas framebuffer
+  // At a flip: draws the frame into the bound canvas and returns true, or returns false when the
+  // canvas already holds exactly this frame (nothing new to show).
+  bool finishFrame(const TextureRegistry& reg);
   void discard() {
     verts_.clear();
     segs_.clear();
@@ -57,39 +70,60 @@ class Canvas2D {
  private:
   struct Vert {
     float x, y, u, v;
-    std::uint8_t r, g, b, a;  // colour, or the mask colour of a masked image
-    float mode;               // 0 solid, 1 image, 2 masked image, 3 text (alpha from the texture)
+    std::uint8_t r, g, b, a;  // colour, or the mask colour of a masked picture
+    bool operator==(const Vert&) const = default;
   };
-  void useTexture(GLuint tex);  // 0: solid colour, joins any batch
+  enum { kPlain = 0, kMasked = 1, kPrograms = 2 };
+  struct Segment {
+    GLuint tex;
+    int prog;
+    std::size_t first;
+    bool operator==(const Segment&) const = default;
+  };
+  void use(GLuint tex, int prog);
+  bool useSolid();
   void quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
-            std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a, float mode);
+            std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a);
+  void solidQuad(float x0, float y0, float x1, float y1, Rgb c);
   void tri(float ax, float ay, float bx, float by, float cx, float cy, Rgb c);
+  void draw(const std::vector<Vert>& verts, const std::vector<Segment>& segs);
 
-  // Text runs rendered once into a shelf-packed atlas; when it fills up it starts over, so the
-  // cache stays bounded however many different strings are drawn.
+  // Text runs rendered once into a shelf-packed coverage atlas that grows as needed; at its
+  // largest, when it fills up it starts over, so the cache stays bounded however many different
+  // strings are drawn. Its texel (0, 0) is white: shapes draw with it.
   struct Run {
     int x, y, w, h;
   };
+  bool atlasCreate(int w, int h);
   bool atlasPlace(int w, int h, int& x, int& y);
   void atlasReset();
+  void atlasMakeRoom();
 
   int cw_ = 800, ch_ = 600;
-  GLuint prog_ = 0, vao_ = 0, vbo_ = 0;
-  GLint locScale_ = -1;
+  GLuint prog_[kPrograms] = {};
+  GLint locScale_[kPrograms] = {-1, -1};
+  GLuint vao_ = 0, vbo_ = 0;
   std::size_t vboBytes_ = 0;
-  struct Segment {
-    GLuint tex;
-    std::size_t first;
-  };
   std::vector<Segment> segs_;
   std::vector<Vert> verts_;
   int drawCalls_ = 0;
 
+  bool pendingClear_ = false;
+  bool fromClear_ = false;          // this frame began with a clear and nothing has been drawn yet
+  bool drawnSincePresent_ = true;   // the canvas changed since the last finishFrame
+  struct Shown {                    // the last frame drawn from a clear
+    bool valid = false;
+    std::uint64_t atlasGen = 0, texGen = 0;
+    std::vector<Vert> verts;
+    std::vector<Segment> segs;
+  } last_;
+
   GLuint atlas_ = 0;
-  int atlasW_ = 2048, atlasH_ = 1024;
+  int atlasW_ = 0, atlasH_ = 0;
   int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;
+  std::uint64_t atlasGen_ = 0;  // changes whenever texels already handed out may change
   std::unordered_map<std::string, Run> runs_;
-  GLuint whiteTex_ = 0;
+  std::vector<std::uint8_t> coverage_;
 };
 
 struct RenderStats {
