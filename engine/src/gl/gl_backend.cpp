@@ -6,9 +6,6 @@
 #include <SDL.h>
 
 #include <cstdio>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace engine3d {
 
@@ -94,6 +91,7 @@ class GLBackend final : public Backend {
     if (changed) blitToWindow();
     platform_.present(vwait, changed);
     bindCanvas();
+    gl::releaseIdleCompiler();
     if (++frames_ % 120 == 0) {  // let go of GPU copies whose records are gone
       textures_.sweep();
       renderer_.sweep();
@@ -167,7 +165,6 @@ class GLBackend final : public Backend {
       return false;
     }
     if (!canvas2d_.init(cw_, ch_) || !renderer_.init(cw_, ch_)) return false;
-    releaseShaderCompiler();
     glReady_ = true;
     glViewport(0, 0, cw_, ch_);
     glClearColor(0, 0, 0, 1);
@@ -175,14 +172,6 @@ class GLBackend final : public Backend {
     // Everything after a clear leaves the canvas opaque: it is read back and shown as is.
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
     return true;
-  }
-
-  // Every program is built by now: the compiler's own tables (several megabytes on Mesa) can go.
-  static void releaseShaderCompiler() {
-    if (epoxy_gl_version() >= 41 || epoxy_has_gl_extension("GL_ARB_ES2_compatibility")) glReleaseShaderCompiler();
-#ifdef __GLIBC__
-    malloc_trim(0);  // and the heap they sat in goes back to the system
-#endif
   }
 
   // The depth buffer only comes with the first 3D frame: 2D screens never need it.

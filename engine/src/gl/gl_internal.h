@@ -15,6 +15,9 @@
 namespace engine3d::gl {
 
 GLuint compileProgram(const char* name, const char* vs, const char* fs);
+// Programs are built when first needed; once none has been built for a while, the compiler's own
+// tables (several megabytes on Mesa) are let go. Called at every flip.
+void releaseIdleCompiler();
 
 // GPU copies of shared pixel records. A record remembers its texture in `gpu`; the registry keeps
 // a weak reference so that ids of a dead context or a freed record are never trusted.
@@ -151,28 +154,111 @@ class Renderer3D {
     std::weak_ptr<MeshData> owner;
   };
   const GpuMesh* meshFor(const std::shared_ptr<MeshData>& m, bool flat);
+  const GpuMesh* uploadedMesh(const Node& nd, std::shared_ptr<MeshData>& mesh);
   void freeGpuMesh(GpuMesh& g);
 
-  struct Item;  // one thing to draw, defined in the source
+  // One program per (fog, blend mode, mask): fragments never branch on them.
+  static constexpr int kVariants = 12;
+  static int variant(bool fog, int blend, bool masked);
+  struct MeshProgram {
+    GLuint id = 0;
+    GLint mvp = -1, model = -1, view = -1, normalMat = -1, colour = -1, emissive = -1, alpha = -1, flags = -1,
+          ambient = -1, nLights = -1, lightPos = -1, lightCol = -1, fogCol = -1, fogRange = -1;
+    std::uint64_t frame = 0;  // the frame whose shared uniforms it holds
+    bool failed = false;      // the driver would not build this variant
+  };
+  struct SpriteProgram {
+    GLuint id = 0;
+    GLint proj = -1, fogCol = -1, fogRange = -1;
+    std::uint64_t frame = 0;
+  };
+  bool buildVariant(int v, bool fog, int blend, bool masked);
+  const MeshProgram* useMeshProgram(bool fog, int blend, bool masked);
+  const SpriteProgram* useSpriteProgram(bool fog, int blend, bool masked);
+
+  // One thing to draw in the opaque or the blended pass: a mesh part or a whole sprite batch.
+  struct Item {
+    float depth;  // eye-space distance along the view, for sorting
+    std::uint32_t node = 0;
+    const GpuMesh* gpu = nullptr;
+    const SubMesh* part = nullptr;
+    int partIndex = 0;
+    int spriteBatch = -1;
+    int blend = 1;
+  };
+  struct SpriteRef {
+    float depth;
+    std::uint32_t node;
+    Vec3 eye;  // centre in eye space
+    float sx, sy;
+  };
+  struct SpriteBatchKey {
+    const TextureRec* tex;
+    int blend;
+    bool noFog;
+    bool operator==(const SpriteBatchKey&) const = default;
+  };
+  struct SpriteBatchKeyHash {
+    std::size_t operator()(const SpriteBatchKey& k) const;
+  };
+  struct SpriteBatch {
+    SpriteBatchKey key{};
+    std::shared_ptr<TextureRec> tex;
+    std::vector<SpriteRef> sprites;
+    std::size_t firstVertex = 0;
+    double depthSum = 0;
+  };
+  struct SpriteVert {
+    float x, y, z, u, v;
+    std::uint8_t r, g, b, a;
+  };
+
+  // The passes, in the order render() runs them.
+  void gather(const Scene& scene);
+  bool cameraAndFog(const Scene& scene);
+  void lights(const Scene& scene);
+  void collect(const Scene& scene);
+  void opaqueMeshes(const Scene& scene, TextureRegistry& reg);
+  void spriteBatches(const Scene& scene);
+  void blendedFarToNear(const Scene& scene, TextureRegistry& reg);
+  void drawMeshPart(const Scene& scene, const Item& it, TextureRegistry& reg);
+
   int cw_ = 800, ch_ = 600;
-  GLuint meshProg_ = 0, spriteProg_ = 0;
+  MeshProgram meshProg_[kVariants];
+  SpriteProgram spriteProg_[kVariants];
   GLuint spriteVao_ = 0, spriteVbo_ = 0, quadIbo_ = 0;
   std::size_t spriteVboBytes_ = 0, quadIboQuads_ = 0;
   GLuint whiteTex_ = 0;
   std::unordered_map<std::uint64_t, GpuMesh> meshes_, flatMeshes_;
   std::map<std::pair<std::uint64_t, bool>, std::uint64_t> ownSig_;  // contents of entities' own copies
   // When each camera was first seen, to pick the newest one.
-  std::unordered_map<std::uint64_t, std::uint64_t> camSeen_;
+  std::unordered_map<std::uint64_t, std::uint64_t> camSeen_, camSeenNow_;
   std::uint64_t camSeq_ = 0;
   RenderStats stats_;
-  // uniform locations
-  struct {
-    GLint mvp, model, normalMat, view, colour, emissive, alpha, flags, ambient, nLights, lightPos,
-        lightCol, fogOn, fogCol, fogRange, tex;
-  } mu_{};
-  struct {
-    GLint proj, fogOn, fogCol, fogRange, tex, texAlpha, masked, blendMode;
-  } su_{};
+
+  // What the passes hand on to each other; kept between frames so that a steady scene allocates
+  // nothing.
+  std::uint64_t frame_ = 0;
+  std::vector<Affine> world_;
+  std::vector<std::uint8_t> shown_;  // 0 not resolved yet, 1 shown, 2 hidden
+  std::uint32_t cam_ = 0;
+  float view_[16] = {}, proj_[16] = {}, projView_[16] = {};
+  Affine viewAffine_;
+  bool fogOn_ = false;
+  float fogCol_[3] = {}, fogRange_[2] = {};
+  float ambient_[3] = {};
+  std::vector<float> lightPos_, lightCol_;
+  struct PointLight {
+    float d2;
+    std::uint32_t node;
+  };
+  std::vector<PointLight> points_;
+  std::vector<Item> opaque_, blended_;
+  std::vector<SpriteBatch> batches_;  // the first batchCount_ are this frame's
+  std::size_t batchCount_ = 0;
+  std::unordered_map<SpriteBatchKey, int, SpriteBatchKeyHash> batchOf_;
+  std::vector<SpriteVert> spriteVerts_;
+  std::size_t spriteTotal_ = 0;
 };
 
 }  // namespace engine3d::gl

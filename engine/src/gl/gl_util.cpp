@@ -3,10 +3,18 @@
 
 #include <algorithm>
 #include <cstdio>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace engine3d::gl {
 
 namespace {
+// Flips since the last program was built; the compiler is released once this reaches kQuietFlips.
+constexpr int kQuietFlips = 30;
+int g_flipsSinceCompile = kQuietFlips;
+bool g_compilerHeld = false;
+
 GLuint compileStage(const char* name, GLenum type, const char* src) {
   GLuint s = glCreateShader(type);
   glShaderSource(s, 1, &src, nullptr);
@@ -24,7 +32,18 @@ GLuint compileStage(const char* name, GLenum type, const char* src) {
 }
 }  // namespace
 
+void releaseIdleCompiler() {
+  if (!g_compilerHeld || ++g_flipsSinceCompile < kQuietFlips) return;
+  g_compilerHeld = false;
+  if (epoxy_gl_version() >= 41 || epoxy_has_gl_extension("GL_ARB_ES2_compatibility")) glReleaseShaderCompiler();
+#ifdef __GLIBC__
+  malloc_trim(0);  // and the heap they sat in goes back to the system
+#endif
+}
+
 GLuint compileProgram(const char* name, const char* vs, const char* fs) {
+  g_flipsSinceCompile = 0;
+  g_compilerHeld = true;
   GLuint v = compileStage(name, GL_VERTEX_SHADER, vs);
   GLuint f = compileStage(name, GL_FRAGMENT_SHADER, fs);
   if (!v || !f) {
