@@ -52,11 +52,7 @@ FXEmitter::FXEmitter(Master* master, const char* filen, Entity* parent) : Entity
   entity = engCreatePivot(parent ? parent->en() : 0);
   numf = 0;
   std::unique_ptr<std::FILE, FileCloser> file(filen ? std::fopen(filen, "rb") : nullptr);
-  if (!file) {
-    // Fatal; if the error hook returns, the emitter is left with no slots and no images.
-    engRuntimeError(filen ? filen : "");
-    return;
-  }
+  if (!file) engRuntimeError(filen ? filen : "");  // fatal, with the file name as the message
   std::FILE* f = file.get();
 
   int slots = readInt(f);

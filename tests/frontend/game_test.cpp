@@ -77,32 +77,6 @@ class Player {
   bool asked_ = false;
 };
 
-// Steers the ship at the nearest enemy ahead, as a player chasing points (or a ram) would.
-void steerAtNearestEnemy(bool fire, bool& firing, int& heldX, int& heldY) {
-  if (fire != firing) {
-    fire ? T::pressKey(57) : T::releaseKey(57);
-    firing = fire;
-  }
-  float px = 0, py = 0, tx = 0, ty = 1, best = 1e9f;
-  for (auto& e : T::entities()) {
-    if (e.kind != "mesh") continue;
-    if (e.file == "ships/shippl.x") {
-      px = e.x, py = e.y;
-    } else if (e.file.rfind("ships/enemy", 0) == 0 && e.z > 1 && e.z < best) {
-      best = e.z, tx = e.x, ty = e.y;
-    }
-  }
-  auto steer = [](int neg, int pos, float d, int& held) {
-    int want = d < -0.3f ? neg : d > 0.3f ? pos : 0;
-    if (want == held) return;
-    if (held) T::releaseKey(held);
-    if (want) T::pressKey(want);
-    held = want;
-  };
-  steer(203, 205, tx - px, heldX);
-  steer(208, 200, ty - py, heldY);
-}
-
 class Game : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -292,7 +266,7 @@ TEST_F(Game, PlayedToTheDeath) {
   } else {
     EXPECT_EQ(p.entries, 0);
     EXPECT_FALSE(fs::exists("scores.dat"));
-    EXPECT_EQ(path(), (std::vector<S>{S::Menu, S::Play, S::Table, S::Menu}));
+    EXPECT_EQ(path(), (std::vector<S>{S::Menu, S::Play, S::Other, S::Table, S::Menu}));  // Other: game over
   }
 }
 

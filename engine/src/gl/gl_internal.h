@@ -102,7 +102,7 @@ class Canvas2D {
   void atlasReset();
   void atlasMakeRoom();
 
-  int cw_ = 800, ch_ = 600;
+  int cw_ = 0, ch_ = 0;  // set by init
   GLuint prog_[kPrograms] = {};
   GLint locScale_[kPrograms] = {-1, -1};
   GLuint vao_ = 0, vbo_ = 0;
@@ -223,7 +223,7 @@ class Renderer3D {
   void blendedFarToNear(const Scene& scene, TextureRegistry& reg);
   void drawMeshPart(const Scene& scene, const Item& it, TextureRegistry& reg);
 
-  int cw_ = 800, ch_ = 600;
+  int cw_ = 0, ch_ = 0;  // set by init
   MeshProgram meshProg_[kVariants];
   SpriteProgram spriteProg_[kVariants];
   GLuint spriteVao_ = 0, spriteVbo_ = 0, quadIbo_ = 0;

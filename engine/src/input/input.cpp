@@ -39,7 +39,11 @@ bool deliverTestEvents(Input& in) {
         break;
       case TestEvent::MouseDown:
         if (validButton(ev.a)) {
-          if (!in.mouseDown[ev.a]) ++in.mouseHits[ev.a];
+          if (!in.mouseDown[ev.a]) {
+            ++in.mouseHits[ev.a];
+            in.pressX[ev.a] = in.mouseX;
+            in.pressY[ev.a] = in.mouseY;
+          }
           in.mouseDown[ev.a] = true;
         }
         break;
@@ -47,6 +51,7 @@ bool deliverTestEvents(Input& in) {
         if (validButton(ev.a)) in.mouseDown[ev.a] = false;
         break;
       case TestEvent::Text: engine().scriptedText += ev.text; break;
+      case TestEvent::Close: in.closed = true; break;
       case TestEvent::Barrier: break;
     }
   }
@@ -110,7 +115,17 @@ using namespace engine3d;
 
 int engKeyHit(int code) {
   if (!validKey(code)) return 0;
+  InputCall call;
   query(kQueryKeyHit + code);
+  Input& in = engine().input;
+  const int n = in.hits[code];
+  in.hits[code] = 0;
+  call.finish();
+  return n;
+}
+
+int engKeyHitPending(int code) {
+  if (!validKey(code)) return 0;
   Input& in = engine().input;
   const int n = in.hits[code];
   in.hits[code] = 0;
@@ -119,33 +134,61 @@ int engKeyHit(int code) {
 
 int engKeyDown(int code) {
   if (!validKey(code)) return 0;
+  InputCall call;
   query(kQueryKeyDown + code);
-  return engine().input.down[code] ? 1 : 0;
+  const int down = engine().input.down[code] ? 1 : 0;
+  call.finish();
+  return down;
 }
 
 void engFlushKeys() {
   Engine& E = engine();
+  InputCall call;
   pumpInput();  // hits already waiting in the window's queue are dropped as well
   std::memset(E.input.hits, 0, sizeof E.input.hits);
+  std::memset(E.input.mouseHits, 0, sizeof E.input.mouseHits);
+  call.finish();
 }
 
 int engMouseX() {
+  InputCall call;
   query(kQueryMouseX);
-  return engine().input.mouseX;
+  const int x = engine().input.mouseX;
+  call.finish();
+  return x;
 }
 
 int engMouseY() {
+  InputCall call;
   query(kQueryMouseY);
-  return engine().input.mouseY;
+  const int y = engine().input.mouseY;
+  call.finish();
+  return y;
 }
 
-int engMouseHit(int button) {
-  if (!validButton(button)) return 0;
+int engMouseHit(int button) { return engMouseHitAt(button, nullptr, nullptr); }
+
+int engMouseHitAt(int button, int* x, int* y) {
+  if (!validButton(button)) {
+    if (x) *x = 0;
+    if (y) *y = 0;
+    return 0;
+  }
+  InputCall call;
   query(kQueryMouseHit + button);
   Input& in = engine().input;
   const int n = in.mouseHits[button];
   in.mouseHits[button] = 0;
+  // The pointer may have moved on since the press arrived in the same batch of window events.
+  if (x) *x = n ? in.pressX[button] : in.mouseX;
+  if (y) *y = n ? in.pressY[button] : in.mouseY;
+  call.finish();
   return n;
+}
+
+void engLocate(int x, int y) {
+  engine().cursorX = x;
+  engine().cursorY = y;
 }
 
 // ---- the typed-line editor ---------------------------------------------------------------------
@@ -177,15 +220,17 @@ void drawInputLine(const std::string& prompt, const std::string& line) {
   auto font = E.font ? E.font : defaultFont();
   if (font) measureText(*font, sanitizeUtf8(prompt + line + "__"), w, h);
   if (h <= 0) h = 16;
+  const int x = E.cursorX, y = E.cursorY;
   engColor(0, 0, 0);
-  engRect(0, 0, 800, h, 1);
+  engRect(x, y, E.canvasW - x, h, 1);
   engColor(colour.r, colour.g, colour.b);
-  engText(0, 0, shown.c_str(), 0, 0);
+  engText(x, y, shown.c_str(), 0, 0);
 }
 }  // namespace
 
 const char* engInput(const char* promptText) {
   Engine& E = engine();
+  InputCall call;  // its flips do not end the program: the line comes back first
   const std::string prompt = promptText ? promptText : "";
   std::string line;
   bool done = false;
@@ -225,6 +270,7 @@ const char* engInput(const char* promptText) {
       }
     }
     typed.erase(0, used);  // anything after Enter is left for the next line
+    if (E.input.closed) break;  // the window went: the line as typed so far
     if (!done && used == 0) idleSleep();
   }
   E.inputLine = line;
@@ -253,5 +299,6 @@ void clickMouse(int button) {
   push(TestEvent::MouseUp, button);
 }
 void typeText(const std::string& text) { engine().events.push_back(TestEvent{TestEvent::Text, 0, 0, text}); }
+void closeWindow() { push(TestEvent::Close); }
 
 }  // namespace engine3d::testing
