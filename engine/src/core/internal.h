@@ -44,14 +44,14 @@ struct TextureRec {
   int flags = 0;
   int w = 0, h = 0;
   bool hasAlpha = false;  // the file had an alpha channel
-  std::vector<std::uint8_t> rgba;
+  std::vector<std::uint8_t> rgba;  // emptied by the OpenGL backend once the driver has a copy
   std::uint32_t gpu = 0;  // backend's object, 0 until uploaded
 };
 
 struct ImageRec {  // a 2D picture; pixels shared per file
   std::string file;
   int w = 0, h = 0;
-  std::vector<std::uint8_t> rgba;
+  std::vector<std::uint8_t> rgba;  // emptied by the OpenGL backend once the driver has a copy
   std::uint32_t gpu = 0;
 };
 struct ImageInst {  // what an EngImage handle names
