@@ -211,6 +211,7 @@ class Bonus {
   FXEmitter* glitter = nullptr;
   int type = 0;
   float xv = 0, yv = 0, zv = 0;
+  Entity* label = nullptr;  // the kind's word, a child of the sphere; owned
 };
 
 // ---- space dust --------------------------------------------------------------------------------
@@ -237,6 +238,31 @@ class BeginAnim {
   float x = 0, y = 0, z = 0, len = 0;
 };
 
+// ---- the lit button of a menu screen ----------------------------------------------------------------
+// One piece of state that every way of choosing drives: the pointer lights what it moves onto,
+// the arrow keys (and a gamepad's stick) step between neighbours. Buttons are numbered in the
+// screen's own order; -1 is none.
+class ButtonFocus {
+ public:
+  enum Dir { Left, Right, Up, Down };
+  // next[b][d]: the button reached from b in direction d, -1 to stay. A step with none lit
+  // lights `first`.
+  ButtonFocus(const int (*next)[4], int count, int first);
+  int lit() const { return cur; }
+  // The pointer is at (x, y), over `over` (-1: none). It moves the light only when it has moved
+  // since the last call, or on the first: a pointer left resting does not undo the keys' choice.
+  void pointer(int x, int y, int over);
+  void step(Dir d);
+
+ private:
+  void light(int b);  // every change of the lit button comes through here
+  const int (*next)[4];
+  int count, first;
+  int cur = -1;
+  bool seen = false;
+  int lastX = 0, lastY = 0;
+};
+
 // ---- the world ---------------------------------------------------------------------------------
 void loadtextures();
 void deltextures();
@@ -259,6 +285,9 @@ class Space {
   bool drawinstr(Master* master);
   int sendhighscore(Master* m);
   void disphighscores(Master* m);
+  // After the ship is lost: the last frame stays, with "GAME OVER" and the score over it, for two
+  // seconds or until Enter or Esc.
+  void gameover(Master* m);
 
   // Sections of update(), in the order it runs them.
   void updateplayer(Master* m);
@@ -296,11 +325,22 @@ struct ScoreTable {
   std::uint32_t scores[10];
   char names[10][26];  // at most 25 bytes and a terminating zero
 };
-// Reads `path`; anything missing or damaged is filled with the default entries ("-", 0).
+// Reads `path`; anything missing or damaged is filled with the default entries ("-", 0), and so is
+// anything that is not a regular file (a named pipe is not waited on).
 ScoreTable readScores(const char* path);
-// Writes through a temporary file in the same folder renamed over `path`; false on failure,
-// in which case the old file is left as it was.
+// Writes through a temporary file of this writer's own in the same folder, renamed over `path`;
+// where the folder takes no new file, rewrites the table in place. False on failure, in which case
+// the old file is left as it was.
 bool writeScores(const char* path, const ScoreTable& table);
+// The rank (0 to 9) `score` would take in `table`, -1 when it earns no place.
+int rankOf(const ScoreTable& table, std::uint32_t score);
+// Enters `score` under `name` (empty: "-") into the table at `path` as it stands now, holding the
+// lock that games writing at the same time share (the file `path`.lock beside it). Returns the rank
+// it took, or -1 when it earns no place; a table that cannot be written is left as it was.
+int enterScore(const char* path, std::uint32_t score, const char* name);
 
 // The main program's body: menu, game and scores until the player quits. Returns the exit status.
 int runGame();
+// The same for the installed program: reads the command line and the player's settings, finds the
+// art and the score table's place first. Returns the exit status.
+int runGame(int argc, char** argv);

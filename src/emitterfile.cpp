@@ -60,11 +60,7 @@ FXEmitter::FXEmitter(Master* master, const char* filen, Entity* parent) : Entity
   const auto kind = filen ? std::filesystem::status(filen, ec).type() : std::filesystem::file_type::none;
   const bool openable = kind == std::filesystem::file_type::regular || kind == std::filesystem::file_type::directory;
   std::unique_ptr<std::FILE, FileCloser> file(filen && openable ? std::fopen(filen, "rb") : nullptr);
-  if (!file) {
-    // Fatal; if the error hook returns, the emitter is left with no slots and no images.
-    engRuntimeError(filen ? filen : "");
-    return;
-  }
+  if (!file) engRuntimeError(filen ? filen : "");  // fatal, with the file name as the message
   std::FILE* f = file.get();
 
   int slots = readInt(f);

@@ -16,6 +16,7 @@ struct DrawnText {
   std::string text, font;
   int height, r, g, b;
   bool centreX, centreY;
+  bool shadow = false;  // drawn with the dark outline of engTextShadow
 };
 struct DrawnImage {
   std::string file;
@@ -36,6 +37,8 @@ struct Frame {
   std::vector<DrawnImage> images;
   std::vector<DrawnLine> lines;
   std::vector<DrawnRect> rects;
+  std::vector<std::string> sounds;  // files of the sounds started since the previous flip
+  std::string music;                // file of the music playing now, empty when none
 };
 struct EntityInfo {
   EngEntity handle;
@@ -57,10 +60,11 @@ void tapKey(int code);  // press and release
 void moveMouse(int x, int y);
 void clickMouse(int button);
 void typeText(const std::string& text);  // '\n' ends an engInput line
+void closeWindow();  // as if the window were closed: the program ends as engine3d.h says
 
 // Called at every engFlip with what was drawn in 2D since the previous flip.
 void onFlip(std::function<void(const Frame&)> fn);
-// Replaces print-and-exit; if the hook returns, engRuntimeError returns to its caller.
+// Replaces print-and-exit. The hook must not return: throw (the tests' way) or end the program.
 void onRuntimeError(std::function<void(const std::string&)> fn);
 
 std::vector<EntityInfo> entities();

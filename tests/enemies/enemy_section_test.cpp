@@ -2,6 +2,9 @@
 #include "enemy_world.h"
 
 #include <cmath>
+#include <ostream>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -228,8 +231,9 @@ TEST_F(EnemySection, NothingSpawnsWhileTheBossIsThereButOthersFlyOn) {
   EXPECT_NEAR(old->z, 40, 1e-2);
 }
 
+// Level L brings kinds 0 to 3L - 1, every one of them, and none beyond.
 TEST_F(EnemySection, FreeSlotsSpawnOnlyTheLevelsKindsAtTheFarEnd) {
-  for (int level : {1, 5}) {
+  for (int level = 1; level <= 5; ++level) {
     SCOPED_TRACE("level " + std::to_string(level));
     PlShip::level = level;
     bool seen[15] = {};
@@ -250,10 +254,7 @@ TEST_F(EnemySection, FreeSlotsSpawnOnlyTheLevelsKindsAtTheFarEnd) {
       }
     }
     EXPECT_GT(spawned, 10);
-    for (int k = 3 * level; k < 15; ++k) EXPECT_FALSE(seen[k]) << "kind " << k;
-    if (level == 5) {
-      EXPECT_TRUE(seen[12] || seen[13] || seen[14]);
-    }
+    for (int k = 0; k < 15; ++k) EXPECT_EQ(seen[k], k < 3 * level) << "kind " << k;
   }
 }
 
@@ -351,4 +352,189 @@ TEST_F(EnemySection, ReachesAreStrictRadiusSums) {
   space->updateemissiles(master);
   EXPECT_EQ(space->emissiles[1], nullptr);
   EXPECT_EQ(player->hull, 91);
+}
+
+// ---- the level inside the section --------------------------------------------------------------
+
+namespace {
+
+// What one enemy section left behind, as far as the level can change it: every slot's kind and
+// speed, the enemy shots, and where the random source stands.
+struct SectionOutcome {
+  std::vector<std::pair<int, float>> enemies;  // (kind, speed); kind -1 for an empty slot
+  std::vector<float> shots;                    // z of each enemy missile, slot by slot (0: none)
+  int next[3] = {};
+  int level = 0;
+  bool operator==(const SectionOutcome&) const = default;
+};
+
+void PrintTo(const SectionOutcome& o, std::ostream* os) {
+  *os << "level " << o.level << ", enemies";
+  for (auto& [k, v] : o.enemies) *os << ' ' << k << (k >= 0 ? "@" + std::to_string(v) : "");
+  *os << ", shots";
+  for (float z : o.shots)
+    if (z != 0) *os << ' ' << z;
+  *os << ", next draws " << o.next[0] << ' ' << o.next[1] << ' ' << o.next[2];
+}
+
+}  // namespace
+
+class LevelInSection : public EnemyWorld {
+ protected:
+  void clearAll() {
+    for (auto*& e : space->enemies) {
+      delete e;
+      e = nullptr;
+    }
+    clearEnemyMissiles();
+    for (int k = 0; k < 25; ++k) {
+      delete space->expl[k];
+      space->expl[k] = nullptr;
+      delete space->expllight[k];
+      space->expllight[k] = nullptr;
+    }
+  }
+  Enemy* silent(int slot, int kind, float x, float z) {
+    Enemy* e = place(slot, kind, x, 4, z);
+    while (e->flare->images() > 0) e->flare->rmvParticle(0);  // keeps the run cheap
+    return e;
+  }
+  // Slot 0 holds a one-hull enemy that a missile destroys in this step; with `armed`, slots 1 to 19
+  // hold armed enemies inside the firing window, otherwise they are free to spawn.
+  SectionOutcome run(unsigned seed, int level, int kills, bool armed) {
+    clearAll();
+    silent(0, 0, 0, 30);
+    missileAt(0, 0, 4, 30);
+    if (armed)
+      for (int i = 1; i < 20; ++i) silent(i, 13, -9.5f + i, 40);
+    PlShip::level = level;
+    player->enemiesdest = kills;
+    setRandSeed(seed);
+    space->updateenemies(master);
+    SectionOutcome o;
+    for (Enemy* e : space->enemies) o.enemies.emplace_back(e ? kindOf(e) : -1, e ? e->zvel : 0);
+    for (EnemyMissile* em : space->emissiles) o.shots.push_back(em ? em->model()->z() : 0);
+    for (int& n : o.next) n = rawRand();
+    o.level = PlShip::level;
+    return o;
+  }
+};
+
+// A kill that raises the level in slot 0 acts on every later slot's spawn, kind and fire draws
+// exactly as if the level had been raised before the step.
+TEST_F(LevelInSection, ALevelRaisedByAKillCountsForTheSlotsAfterIt) {
+  struct Case {
+    int from, kills;  // the kill in slot 0 makes it kills + 1 and raises the level to from + 1
+  } cases[] = {{1, 39}, {4, 399}};
+  for (const Case& c : cases) {
+    for (bool armed : {false, true}) {
+      SCOPED_TRACE("level " + std::to_string(c.from) + (armed ? ", firing" : ", spawning"));
+      int spawned = 0, shots = 0;
+      for (unsigned seed = 1; seed <= 100; ++seed) {
+        const SectionOutcome raised = run(seed, c.from, c.kills, armed);
+        const SectionOutcome already = run(seed, c.from + 1, c.kills, armed);
+        ASSERT_EQ(raised.level, c.from + 1);
+        ASSERT_EQ(already.level, c.from + 1);
+        ASSERT_EQ(raised, already) << "seed " << seed;
+        for (int i = 1; i < 20; ++i) spawned += !armed && raised.enemies[i].first >= 0;
+        for (float z : raised.shots) shots += z != 0;
+      }
+      // The cases must have exercised the draws they are about.
+      if (armed) EXPECT_GT(shots, 0);
+      else EXPECT_GT(spawned, 10);
+    }
+  }
+}
+
+// ---- the rules the chances and the gun follow ----------------------------------------------------
+
+namespace {
+
+// The first seed whose first raw draw is `v`: the next draw a section makes is then known.
+unsigned seedWithFirstDraw(int v) {
+  for (unsigned s = 1;; ++s) {
+    setRandSeed(s);
+    if (rawRand() == v) return s;
+  }
+}
+
+// Raw values that tell a divisor apart from its neighbours: its multiples and the values next to
+// them, and the multiples of every other level's divisor.
+std::vector<int> tellingValues(int divisor, std::initializer_list<int> others) {
+  std::vector<int> v = {0, 1, 32767};
+  for (int k = 1; k <= 3; ++k) v.insert(v.end(), {k * divisor - 1, k * divisor, k * divisor + 1});
+  for (int o : others) v.insert(v.end(), {o, 2 * o});
+  return v;
+}
+
+}  // namespace
+
+// A missile takes the gun level off an enemy's hull: a level-3 gun destroys a 3-hull enemy in one
+// strike, the weaker guns leave it 2 or 1. The boss loses the same per strike.
+TEST_F(EnemySection, MissileDamageIsTheGunLevel) {
+  fillEnemySlots();
+  for (int gun = 1; gun <= 3; ++gun) {
+    SCOPED_TRACE("gun level " + std::to_string(gun));
+    player->dmg = gun;
+    const unsigned long before = player->points();
+    Enemy* e = place(0, 5, 3, 1, 30);  // hull 3, 200 points
+    missileAt(0, 3, 1, 30);
+    space->updateenemies(master);
+    if (gun < 3) {
+      ASSERT_EQ(space->enemies[0], e);
+      EXPECT_EQ(e->hull, 3 - gun);
+      EXPECT_EQ(player->points(), before);
+    } else {
+      EXPECT_EQ(space->enemies[0], nullptr);
+      EXPECT_EQ(player->points(), before + 200);
+    }
+  }
+  space->boss = new Boss(master, player);
+  while (!space->boss->st1) space->boss->move();
+  for (int gun = 1; gun <= 3; ++gun) {
+    player->dmg = gun;
+    const int hull = space->boss->hull;
+    missileAt(0, 0, 0, space->boss->zcoord());
+    space->updateboss(master);
+    EXPECT_EQ(space->boss->hull, hull - gun) << "gun level " << gun;
+  }
+}
+
+// A free slot spawns exactly when its draw rand(0, 200 - 30 * level) gives 0: 1 in 171, 141, 111,
+// 81 and 51 at levels 1 to 5. Slot 0's spawn draw is the first draw of the section.
+TEST_F(EnemySection, SpawnChanceAtEveryLevel) {
+  for (int i = 1; i < 20; ++i) place(i, 0, -9.0f + static_cast<float>(i % 5), 4, 140);
+  for (Enemy* e : space->enemies)
+    if (e) while (e->flare->images() > 0) e->flare->rmvParticle(0);
+  for (int level = 1; level <= 5; ++level) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    PlShip::level = level;
+    const int divisor = 201 - 30 * level;
+    for (int v : tellingValues(divisor, {171, 141, 111, 81, 51})) {
+      setRandSeed(seedWithFirstDraw(v));
+      space->updateenemies(master);
+      EXPECT_EQ(space->enemies[0] != nullptr, v % divisor == 0) << "first draw " << v;
+      delete space->enemies[0];
+      space->enemies[0] = nullptr;
+    }
+  }
+}
+
+// An armed enemy inside the firing window fires exactly when its draw rand(0, 500 - 20 * level)
+// gives 0: 1 in 481, 461, 441, 421 and 401 at levels 1 to 5.
+TEST_F(EnemySection, FireChanceAtEveryLevel) {
+  for (int i = 1; i < 20; ++i) place(i, 13, -9.5f + i, 4, 95);  // beyond the window: no draw
+  place(0, 13, 0, 4, 40);
+  for (Enemy* e : space->enemies) while (e->flare->images() > 0) e->flare->rmvParticle(0);
+  for (int level = 1; level <= 5; ++level) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    PlShip::level = level;
+    const int divisor = 501 - 20 * level;
+    for (int v : tellingValues(divisor, {481, 461, 441, 421, 401})) {
+      setRandSeed(seedWithFirstDraw(v));
+      space->updateenemies(master);
+      EXPECT_EQ(enemyMissiles(), v % divisor == 0 ? 1 : 0) << "first draw " << v;
+      clearEnemyMissiles();
+    }
+  }
 }

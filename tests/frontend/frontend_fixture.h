@@ -14,11 +14,18 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace fe {
 
@@ -90,6 +97,36 @@ inline void spit(const fs::path& p, const std::string& bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+// A named pipe waits in open() for a writer: if whatever a test runs is still stuck after `secs`, this
+// opens the pipe for writing once (and closes it), which releases a reader, and notes that it had to.
+class PipeRescue {
+ public:
+  PipeRescue(std::string path, double secs) : path_(std::move(path)) {
+    thread_ = std::thread([this, secs] {
+      const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(secs);
+      while (!done_ && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      if (done_) return;
+      fired = true;
+      for (int i = 0; i < 200 && !done_; ++i) {  // until the stuck side has let go
+        int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    });
+  }
+  ~PipeRescue() { stop(); }
+  void stop() {
+    done_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  std::atomic<bool> fired{false};
+
+ private:
+  std::string path_;
+  std::atomic<bool> done_{false};
+  std::thread thread_;
+};
+
 inline bool hasImage(const T::Frame& f, const std::string& file) {
   for (auto& i : f.images)
     if (i.file == file) return true;
@@ -119,8 +156,13 @@ inline bool centredOn(const T::DrawnText& t, int cx) {
 
 // Which screen a recorded frame belongs to.
 // Other is a frame with nothing recognisable on it, such as the cleared screen before the name
-// entry, or the one flipped by the menu as it comes back from a screen of its own.
+// entry, or the one flipped by the menu as it comes back from a screen of its own; the game-over
+// overlay, a few texts over the last frame played, counts as Other too.
 enum class Screen { Menu, Instructions, Table, Play, Pause, Entry, Other };
+inline void PrintTo(Screen s, std::ostream* os) {
+  static const char* const names[] = {"Menu", "Instructions", "Table", "Play", "Pause", "Entry", "Other"};
+  *os << names[static_cast<int>(s)];
+}
 inline Screen screenOf(const T::Frame& f) {
   if (f.rendered3d) return Screen::Play;
   if (hasImage(f, "images/title.bmp")) return Screen::Menu;
@@ -172,6 +214,32 @@ class Recorder {
   Step step_;
   long limit_;
 };
+
+// Steers the ship at the nearest enemy ahead, as a player chasing points (or a ram) would.
+inline void steerAtNearestEnemy(bool fire, bool& firing, int& heldX, int& heldY) {
+  if (fire != firing) {
+    fire ? T::pressKey(57) : T::releaseKey(57);
+    firing = fire;
+  }
+  float px = 0, py = 0, tx = 0, ty = 1, best = 1e9f;
+  for (auto& e : T::entities()) {
+    if (e.kind != "mesh") continue;
+    if (e.file == "ships/shippl.x") {
+      px = e.x, py = e.y;
+    } else if (e.file.rfind("ships/enemy", 0) == 0 && e.z > 1 && e.z < best) {
+      best = e.z, tx = e.x, ty = e.y;
+    }
+  }
+  auto steer = [](int neg, int pos, float d, int& held) {
+    int want = d < -0.3f ? neg : d > 0.3f ? pos : 0;
+    if (want == held) return;
+    if (held) T::releaseKey(held);
+    if (want) T::pressKey(want);
+    held = want;
+  };
+  steer(203, 205, tx - px, heldX);
+  steer(208, 200, ty - py, heldY);
+}
 
 // A headless engine and a world inside a scratch folder, for driving the screens directly.
 class WorldTest : public ::testing::Test {

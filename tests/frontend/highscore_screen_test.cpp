@@ -1,7 +1,10 @@
 // The name entry after a game and the table screen, driven through a real world.
 #include "frontend_fixture.h"
 
+#include <cstdio>
 #include <cstring>
+
+#include <sys/stat.h>
 
 using namespace fe;
 
@@ -195,10 +198,11 @@ TEST_F(HighScores, EnterHitBeforeTheTableDoesNotCloseIt) {
   EXPECT_EQ(frames.size(), 6u);
 }
 
-TEST_F(HighScores, EscHitBeforeTheTableClosesItWithoutAFrame) {
+// Keys hit before the table belong to the screen before it (an Esc typed into the name).
+TEST_F(HighScores, EscHitBeforeTheTableIsDropped) {
   T::tapKey(1);
   auto frames = showTable(28, 5);
-  EXPECT_TRUE(frames.empty());
+  EXPECT_EQ(frames.size(), 6u);
 }
 
 TEST_F(HighScores, DamagedFileShowsWhatCouldBeRead) {
@@ -227,7 +231,7 @@ TEST_F(HighScores, EmptyNamesInTheFileAreNotDrawn) {
   EXPECT_EQ(rowsOf(frames.back()), want);
 }
 
-TEST_F(HighScores, FailedWriteIsSilentAndTheOldTableStays) {
+TEST_F(HighScores, FailedWriteLeavesTheOldTableAsItWas) {
   const std::string before = scoreFile({{"old", 900}});
   spit("scores.dat", before);
   fs::permissions("scores.dat", fs::perms::owner_read);
@@ -247,4 +251,133 @@ TEST_F(HighScores, DirectoryInPlaceOfTheFileIsShownAsTheDefaultTable) {
   auto frames = showTable();
   ASSERT_FALSE(frames.empty());
   EXPECT_EQ(rowsOf(frames.back()), std::vector<Row>(10, Row{"-", ""}));
+}
+
+// The game was finished before the window went: its score stays, under what was typed so far.
+TEST_F(HighScores, ClosingTheWindowDuringTheEntryKeepsTheScore) {
+  struct Case {
+    const char* typed;
+    const char* stored;
+  };
+  for (const Case& c : {Case{"Ann", "Ann"}, Case{"", "-"}}) {
+    std::remove("scores.dat");
+    EXPECT_EXIT(
+        {
+          galaxy->player->score = 1500;
+          Recorder rec([&](const T::Frame& f, long) {
+            if (screenOf(f) != Screen::Entry) return;
+            T::typeText(c.typed);
+            T::closeWindow();
+          });
+          galaxy->sendhighscore(master);
+          galaxy->disphighscores(master);
+          std::_Exit(3);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(slurp("scores.dat"), scoreFile({{c.stored, 1500}})) << c.typed;
+  }
+}
+
+// ---- another game ending at the same time --------------------------------------------------------
+
+namespace {
+
+// What another game does when it enters `entry` while this one's player is still typing.
+void otherGameEnters(std::pair<std::string, std::uint32_t> entry) {
+  ScoreTable t = readScores("scores.dat");
+  int f = -1;
+  for (int i = 0; i < 10 && f < 0; ++i)
+    if (t.scores[i] < entry.second) f = i;
+  ASSERT_GE(f, 0);
+  for (int i = 9; i > f; --i) t.scores[i] = t.scores[i - 1], std::memcpy(t.names[i], t.names[i - 1], 26);
+  t.scores[f] = entry.second;
+  std::memset(t.names[f], 0, 26);
+  std::memcpy(t.names[f], entry.first.data(), entry.first.size());
+  ASSERT_TRUE(writeScores("scores.dat", t));
+}
+
+}  // namespace
+
+class TwoGames : public HighScores {
+ protected:
+  // Like enter(), but the other game writes its entry while the prompt is up.
+  int enterWhileOtherWrites(std::uint32_t score, const std::string& name,
+                            std::pair<std::string, std::uint32_t> other) {
+    galaxy->player->score = score;
+    bool typed = false;
+    Recorder rec([&](const T::Frame& f, long) {
+      if (typed || screenOf(f) != Screen::Entry) return;
+      otherGameEnters(other);
+      T::typeText(name + "\n");
+      typed = true;
+    });
+    int r = galaxy->sendhighscore(master);
+    T::onFlip(nullptr);
+    EXPECT_TRUE(typed);
+    return r;
+  }
+};
+
+// The entry goes into the table as it is once the name has been typed, so the other game's entry
+// made meanwhile stays.
+TEST_F(TwoGames, AnEntryMadeWhileTheNameIsTypedIsKept) {
+  spit("scores.dat", scoreFile({{"a", 5000}}));
+  EXPECT_EQ(enterWhileOtherWrites(3000, "me", {"other", 7000}), 3000);
+  EXPECT_EQ(slurp("scores.dat"), scoreFile({{"other", 7000}, {"a", 5000}, {"me", 3000}}));
+}
+
+// The rank shown when asked may change only through the other game's entry: pushed down one place,
+// or off the table altogether.
+TEST_F(TwoGames, TheOtherEntryMayPushThisOneDownOrOut) {
+  Entries full;
+  for (int i = 0; i < 10; ++i) full.emplace_back("p" + std::to_string(i), 10000u - 1000u * i);
+  spit("scores.dat", scoreFile(full));
+  EXPECT_EQ(enterWhileOtherWrites(8500, "me", {"other", 9500}), 8500);
+  Entries want = {full[0], {"other", 9500}, full[1], {"me", 8500}, full[2], full[3], full[4], full[5], full[6], full[7]};
+  EXPECT_EQ(slurp("scores.dat"), scoreFile(want));
+
+  spit("scores.dat", scoreFile(full));
+  EXPECT_EQ(enterWhileOtherWrites(1500, "me", {"other", 5500}), -1);  // asked at rank 9, then pushed out
+  Entries pushed(full.begin(), full.begin() + 5);
+  pushed.emplace_back("other", 5500);
+  pushed.insert(pushed.end(), full.begin() + 5, full.begin() + 9);
+  EXPECT_EQ(slurp("scores.dat"), scoreFile(pushed));
+}
+
+// A named pipe in the table's place: the game goes on through the entry and the table without
+// waiting for a writer, and the pipe is left as it was.
+TEST_F(HighScores, NamedPipeInPlaceOfTheFileDoesNotHangTheEndOfAGame) {
+  ASSERT_EQ(mkfifo("scores.dat", 0644), 0);
+  PipeRescue rescue("scores.dat", 5.0);
+  EXPECT_EQ(enter(10, "n"), 10);
+  auto frames = showTable();
+  rescue.stop();
+  EXPECT_FALSE(rescue.fired) << "the end of the game waited on the pipe";
+  ASSERT_FALSE(frames.empty());
+  EXPECT_EQ(rowsOf(frames.back()), std::vector<Row>(10, Row{"-", ""}));
+  struct stat st {};
+  ASSERT_EQ(lstat("scores.dat", &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// The letters of a name are keys as well: none of them is left as a key hit for what comes next (a
+// P would pause the next game, a V turn its view), only the Enter that ended the entry.
+TEST_F(HighScores, KeysTypedIntoTheNameAreNotLeftAsHits) {
+  galaxy->player->score = 100;
+  bool typed = false;
+  Recorder rec([&](const T::Frame& f, long) {
+    if (typed || screenOf(f) != Screen::Entry) return;
+    const std::pair<int, const char*> keys[] = {{25, "p"}, {47, "v"}, {57, " "}, {1, ""}, {200, ""}, {28, "\n"}};
+    for (auto [code, text] : keys) {
+      T::pressKey(code);
+      T::typeText(text);
+      T::releaseKey(code);
+    }
+    typed = true;
+  });
+  EXPECT_EQ(galaxy->sendhighscore(master), 100);
+  T::onFlip(nullptr);
+  EXPECT_EQ(slurp("scores.dat"), scoreFile({{"pv ", 100}}));
+  for (int code : {25, 47, 57, 1, 200}) EXPECT_EQ(engKeyHit(code), 0) << "key " << code;
+  EXPECT_EQ(engKeyHit(28), 1);
 }

@@ -85,6 +85,8 @@ TEST_F(GameSide, NothingInAnAssetsPlaceBlocks) {
   }));
   EXPECT_TRUE(finishesWithoutBlocking(fifo, [&] { EXPECT_EQ(engLoadImage(fifo.c_str()), 0u); }));
   EXPECT_TRUE(finishesWithoutBlocking(fifo, [&] { EXPECT_EQ(engLoadTexture(fifo.c_str(), 1), 0u); }));
+  EXPECT_TRUE(finishesWithoutBlocking(fifo, [&] { EXPECT_EQ(engLoadSound(fifo.c_str()), 0u); }));
+  EXPECT_TRUE(finishesWithoutBlocking(fifo, [&] { EXPECT_EQ(engLoadMusic(fifo.c_str()), 0u); }));
 }
 
 void put32(std::vector<std::uint8_t>& v, std::uint32_t x) {

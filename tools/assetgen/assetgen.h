@@ -1,4 +1,4 @@
-// assetgen: writes every model, sprite, texture and screen the game loads. Everything is drawn
+// assetgen: writes every model, sprite, texture, screen and sound the game loads. Everything is drawn
 // from code with a seeded generator of our own, so the same build always writes the same bytes.
 #pragma once
 
@@ -203,5 +203,7 @@ void makeModelTextures(Out& out);  // the textures the models name, beside them
 void makeSprites(Out& out);
 void makeTextures(Out& out);
 void makeScreens(Out& out);
+void makeSounds(Out& out);  // 16-bit mono WAV: the effects and the two looping music tracks
+void makeIcons(Out& out);  // the launcher's PNGs under icons/ and the window's images/icon.bmp
 
 }  // namespace ag

@@ -1,4 +1,4 @@
-// assetgen <run folder>: writes ships/, images/ and textures/ under the run folder.
+// assetgen <run folder>: writes ships/, images/, textures/ and sounds/ under the run folder.
 #include "assetgen.h"
 
 #include <cstdio>
@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
   namespace fs = std::filesystem;
   ag::Out out;
   out.root = argv[1];
-  for (const char* sub : {"ships", "images", "textures"}) {
+  for (const char* sub : {"ships", "images", "textures", "sounds"}) {
     std::error_code ec;
     fs::create_directories(fs::path(out.root) / sub, ec);
     if (ec) {
@@ -27,6 +27,8 @@ int main(int argc, char** argv) {
   ag::makeSprites(out);
   ag::makeTextures(out);
   ag::makeScreens(out);
+  ag::makeSounds(out);
+  ag::makeIcons(out);
   ag::shutdownText();
 
   std::uintmax_t total = 0;

@@ -1,9 +1,10 @@
 // Images and textures: BMP files decoded into RGBA8, cached by file (and flags), so that loading
 // the same file again decodes nothing and allocates nothing.
 //
-// Texture flags are baked into the pixels here so every backend sees the same thing: with flag 2
-// a picture without an alpha channel gets its brightness (brightest channel) as alpha; with flag 4
-// pure black pixels get alpha 0.
+// Texture flags are baked into the pixels here, and only here, so every backend sees the same
+// thing: without flag 2 a texture is opaque whatever the file holds; with it, a picture without an
+// alpha channel gets its brightness (brightest channel) as alpha; with flag 4 pure black pixels
+// get alpha 0. The OpenGL backend lets go of the pixels once the driver has its copy.
 #include "assets/asset_file.h"
 #include "assets/bmp.h"
 #include "core/state.h"
@@ -45,7 +46,8 @@ std::shared_ptr<TextureRec> decodeTexture(const std::string& file, int flags, st
   rec->flags = flags;
   auto& px = rec->rgba;
   for (std::size_t i = 0; i + 3 < px.size(); i += 4) {
-    if ((flags & 2) && !rec->hasAlpha) px[i + 3] = std::max({px[i], px[i + 1], px[i + 2]});
+    if (!(flags & 2)) px[i + 3] = 255;
+    else if (!rec->hasAlpha) px[i + 3] = std::max({px[i], px[i + 1], px[i + 2]});
     if ((flags & 4) && px[i] == 0 && px[i + 1] == 0 && px[i + 2] == 0) px[i + 3] = 0;
   }
   return rec;

@@ -2,8 +2,6 @@
 // Each call goes to the backend and into the frame record the testing hooks hand out.
 #include "core/state.h"
 
-#include <SDL_ttf.h>
-
 #include <algorithm>
 
 namespace engine3d {
@@ -59,16 +57,6 @@ std::string sanitizeUtf8(std::string_view s) {
   return out;
 }
 
-bool measureText(const FontRec& font, const std::string& utf8, int& w, int& h) {
-  w = h = 0;
-  if (!font.ttf) return false;
-  if (utf8.empty()) {
-    h = TTF_FontHeight(font.ttf);
-    return true;
-  }
-  return TTF_SizeUTF8(font.ttf, utf8.c_str(), &w, &h) == 0;
-}
-
 }  // namespace engine3d
 
 using namespace engine3d;
@@ -107,10 +95,19 @@ void engText(int x, int y, const char* text, int centrex, int centrey) {
     if (centrex) x -= w / 2;
     if (centrey) y -= h / 2;
   }
-  if (font && E.be && !s.empty()) E.be->text(*font, x, y, s, E.color);
+  if (font && E.be && !s.empty()) {
+    if (E.textShadow) {
+      // The outline: the same text in black at the eight neighbouring pixels, under the text.
+      static constexpr int kRing[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+      for (const auto& d : kRing) E.be->text(*font, x + d[0], y + d[1], s, Rgb{0, 0, 0});
+    }
+    E.be->text(*font, x, y, s, E.color);
+  }
   E.frame.texts.push_back({x, y, s, font ? font->name : std::string(), font ? font->height : 0, E.color.r,
-                           E.color.g, E.color.b, centrex != 0, centrey != 0});
+                           E.color.g, E.color.b, centrex != 0, centrey != 0, E.textShadow});
 }
+
+void engTextShadow(int on) { engine().textShadow = on != 0; }
 
 // ---- fonts -------------------------------------------------------------------------------------
 
@@ -131,7 +128,7 @@ void engFreeFont(EngFont font) {
 
 int engFontHeight() {
   FontRec* font = currentFont();
-  return font && font->ttf ? TTF_FontHeight(font->ttf) : 0;
+  return font ? fontLineHeight(*font) : 0;
 }
 
 int engStringWidth(const char* text) {

@@ -45,14 +45,14 @@ struct TextureRec {
   int flags = 0;
   int w = 0, h = 0;
   bool hasAlpha = false;  // the file had an alpha channel
-  std::vector<std::uint8_t> rgba;
+  std::vector<std::uint8_t> rgba;  // emptied by the OpenGL backend once the driver has a copy
   std::uint32_t gpu = 0;  // backend's object, 0 until uploaded
 };
 
 struct ImageRec {  // a 2D picture; pixels shared per file
   std::string file;
   int w = 0, h = 0;
-  std::vector<std::uint8_t> rgba;
+  std::vector<std::uint8_t> rgba;  // emptied by the OpenGL backend once the driver has a copy
   std::uint32_t gpu = 0;
 };
 struct ImageInst {  // what an EngImage handle names
@@ -168,11 +168,23 @@ struct Input {
   int mouseX = 0, mouseY = 0;
   bool mouseDown[4] = {};
   int mouseHits[4] = {};
+  int pressX[4] = {}, pressY[4] = {};  // where each button was last pressed, canvas pixels
   std::string typed;  // text typed since the last read by engInput ('\n' = Enter, '\b' = Backspace)
   bool changed = false;  // something arrived at the last pump
+  bool closed = false;   // the window was closed or destroyed: the program is ending (engine3d.h)
 };
 
 // ---- backend -----------------------------------------------------------------------------------
+// What the program asked of its window, before or after opening it; kept across engBegin and engEnd
+// (the program says it before the engine starts). The platform keeps `fullscreen` true to the window.
+struct WindowSetup {
+  std::string title = "engine3d";  // of the window and of message boxes
+  std::string icon;
+  bool fullscreen = false;
+  void (*onFullscreen)(int) = nullptr;
+};
+WindowSetup& windowSetup();
+
 struct Rgb {
   int r = 255, g = 255, b = 255;
 };
@@ -181,15 +193,20 @@ class Backend {
  public:
   virtual ~Backend() = default;
   virtual bool headless() const = 0;
-  virtual bool open(int width, int height, int mode) = 0;  // window and context
+  // Opens the window, titled `title`, and its context for a canvas of width x height (both at
+  // least 1). Returns "" when open, else the reason it is not, in a few words for a message.
+  virtual std::string open(int width, int height, int mode, const std::string& title) = 0;
   virtual void close() = 0;
-  // Takes in pending window events into `in` (keys, mouse, text). Closing the window exits(0).
+  // The canvas as opened: smaller than asked where the driver cannot hold the size asked for.
+  virtual void canvasSize(int& width, int& height) const = 0;
+  // Takes in pending window events into `in` (keys, mouse, text, and in.closed when the window was
+  // closed or destroyed). Never ends the program itself.
   virtual void pump(Input& in) = 0;
   virtual double seconds() = 0;           // monotonic clock
   virtual void sleepUntil(double t) = 0;  // blocks (virtual clock: advances)
   virtual void message(const std::string& text) = 0;  // message box when a window is open
 
-  // Drawing into the 800 x 600 canvas; coordinates are canvas pixels, already resolved.
+  // Drawing into the canvas; coordinates are canvas pixels, already resolved.
   virtual void cls() = 0;
   virtual void renderWorld(const Scene& scene) = 0;
   virtual void line(int x1, int y1, int x2, int y2, Rgb c) = 0;
@@ -201,7 +218,10 @@ class Backend {
   virtual void flip(bool vwait) = 0;
   virtual void releaseMesh(const MeshData& mesh) = 0;  // an entity's own copy was freed
   virtual std::vector<std::uint8_t> readCanvas(int& w, int& h) = 0;
+  // Switches the open window (WindowSetup says how a new one opens); without a window it only records.
+  virtual void setFullscreen(bool on) { windowSetup().fullscreen = on; }
 };
+
 
 std::unique_ptr<Backend> makeHeadlessBackend();
 std::unique_ptr<Backend> makeGLBackend();  // engine/src/platform + engine/src/gl
