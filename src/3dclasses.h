@@ -61,6 +61,8 @@ class Master {
 
   void setGfxMode(int xres, int yres, int coldepth, int mode, bool is3d);
   int keyhit(int keyh);
+  // Forgets every key and mouse-button hit not yet asked for: a new screen starts with none.
+  void flushhits();
   void update(float elapsed);
   void render(float tween);
   void flip(int vwait);
@@ -72,6 +74,8 @@ class Master {
   void oval(int x, int y, int w, int h, int s, int r, int g, int b);
   void putpixel(int x, int y, int r, int g, int b);
   void text(int x, int y, const char* t, Font* font1, int xcentre, int ycentre, int r, int g, int b);
+  // Texts drawn while this is on get a one-pixel dark outline, so that they read over fire.
+  void textshadow(bool on);
   // Returns a new[] copy of the typed line; the caller delete[]s it.
   char* input(const char* pr, Font* fnt, int r, int g, int b);
   void error(const char* msg);
@@ -122,6 +126,14 @@ class Mouse {
   T x() { return static_cast<T>(engMouseX()); }
   T y() { return static_cast<T>(engMouseY()); }
   int hit(int b) { return engMouseHit(b); }
+  // As hit, and where the last of those clicks was pressed: the pointer may have moved on since.
+  int hitat(int b, T& hx, T& hy) {
+    int ix = 0, iy = 0;
+    const int n = engMouseHitAt(b, &ix, &iy);
+    hx = static_cast<T>(ix);
+    hy = static_cast<T>(iy);
+    return n;
+  }
   bool inbox(T x1, T y1, T w, T h) { return inBox<T, T>(x1, y1, x1 + w, y1 + h, x(), y()); }
   template <class R>
   bool incirc(T x1, T y1, R r) {

@@ -237,6 +237,31 @@ class BeginAnim {
   float x = 0, y = 0, z = 0, len = 0;
 };
 
+// ---- the lit button of a menu screen ----------------------------------------------------------------
+// One piece of state that every way of choosing drives: the pointer lights what it moves onto,
+// the arrow keys (and a gamepad's stick) step between neighbours. Buttons are numbered in the
+// screen's own order; -1 is none.
+class ButtonFocus {
+ public:
+  enum Dir { Left, Right, Up, Down };
+  // next[b][d]: the button reached from b in direction d, -1 to stay. A step with none lit
+  // lights `first`.
+  ButtonFocus(const int (*next)[4], int count, int first);
+  int lit() const { return cur; }
+  // The pointer is at (x, y), over `over` (-1: none). It moves the light only when it has moved
+  // since the last call, or on the first: a pointer left resting does not undo the keys' choice.
+  void pointer(int x, int y, int over);
+  void step(Dir d);
+
+ private:
+  void light(int b);  // every change of the lit button comes through here
+  const int (*next)[4];
+  int count, first;
+  int cur = -1;
+  bool seen = false;
+  int lastX = 0, lastY = 0;
+};
+
 // ---- the world ---------------------------------------------------------------------------------
 void loadtextures();
 void deltextures();
@@ -259,6 +284,9 @@ class Space {
   bool drawinstr(Master* master);
   int sendhighscore(Master* m);
   void disphighscores(Master* m);
+  // After the ship is lost: the last frame stays, with "GAME OVER" and the score over it, for two
+  // seconds or until Enter or Esc.
+  void gameover(Master* m);
 
   // Sections of update(), in the order it runs them.
   void updateplayer(Master* m);

@@ -13,13 +13,13 @@ int firstFree(T* (&slots)[N]) {
 }  // namespace
 
 void Space::updateenemies(Master* m) {
-  const int level = PlShip::level;
+  // The level is read at each draw: a kill in one slot can raise it for the slots after it.
   for (int i = 0; i < 20; ++i) {
     // Spawn: the chance draw is taken even while a boss blocks spawning.
     if (enemies[i] == nullptr) {
-      if (rand(0, 200 - 30 * level) != 0) continue;
+      if (rand(0, 200 - 30 * PlShip::level) != 0) continue;
       if (boss != nullptr) continue;
-      const int kind = rand(0, 3 * level - 1);
+      const int kind = rand(0, 3 * PlShip::level - 1);
       enemies[i] = new Enemy(m, kind);
     }
     Enemy* e = enemies[i];
@@ -57,7 +57,7 @@ void Space::updateenemies(Master* m) {
 
     // Fire: only inside the window 12 < z < 80; the draw is taken whether or not the kind has a gun.
     const float ez = e->model()->z();
-    if (ez < 80 && ez > 12 && rand(0, 500 - 20 * level) == 0 && e->shoot()) {
+    if (ez < 80 && ez > 12 && rand(0, 500 - 20 * PlShip::level) == 0 && e->shoot()) {
       const int s = firstFree(emissiles);
       if (s >= 0)
         emissiles[s] = new EnemyMissile(m, player, e->missilex(), e->missiley(), e->missilez(), e->mdmg());

@@ -28,6 +28,7 @@ void Master::setGfxMode(int xres, int yres, int coldepth, int mode, bool is3d) {
 }
 
 int Master::keyhit(int keyh) { return engKeyHit(keyh); }
+void Master::flushhits() { engFlushKeys(); }
 void Master::update(float elapsed) { engUpdateWorld(elapsed); }
 void Master::render(float tween) { engRenderWorld(tween); }
 void Master::flip(int vwait) { engFlip(vwait); }
@@ -61,6 +62,8 @@ void Master::text(int x, int y, const char* t, Font* font1, int xcentre, int yce
   if (font1) engSetFont(font1->font());
   engText(x, y, t ? t : "", xcentre, ycentre);
 }
+
+void Master::textshadow(bool on) { engTextShadow(on ? 1 : 0); }
 
 char* Master::input(const char* pr, Font* fnt, int r, int g, int b) {
   colourRule(r, g, b);

@@ -50,6 +50,96 @@ bool BeginAnim::move() {
   return z > 0;
 }
 
+// ---- choosing a button -------------------------------------------------------------------------
+
+ButtonFocus::ButtonFocus(const int (*next1)[4], int count1, int first1) : next(next1), count(count1), first(first1) {}
+
+void ButtonFocus::pointer(int x, int y, int over) {
+  if (seen && x == lastX && y == lastY) return;
+  seen = true;
+  lastX = x;
+  lastY = y;
+  light(over);
+}
+
+void ButtonFocus::step(Dir d) {
+  if (cur < 0) {
+    light(first);
+    return;
+  }
+  const int to = next[cur][d];
+  if (to >= 0) light(to);
+}
+
+void ButtonFocus::light(int b) { cur = b >= 0 && b < count ? b : -1; }
+
+namespace {
+
+constexpr int kEsc = 1, kEnter = 28, kSpace = 57;
+constexpr int kUp = 200, kLeft = 203, kRight = 205, kDown = 208;
+
+// The arrow keys step the lit button; every hit is taken, so none is left over for a later pass.
+void steer(Master* m, ButtonFocus& focus) {
+  const int left = m->keyhit(kLeft), right = m->keyhit(kRight), up = m->keyhit(kUp), down = m->keyhit(kDown);
+  for (int i = 0; i < left; ++i) focus.step(ButtonFocus::Left);
+  for (int i = 0; i < right; ++i) focus.step(ButtonFocus::Right);
+  for (int i = 0; i < up; ++i) focus.step(ButtonFocus::Up);
+  for (int i = 0; i < down; ++i) focus.step(ButtonFocus::Down);
+}
+
+// The button pressed in this pass, or -1. A click acts on the button it was pressed on, wherever
+// the pointer has gone since; Space, and Enter where it presses, act on the lit one.
+int pressed(Master* m, Mouse<int>* mouse, const ButtonFocus& focus, int (*buttonAt)(int, int), bool enterPresses) {
+  int cx = 0, cy = 0;
+  const bool click = mouse->hitat(1, cx, cy) != 0;
+  const bool space = m->keyhit(kSpace) != 0;
+  const bool enter = enterPresses && m->keyhit(kEnter) != 0;
+  if (click) return buttonAt(cx, cy);
+  if (space || enter) return focus.lit();
+  return -1;
+}
+
+// The title menu's buttons in the order they are drawn; the four circles do not overlap.
+enum { kQuit, kPlay, kScores, kInstructions, kMenuButtons };
+struct RoundButton {
+  int x, y, r;
+  const char* off;
+  const char* on;
+};
+constexpr RoundButton kRound[kMenuButtons] = {
+    {200, 400, 50, "images/quitc.bmp", "images/quitc_on.bmp"},
+    {400, 260, 75, "images/playc.bmp", "images/playc_on.bmp"},
+    {600, 400, 50, "images/highscc.bmp", "images/highscc_on.bmp"},
+    {400, 440, 50, "images/instc.bmp", "images/instc_on.bmp"},
+};
+// Neighbours by direction (left, right, up, down), as they lie on the screen.
+constexpr int kMenuNext[kMenuButtons][4] = {
+    {-1, kInstructions, kPlay, kInstructions},  // Quit, left
+    {kQuit, kScores, -1, kInstructions},        // Play, top
+    {kInstructions, -1, kPlay, kInstructions},  // High scores, right
+    {kQuit, kScores, kPlay, -1},                // Instructions, bottom
+};
+
+int menuButtonAt(int x, int y) {
+  for (int b : {kQuit, kPlay, kInstructions, kScores})
+    if (inCirc_p<int, int, int>(kRound[b].x, kRound[b].y, kRound[b].r, x, y)) return b;
+  return -1;
+}
+
+// The instructions screen's buttons: hot rectangles of 100 x 50, edges inside.
+enum { kInstQuit, kInstBack, kInstButtons };
+constexpr int kInstX[kInstButtons] = {250, 450};
+constexpr int kInstY = 540;
+constexpr int kInstNext[kInstButtons][4] = {{-1, kInstBack, -1, -1}, {kInstQuit, -1, -1, -1}};
+
+int instButtonAt(int x, int y) {
+  for (int b : {kInstQuit, kInstBack})
+    if (inBox<int, int>(kInstX[b], kInstY, kInstX[b] + 100, kInstY + 50, x, y)) return b;
+  return -1;
+}
+
+}  // namespace
+
 // ---- title menu --------------------------------------------------------------------------------
 
 int Space::drstart(Master* master) {
@@ -59,18 +149,20 @@ int Space::drstart(Master* master) {
     return img;
   };
   Image* title = load("images/title.bmp");
-  Image* quit[2] = {load("images/quitc.bmp"), load("images/quitc_on.bmp")};
-  Image* play[2] = {load("images/playc.bmp"), load("images/playc_on.bmp")};
-  Image* hsc[2] = {load("images/highscc.bmp"), load("images/highscc_on.bmp")};
-  Image* inst[2] = {load("images/instc.bmp"), load("images/instc_on.bmp")};
+  Image* button[kMenuButtons][2];
+  for (int b = 0; b < kMenuButtons; ++b) {
+    button[b][0] = load(kRound[b].off);
+    button[b][1] = load(kRound[b].on);
+  }
 
   int a = 0;
   BeginAnim* s2[700] = {};
-  mouse->hit(1);  // a click made before the menu appeared does not count
+  ButtonFocus focus(kMenuNext, kMenuButtons, kPlay);
+  master->flushhits();  // a click or key made before the menu appeared does not count
 
   while (a == 0) {
     master->cls();
-    if (master->keyhit(1)) a = -1;
+    if (master->keyhit(kEsc)) a = -1;
     master->colour(255, 255, 255);
     for (BeginAnim*& s : s2) {
       if (!s) {
@@ -84,30 +176,31 @@ int Space::drstart(Master* master) {
       }
     }
     title->draw(400, 60);
-    bool q = mouse->incirc(200, 400, 50);
-    quit[q ? 1 : 0]->draw(200, 400);
-    bool p = mouse->incirc(400, 260, 75);
-    play[p ? 1 : 0]->draw(400, 260);
-    bool h = mouse->incirc(600, 400, 50);
-    hsc[h ? 1 : 0]->draw(600, 400);
-    bool in = mouse->incirc(400, 440, 50);
-    inst[in ? 1 : 0]->draw(400, 440);
+    const int px = mouse->x(), py = mouse->y();
+    focus.pointer(px, py, menuButtonAt(px, py));
+    steer(master, focus);
+    for (int b = 0; b < kMenuButtons; ++b) button[b][focus.lit() == b ? 1 : 0]->draw(kRound[b].x, kRound[b].y);
 
-    if (mouse->hit(1)) {
-      if (q) {
-        a = -1;
-      } else if (p) {
-        a = 1;
-      } else if (in) {
+    switch (pressed(master, mouse, focus, menuButtonAt, true)) {
+      case kQuit: a = -1; break;
+      case kPlay: a = 1; break;
+      case kInstructions:
         if (!drawinstr(master)) a = -1;
-      } else if (h) {
+        master->flushhits();  // what was done there stays there
+        break;
+      case kScores:
         disphighscores(master);
-      }
+        master->flushhits();
+        break;
+      default: break;
     }
     master->flip(1);
   }
 
-  for (Image* img : {quit[0], quit[1], play[0], play[1], hsc[0], hsc[1], inst[0], inst[1]}) delete img;
+  for (auto& b : button) {
+    delete b[0];
+    delete b[1];
+  }
   for (BeginAnim*& s : s2) {
     delete s;
     s = nullptr;
@@ -123,24 +216,26 @@ bool Space::drawinstr(Master* master) {
   Image* quit[2] = {new Image("images/quit.bmp", false), new Image("images/quit_on.bmp", false)};
   Image* back[2] = {new Image("images/back.bmp", false), new Image("images/back_on.bmp", false)};
   bool r2 = true;
+  ButtonFocus focus(kInstNext, kInstButtons, kInstBack);
+  master->flushhits();  // the keys and clicks of the menu stay there
 
   for (;;) {
-    if (master->keyhit(28)) break;
+    if (master->keyhit(kEnter)) break;  // Enter always means Back here
     master->cls();
     inst1->draw(0, 0);
-    int q = mouse->inbox(250, 540, 100, 50) ? 1 : 0;
-    quit[q]->draw(250, 540);
-    int b = mouse->inbox(450, 540, 100, 50) ? 1 : 0;
-    back[b]->draw(450, 540);
+    const int px = mouse->x(), py = mouse->y();
+    focus.pointer(px, py, instButtonAt(px, py));
+    steer(master, focus);
+    quit[focus.lit() == kInstQuit ? 1 : 0]->draw(kInstX[kInstQuit], kInstY);
+    back[focus.lit() == kInstBack ? 1 : 0]->draw(kInstX[kInstBack], kInstY);
     master->flip(1);
-    if (mouse->hit(1)) {
-      if (q == 1) {
-        r2 = false;
-        break;
-      }
-      if (b == 1) break;
+    const int b = pressed(master, mouse, focus, instButtonAt, false);
+    if (b == kInstQuit) {
+      r2 = false;
+      break;
     }
-    if (master->keyhit(1)) {
+    if (b == kInstBack) break;
+    if (master->keyhit(kEsc)) {
       r2 = false;
       break;
     }

@@ -48,15 +48,19 @@ void engFreeTimer(EngTimer timer);
 // rest of the keyboard follows the same (PC set 1, extended keys + 128) scheme.
 int engKeyHit(int code);   // presses since this key's last query
 int engKeyDown(int code);  // 1 while held
-void engFlushKeys();       // forget every pending key hit
+void engFlushKeys();       // forget every pending key and mouse-button hit
 int engMouseX();           // canvas pixels
 int engMouseY();
 int engMouseHit(int button);  // clicks since this button's last query (1 left, 2 right, 3 middle)
+// As engMouseHit, and where the last of those clicks was pressed (the pointer's position when
+// there was none): the pointer may have moved on before the click is asked for.
+int engMouseHitAt(int button, int* x, int* y);
 // Presses of the key already taken in since its last query, without taking in new input: for keys
 // read beside a loop's own queries, so that reading them changes nothing of when the rest arrives.
 int engKeyHitPending(int code);
 // Reads a typed line with the prompt at the text cursor; engine-owned until the next call.
 const char* engInput(const char* prompt);
+void engLocate(int x, int y);  // moves the text cursor (top left of the canvas at start)
 
 // ---- 2D ----------------------------------------------------------------------------------------
 void engColor(int r, int g, int b);
@@ -65,6 +69,9 @@ void engRect(int x, int y, int w, int h, int solid);
 void engOval(int x, int y, int w, int h, int solid);
 void engPlot(int x, int y);
 void engText(int x, int y, const char* text, int centrex, int centrey);
+// 1: every text drawn from now on gets a one-pixel dark outline, so that it reads over bright
+// effects; 0: plain text again (the start).
+void engTextShadow(int on);
 EngFont engLoadFont(const char* name, int height, int bold, int italic, int underline);
 void engSetFont(EngFont font);
 void engFreeFont(EngFont font);

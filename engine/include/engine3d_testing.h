@@ -16,6 +16,7 @@ struct DrawnText {
   std::string text, font;
   int height, r, g, b;
   bool centreX, centreY;
+  bool shadow = false;  // drawn with the dark outline of engTextShadow
 };
 struct DrawnImage {
   std::string file;

@@ -2,6 +2,9 @@
 #include "enemy_world.h"
 
 #include <cmath>
+#include <ostream>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -351,4 +354,96 @@ TEST_F(EnemySection, ReachesAreStrictRadiusSums) {
   space->updateemissiles(master);
   EXPECT_EQ(space->emissiles[1], nullptr);
   EXPECT_EQ(player->hull, 91);
+}
+
+// ---- the level inside the section --------------------------------------------------------------
+
+namespace {
+
+// What one enemy section left behind, as far as the level can change it: every slot's kind and
+// speed, the enemy shots, and where the random source stands.
+struct SectionOutcome {
+  std::vector<std::pair<int, float>> enemies;  // (kind, speed); kind -1 for an empty slot
+  std::vector<float> shots;                    // z of each enemy missile, slot by slot (0: none)
+  int next[3] = {};
+  int level = 0;
+  bool operator==(const SectionOutcome&) const = default;
+};
+
+void PrintTo(const SectionOutcome& o, std::ostream* os) {
+  *os << "level " << o.level << ", enemies";
+  for (auto& [k, v] : o.enemies) *os << ' ' << k << (k >= 0 ? "@" + std::to_string(v) : "");
+  *os << ", shots";
+  for (float z : o.shots)
+    if (z != 0) *os << ' ' << z;
+  *os << ", next draws " << o.next[0] << ' ' << o.next[1] << ' ' << o.next[2];
+}
+
+}  // namespace
+
+class LevelInSection : public EnemyWorld {
+ protected:
+  void clearAll() {
+    for (auto*& e : space->enemies) {
+      delete e;
+      e = nullptr;
+    }
+    clearEnemyMissiles();
+    for (int k = 0; k < 25; ++k) {
+      delete space->expl[k];
+      space->expl[k] = nullptr;
+      delete space->expllight[k];
+      space->expllight[k] = nullptr;
+    }
+  }
+  Enemy* silent(int slot, int kind, float x, float z) {
+    Enemy* e = place(slot, kind, x, 4, z);
+    while (e->flare->images() > 0) e->flare->rmvParticle(0);  // keeps the run cheap
+    return e;
+  }
+  // Slot 0 holds a one-hull enemy that a missile destroys in this step; with `armed`, slots 1 to 19
+  // hold armed enemies inside the firing window, otherwise they are free to spawn.
+  SectionOutcome run(unsigned seed, int level, int kills, bool armed) {
+    clearAll();
+    silent(0, 0, 0, 30);
+    missileAt(0, 0, 4, 30);
+    if (armed)
+      for (int i = 1; i < 20; ++i) silent(i, 13, -9.5f + i, 40);
+    PlShip::level = level;
+    player->enemiesdest = kills;
+    setRandSeed(seed);
+    space->updateenemies(master);
+    SectionOutcome o;
+    for (Enemy* e : space->enemies) o.enemies.emplace_back(e ? kindOf(e) : -1, e ? e->zvel : 0);
+    for (EnemyMissile* em : space->emissiles) o.shots.push_back(em ? em->model()->z() : 0);
+    for (int& n : o.next) n = rawRand();
+    o.level = PlShip::level;
+    return o;
+  }
+};
+
+// A kill that raises the level in slot 0 acts on every later slot's spawn, kind and fire draws
+// exactly as if the level had been raised before the step.
+TEST_F(LevelInSection, ALevelRaisedByAKillCountsForTheSlotsAfterIt) {
+  struct Case {
+    int from, kills;  // the kill in slot 0 makes it kills + 1 and raises the level to from + 1
+  } cases[] = {{1, 39}, {4, 399}};
+  for (const Case& c : cases) {
+    for (bool armed : {false, true}) {
+      SCOPED_TRACE("level " + std::to_string(c.from) + (armed ? ", firing" : ", spawning"));
+      int spawned = 0, shots = 0;
+      for (unsigned seed = 1; seed <= 100; ++seed) {
+        const SectionOutcome raised = run(seed, c.from, c.kills, armed);
+        const SectionOutcome already = run(seed, c.from + 1, c.kills, armed);
+        ASSERT_EQ(raised.level, c.from + 1);
+        ASSERT_EQ(already.level, c.from + 1);
+        ASSERT_EQ(raised, already) << "seed " << seed;
+        for (int i = 1; i < 20; ++i) spawned += !armed && raised.enemies[i].first >= 0;
+        for (float z : raised.shots) shots += z != 0;
+      }
+      // The cases must have exercised the draws they are about.
+      if (armed) EXPECT_GT(shots, 0);
+      else EXPECT_GT(spawned, 10);
+    }
+  }
 }

@@ -434,13 +434,16 @@ TEST_F(Instructions, KeysLeaveTheScreen) {
   EXPECT_LE(esc.frames.size(), 4u);
 }
 
-TEST_F(Instructions, EnterWinsOverEscHitBeforeTheSamePass) {
-  // Both hits arrive together, before the screen's first pass.
+// Keys hit before the screen belong to the one before it: both are dropped, and the screen waits
+// for keys of its own (Enter, tested before Esc in a pass, could otherwise win or lose by a hair).
+TEST_F(Instructions, KeysHitBeforeTheScreenAreDropped) {
   T::pressKey(1);
   T::pressKey(28);
   T::releaseKey(1);
   T::releaseKey(28);
-  Result r = run(nullptr);
+  Result r = run([](const T::Frame&, long i) {
+    if (i == 4) T::tapKey(28);
+  });
   EXPECT_TRUE(r.back);
-  EXPECT_TRUE(r.frames.empty());
+  EXPECT_EQ(r.frames.size(), 5u);
 }

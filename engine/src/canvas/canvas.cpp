@@ -107,10 +107,19 @@ void engText(int x, int y, const char* text, int centrex, int centrey) {
     if (centrex) x -= w / 2;
     if (centrey) y -= h / 2;
   }
-  if (font && E.be && !s.empty()) E.be->text(*font, x, y, s, E.color);
+  if (font && E.be && !s.empty()) {
+    if (E.textShadow) {
+      // The outline: the same text in black at the eight neighbouring pixels, under the text.
+      static constexpr int kRing[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+      for (const auto& d : kRing) E.be->text(*font, x + d[0], y + d[1], s, Rgb{0, 0, 0});
+    }
+    E.be->text(*font, x, y, s, E.color);
+  }
   E.frame.texts.push_back({x, y, s, font ? font->name : std::string(), font ? font->height : 0, E.color.r,
-                           E.color.g, E.color.b, centrex != 0, centrey != 0});
+                           E.color.g, E.color.b, centrex != 0, centrey != 0, E.textShadow});
 }
+
+void engTextShadow(int on) { engine().textShadow = on != 0; }
 
 // ---- fonts -------------------------------------------------------------------------------------
 

@@ -98,6 +98,8 @@ void engBegin() {
   E.begun = true;
   E.color = Rgb{};
   E.frame = testing::Frame{1, false, {}, {}, {}, {}, {}, {}};
+  E.cursorX = E.cursorY = 0;
+  E.textShadow = false;
   markActivity(E);
 }
 

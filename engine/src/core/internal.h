@@ -158,6 +158,7 @@ struct Input {
   int mouseX = 0, mouseY = 0;
   bool mouseDown[4] = {};
   int mouseHits[4] = {};
+  int pressX[4] = {}, pressY[4] = {};  // where each button was last pressed, canvas pixels
   std::string typed;  // text typed since the last read by engInput ('\n' = Enter, '\b' = Backspace)
   bool changed = false;  // something arrived at the last pump
 };

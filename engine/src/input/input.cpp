@@ -39,7 +39,11 @@ bool deliverTestEvents(Input& in) {
         break;
       case TestEvent::MouseDown:
         if (validButton(ev.a)) {
-          if (!in.mouseDown[ev.a]) ++in.mouseHits[ev.a];
+          if (!in.mouseDown[ev.a]) {
+            ++in.mouseHits[ev.a];
+            in.pressX[ev.a] = in.mouseX;
+            in.pressY[ev.a] = in.mouseY;
+          }
           in.mouseDown[ev.a] = true;
         }
         break;
@@ -135,6 +139,7 @@ void engFlushKeys() {
   Engine& E = engine();
   pumpInput();  // hits already waiting in the window's queue are dropped as well
   std::memset(E.input.hits, 0, sizeof E.input.hits);
+  std::memset(E.input.mouseHits, 0, sizeof E.input.mouseHits);
 }
 
 int engMouseX() {
@@ -147,13 +152,27 @@ int engMouseY() {
   return engine().input.mouseY;
 }
 
-int engMouseHit(int button) {
-  if (!validButton(button)) return 0;
+int engMouseHit(int button) { return engMouseHitAt(button, nullptr, nullptr); }
+
+int engMouseHitAt(int button, int* x, int* y) {
+  if (!validButton(button)) {
+    if (x) *x = 0;
+    if (y) *y = 0;
+    return 0;
+  }
   query(kQueryMouseHit + button);
   Input& in = engine().input;
   const int n = in.mouseHits[button];
   in.mouseHits[button] = 0;
+  // The pointer may have moved on since the press arrived in the same batch of window events.
+  if (x) *x = n ? in.pressX[button] : in.mouseX;
+  if (y) *y = n ? in.pressY[button] : in.mouseY;
   return n;
+}
+
+void engLocate(int x, int y) {
+  engine().cursorX = x;
+  engine().cursorY = y;
 }
 
 // ---- the typed-line editor ---------------------------------------------------------------------
@@ -185,10 +204,11 @@ void drawInputLine(const std::string& prompt, const std::string& line) {
   auto font = E.font ? E.font : defaultFont();
   if (font) measureText(*font, sanitizeUtf8(prompt + line + "__"), w, h);
   if (h <= 0) h = 16;
+  const int x = E.cursorX, y = E.cursorY;
   engColor(0, 0, 0);
-  engRect(0, 0, 800, h, 1);
+  engRect(x, y, 800 - x, h, 1);
   engColor(colour.r, colour.g, colour.b);
-  engText(0, 0, shown.c_str(), 0, 0);
+  engText(x, y, shown.c_str(), 0, 0);
 }
 }  // namespace
 

@@ -290,6 +290,8 @@ void SdlPlatform::pump(Input& in) {
         if (b) {
           in.mouseDown[b] = true;
           ++in.mouseHits[b];
+          in.pressX[b] = in.mouseX;
+          in.pressY[b] = in.mouseY;
         }
         break;
       }

@@ -1,0 +1,287 @@
+// Choosing a button on the title menu and the instructions screen: a click acts where it was
+// made, and the arrow keys with Enter or Space do what the mouse does.
+#include "frontend_fixture.h"
+
+#include <string>
+#include <vector>
+
+using namespace fe;
+
+namespace {
+
+constexpr int kEsc = 1, kEnter = 28, kSpace = 57, kUp = 200, kLeft = 203, kRight = 205, kDown = 208;
+
+// The lit picture of each screen's buttons, as drawn.
+const char* const kMenuLit[] = {"images/quitc_on.bmp", "images/playc_on.bmp", "images/highscc_on.bmp",
+                                "images/instc_on.bmp"};
+const char* const kInstLit[] = {"images/quit_on.bmp", "images/back_on.bmp"};
+
+// Which of the given lit pictures a frame shows: "" for none, "many" for more than one.
+std::string lit(const T::Frame& f, const char* const* names, int n) {
+  std::string found;
+  for (int i = 0; i < n; ++i)
+    if (hasImage(f, names[i])) found = found.empty() ? names[i] : "many";
+  return found;
+}
+std::string menuLit(const T::Frame& f) { return lit(f, kMenuLit, 4); }
+std::string instLit(const T::Frame& f) { return lit(f, kInstLit, 2); }
+
+// Events that one pump of the window takes in together: what a person does within one frame.
+void pressAndRelease(std::initializer_list<int> keys) {
+  for (int k : keys) T::pressKey(k);
+  for (int k : keys) T::releaseKey(k);
+}
+
+class Buttons : public WorldTest {
+ protected:
+  int menu(Recorder::Step step, long limit = 400) {
+    Recorder rec(std::move(step), limit);
+    int r = galaxy->drstart(master);
+    T::onFlip(nullptr);
+    frames = rec.frames;
+    overran = rec.overran;
+    return r;
+  }
+  bool instructions(Recorder::Step step, long limit = 200) {
+    Recorder rec(std::move(step), limit);
+    bool r = galaxy->drawinstr(master);
+    T::onFlip(nullptr);
+    frames = rec.frames;
+    overran = rec.overran;
+    return r;
+  }
+  std::vector<T::Frame> frames;
+  bool overran = false;
+};
+
+}  // namespace
+
+// ---- a click acts where it was made ------------------------------------------------------------
+
+// Moving from Quit to Back and clicking at once: the move and the click arrive while the screen
+// shows the frame that still has Quit lit. The click was made on Back.
+TEST_F(Buttons, InstructionsClickRightAfterMovingActsOnTheNewButton) {
+  bool back = instructions([](const T::Frame&, long i) {
+    if (i == 0) T::moveMouse(300, 565);  // Quit
+    if (i == 3) {
+      T::moveMouse(500, 565);  // Back
+      T::clickMouse(1);
+    }
+  });
+  EXPECT_FALSE(overran);
+  EXPECT_TRUE(back) << "the click on Back quit";
+  EXPECT_EQ(frames.size(), 4u);
+  EXPECT_EQ(instLit(frames[3]), "images/quit_on.bmp");  // what was lit as the click came
+}
+
+// The pointer moves on before the screen asks for the click: it acts where it was pressed.
+TEST_F(Buttons, ClickActsWhereItWasPressedNotWhereThePointerWentOn) {
+  struct Case {
+    const char* what;
+    int pressX, pressY, thenX, thenY, result;
+  } menuCases[] = {
+      {"Play, then off to Quit", 400, 260, 200, 400, 1},
+      {"Quit, then off to Play", 200, 400, 400, 260, -1},
+  };
+  for (const auto& c : menuCases) {
+    int r = menu([&](const T::Frame& f, long i) {
+      if (i == 0) T::moveMouse(c.thenX, c.thenY);
+      if (i == 3) {
+        T::moveMouse(c.pressX, c.pressY);
+        T::clickMouse(1);
+        T::moveMouse(c.thenX, c.thenY);
+      }
+      if (i == 10 && screenOf(f) == Screen::Menu) T::tapKey(kEsc);
+    });
+    EXPECT_EQ(r, c.result) << c.what;
+    EXPECT_LE(frames.size(), 6u) << c.what;
+  }
+
+  bool back = instructions([](const T::Frame&, long i) {
+    if (i == 3) {
+      T::moveMouse(300, 565);  // pressed on Quit...
+      T::clickMouse(1);
+      T::moveMouse(500, 565);  // ...and off to Back before the screen looks
+    }
+    if (i == 10) T::tapKey(kEnter);
+  });
+  EXPECT_FALSE(back);
+  EXPECT_LE(frames.size(), 6u);
+}
+
+// ---- keyboard ----------------------------------------------------------------------------------
+
+// The arrows step between neighbours as the buttons lie: Play on top, Quit left, High scores
+// right, Instructions below. The first arrow, with nothing lit, lights Play.
+TEST_F(Buttons, ArrowsMoveTheMenuHighlight) {
+  struct Case {
+    std::vector<int> keys;
+    const char* lit;
+  } cases[] = {
+      {{}, ""},
+      {{kDown}, "images/playc_on.bmp"},
+      {{kLeft}, "images/playc_on.bmp"},
+      {{kUp, kRight}, "images/highscc_on.bmp"},
+      {{kUp, kLeft}, "images/quitc_on.bmp"},
+      {{kUp, kDown}, "images/instc_on.bmp"},
+      {{kUp, kUp}, "images/playc_on.bmp"},  // nothing above Play
+      {{kUp, kLeft, kLeft}, "images/quitc_on.bmp"},
+      {{kUp, kLeft, kRight}, "images/instc_on.bmp"},
+      {{kUp, kLeft, kRight, kRight}, "images/highscc_on.bmp"},
+      {{kUp, kRight, kRight, kLeft}, "images/instc_on.bmp"},
+      {{kUp, kDown, kUp}, "images/playc_on.bmp"},
+      {{kUp, kRight, kDown, kLeft, kUp}, "images/playc_on.bmp"},
+  };
+  for (const auto& c : cases) {
+    std::string seen;
+    const long last = 1 + static_cast<long>(c.keys.size());
+    int r = menu([&](const T::Frame& f, long i) {
+      if (i == 0) T::moveMouse(10, 590);  // over nothing
+      if (i >= 1 && i < last) T::tapKey(c.keys[i - 1]);
+      if (i == last + 1) seen = menuLit(f);
+      if (i == last + 2) T::tapKey(kEsc);
+    });
+    EXPECT_EQ(r, -1);
+    EXPECT_EQ(seen, c.lit) << "after " << c.keys.size() << " keys";
+  }
+}
+
+TEST_F(Buttons, EnterOrSpacePressesTheLitMenuButton) {
+  spit("scores.dat", scoreFile({{"kb", 77}}));
+  struct Case {
+    std::vector<int> keys;
+    int press;
+    int result;
+    Screen opened;
+  } cases[] = {
+      {{kUp}, kEnter, 1, Screen::Other},
+      {{kUp}, kSpace, 1, Screen::Other},
+      {{kUp, kLeft}, kSpace, -1, Screen::Other},
+      {{kUp, kDown}, kEnter, -1, Screen::Instructions},  // left by Esc there
+      {{kUp, kRight}, kSpace, -1, Screen::Table},        // left by Enter, then Esc on the menu
+  };
+  for (const auto& c : cases) {
+    std::vector<Screen> screens;
+    bool sawTable = false;
+    int r = menu([&](const T::Frame& f, long i) {
+      const Screen s = screenOf(f);
+      screens.push_back(s);
+      if (i == 0) T::moveMouse(10, 590);
+      if (i >= 1 && i <= static_cast<long>(c.keys.size())) T::tapKey(c.keys[i - 1]);
+      if (i == static_cast<long>(c.keys.size()) + 2) T::tapKey(c.press);
+      if (s == Screen::Instructions) T::tapKey(kEsc);
+      if (s == Screen::Table && !sawTable) {
+        sawTable = true;
+        T::tapKey(kEnter);
+      }
+      if (s == Screen::Menu && sawTable) T::tapKey(kEsc);
+    });
+    EXPECT_FALSE(overran);
+    EXPECT_EQ(r, c.result);
+    if (c.opened != Screen::Other)
+      EXPECT_NE(std::find(screens.begin(), screens.end(), c.opened), screens.end());
+    else
+      EXPECT_LE(screens.size(), c.keys.size() + 4);  // decided in the pass that saw the key
+  }
+}
+
+TEST_F(Buttons, WithNothingLitEnterAndSpaceDoNothing) {
+  int r = menu([](const T::Frame&, long i) {
+    if (i == 0) T::moveMouse(400, 150);
+    if (i == 2) T::tapKey(kEnter);
+    if (i == 4) T::tapKey(kSpace);
+    if (i == 8) T::tapKey(kEsc);
+  });
+  EXPECT_EQ(r, -1);
+  EXPECT_GE(frames.size(), 9u);
+  for (const auto& f : frames) EXPECT_EQ(menuLit(f), "");
+}
+
+// Moving the mouse moves the highlight; a pointer left resting does not take it back from the keys.
+TEST_F(Buttons, MouseAndKeysShareOneHighlight) {
+  int r = menu([](const T::Frame&, long i) {
+    if (i == 0) T::moveMouse(400, 260);  // over Play
+    if (i == 3) T::tapKey(kRight);       // High scores, the pointer still on Play
+    if (i == 8) T::moveMouse(205, 405);  // onto Quit
+    if (i == 11) T::tapKey(kRight);      // Instructions
+    if (i == 14) T::moveMouse(400, 150);  // off every button
+    if (i == 17) T::tapKey(kEsc);
+  });
+  EXPECT_EQ(r, -1);
+  ASSERT_GE(frames.size(), 18u);
+  EXPECT_EQ(menuLit(frames[2]), "images/playc_on.bmp");
+  for (long i = 4; i <= 8; ++i) EXPECT_EQ(menuLit(frames[i]), "images/highscc_on.bmp") << i;
+  EXPECT_EQ(menuLit(frames[10]), "images/quitc_on.bmp");
+  EXPECT_EQ(menuLit(frames[13]), "images/instc_on.bmp");
+  EXPECT_EQ(menuLit(frames[16]), "");
+}
+
+// A click still acts on the button under it, whatever the keys have lit.
+TEST_F(Buttons, ClickIgnoresTheKeyboardHighlight) {
+  int r = menu([](const T::Frame&, long i) {
+    if (i == 0) T::moveMouse(400, 260);  // Play
+    if (i == 2) T::tapKey(kLeft);        // Quit lit
+    if (i == 5) T::clickMouse(1);        // on Play
+  });
+  EXPECT_EQ(r, 1);
+  ASSERT_GE(frames.size(), 6u);
+  EXPECT_EQ(menuLit(frames[4]), "images/quitc_on.bmp");
+}
+
+TEST_F(Buttons, InstructionsByKeyboard) {
+  struct Case {
+    std::vector<int> keys;
+    const char* lit;
+    bool back;  // what Space then does
+  } cases[] = {
+      {{kRight}, "images/back_on.bmp", true},  // the first arrow lights Back
+      {{kLeft}, "images/back_on.bmp", true},
+      {{kLeft, kLeft}, "images/quit_on.bmp", false},
+      {{kLeft, kLeft, kRight}, "images/back_on.bmp", true},
+      {{kLeft, kLeft, kUp, kDown}, "images/quit_on.bmp", false},
+  };
+  for (const auto& c : cases) {
+    std::string seen;
+    const long last = 1 + static_cast<long>(c.keys.size());
+    bool back = instructions([&](const T::Frame& f, long i) {
+      if (i == 0) T::moveMouse(400, 100);
+      if (i >= 1 && i < last) T::tapKey(c.keys[i - 1]);
+      if (i == last + 1) {
+        seen = instLit(f);
+        T::tapKey(kSpace);
+      }
+    });
+    EXPECT_FALSE(overran);
+    EXPECT_EQ(seen, c.lit) << c.keys.size() << " keys";
+    EXPECT_EQ(back, c.back) << c.keys.size() << " keys";
+    EXPECT_EQ(frames.size(), static_cast<std::size_t>(last + 2));
+  }
+}
+
+// Enter keeps its meaning on the instructions screen: Back, even with Quit lit.
+TEST_F(Buttons, InstructionsEnterIsBackEvenWithQuitLit) {
+  bool back = instructions([](const T::Frame& f, long i) {
+    if (i == 0) T::moveMouse(300, 565);  // Quit lit by the pointer
+    if (i == 3) {
+      EXPECT_EQ(instLit(f), "images/quit_on.bmp");
+      T::tapKey(kEnter);
+    }
+  });
+  EXPECT_TRUE(back);
+  EXPECT_EQ(frames.size(), 4u);
+}
+
+// Space and a click in one frame: the click decides.
+TEST_F(Buttons, ClickWinsOverSpaceInTheSameFrame) {
+  bool back = instructions([](const T::Frame&, long i) {
+    if (i == 0) T::tapKey(kLeft);  // Back lit
+    if (i == 1) T::tapKey(kLeft);  // Quit lit
+    if (i == 3) {
+      T::moveMouse(500, 565);  // click on Back, Space for Quit
+      pressAndRelease({kSpace});
+      T::clickMouse(1);
+    }
+  });
+  EXPECT_TRUE(back);
+  EXPECT_EQ(frames.size(), 4u);
+}
