@@ -324,11 +324,22 @@ struct ScoreTable {
   std::uint32_t scores[10];
   char names[10][26];  // at most 25 bytes and a terminating zero
 };
-// Reads `path`; anything missing or damaged is filled with the default entries ("-", 0).
+// Reads `path`; anything missing or damaged is filled with the default entries ("-", 0), and so is
+// anything that is not a regular file (a named pipe is not waited on).
 ScoreTable readScores(const char* path);
-// Writes through a temporary file in the same folder renamed over `path`; false on failure,
-// in which case the old file is left as it was.
+// Writes through a temporary file of this writer's own in the same folder, renamed over `path`;
+// where the folder takes no new file, rewrites the table in place. False on failure, in which case
+// the old file is left as it was.
 bool writeScores(const char* path, const ScoreTable& table);
+// The rank (0 to 9) `score` would take in `table`, -1 when it earns no place.
+int rankOf(const ScoreTable& table, std::uint32_t score);
+// Enters `score` under `name` (empty: "-") into the table at `path` as it stands now, holding the
+// lock that games writing at the same time share (the file `path`.lock beside it). Returns the rank
+// it took, or -1 when it earns no place; a table that cannot be written is left as it was.
+int enterScore(const char* path, std::uint32_t score, const char* name);
 
 // The main program's body: menu, game and scores until the player quits. Returns the exit status.
 int runGame();
+// The same for the installed program: reads the command line and the player's settings, finds the
+// art and the score table's place first. Returns the exit status.
+int runGame(int argc, char** argv);

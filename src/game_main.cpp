@@ -1,6 +1,7 @@
 // The main program's body: title menu, game and high scores, round and round until the player
 // quits from the title menu. One world step per tick of a 25 Hz timer; no catching up.
 #include "classes.h"
+#include "desktop.h"
 
 namespace {
 
@@ -20,10 +21,10 @@ void pause(Master* world, Image* pauseimg) {
   }
 }
 
-}  // namespace
-
-int runGame() {
+// desk: the installed game's start-up and settings; null for a plain run in the working folder.
+int play(desktop::Startup* desk) {
   setRandSeed();
+  if (desk) desk->beforeWindow();
   Master* world = new Master(800, 600, 32, 1, true);
   Timer* t2 = new Timer(25);
   Image* pauseimg = new Image("images/pause.bmp", true);
@@ -33,12 +34,14 @@ int runGame() {
   while (!quit) {
     Space* galaxy = new Space(world);
     if (galaxy->drstart(world) == -1) quit = true;
+    if (desk && !quit) desk->gameStarts(galaxy->player);
     while (!quit) {
       t2->wait();
       // Esc first: when it was hit, dead() is not asked.
       if (world->keyhit(kEsc)) break;
       if (galaxy->dead()) break;
       galaxy->update(world);
+      if (desk) desk->watch(galaxy->player);
       world->update(1.0f);
       world->render(1.0f);
       galaxy->drawimages(world);
@@ -56,4 +59,15 @@ int runGame() {
   delete t2;
   delete world;
   return 0;
+}
+
+}  // namespace
+
+int runGame() { return play(nullptr); }
+
+int runGame(int argc, char** argv) {
+  desktop::Startup desk;
+  int status = desk.begin(argc, argv);
+  if (status >= 0) return status;
+  return play(&desk);
 }

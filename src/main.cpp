@@ -1,3 +1,3 @@
 #include "classes.h"
 
-int main(int, char**) { return runGame(); }
+int main(int argc, char** argv) { return runGame(argc, argv); }

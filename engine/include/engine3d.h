@@ -31,6 +31,14 @@ void engClearWorld(int entities, int brushes, int textures);
 // (Under the testing hook onRuntimeError the hook is called instead and this returns.)
 void engRuntimeError(const char* text);
 
+// ---- desktop -----------------------------------------------------------------------------------
+// Both may come before engGraphics3D, which then opens the window with them.
+void engAppIcon(const char* bmpFile);  // the window's icon, a BMP (its alpha channel is kept)
+void engSetFullscreen(int on);         // 1 desktop full screen, 0 a window
+int engFullscreen();                   // 1 while full screen
+// Called with the new state whenever the player switches full screen (Alt+Enter).
+void engOnFullscreen(void (*fn)(int fullscreen));
+
 // ---- frame -------------------------------------------------------------------------------------
 void engUpdateWorld(float elapsed);
 void engRenderWorld(float tween);  // clears the canvas with the camera's colour, draws the 3D scene

@@ -14,11 +14,17 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace fe {
 
@@ -89,6 +95,36 @@ inline void spit(const fs::path& p, const std::string& bytes) {
   std::ofstream out(p, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
+
+// A named pipe waits in open() for a writer: if whatever a test runs is still stuck after `secs`, this
+// opens the pipe for writing once (and closes it), which releases a reader, and notes that it had to.
+class PipeRescue {
+ public:
+  PipeRescue(std::string path, double secs) : path_(std::move(path)) {
+    thread_ = std::thread([this, secs] {
+      const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(secs);
+      while (!done_ && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      if (done_) return;
+      fired = true;
+      for (int i = 0; i < 200 && !done_; ++i) {  // until the stuck side has let go
+        int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    });
+  }
+  ~PipeRescue() { stop(); }
+  void stop() {
+    done_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  std::atomic<bool> fired{false};
+
+ private:
+  std::string path_;
+  std::atomic<bool> done_{false};
+  std::thread thread_;
+};
 
 inline bool hasImage(const T::Frame& f, const std::string& file) {
   for (auto& i : f.images)

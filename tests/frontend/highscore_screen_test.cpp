@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include <sys/stat.h>
+
 using namespace fe;
 
 namespace {
@@ -247,4 +249,86 @@ TEST_F(HighScores, DirectoryInPlaceOfTheFileIsShownAsTheDefaultTable) {
   auto frames = showTable();
   ASSERT_FALSE(frames.empty());
   EXPECT_EQ(rowsOf(frames.back()), std::vector<Row>(10, Row{"-", ""}));
+}
+
+// ---- another game ending at the same time --------------------------------------------------------
+
+namespace {
+
+// What another game does when it enters `entry` while this one's player is still typing.
+void otherGameEnters(std::pair<std::string, std::uint32_t> entry) {
+  ScoreTable t = readScores("scores.dat");
+  int f = -1;
+  for (int i = 0; i < 10 && f < 0; ++i)
+    if (t.scores[i] < entry.second) f = i;
+  ASSERT_GE(f, 0);
+  for (int i = 9; i > f; --i) t.scores[i] = t.scores[i - 1], std::memcpy(t.names[i], t.names[i - 1], 26);
+  t.scores[f] = entry.second;
+  std::memset(t.names[f], 0, 26);
+  std::memcpy(t.names[f], entry.first.data(), entry.first.size());
+  ASSERT_TRUE(writeScores("scores.dat", t));
+}
+
+}  // namespace
+
+class TwoGames : public HighScores {
+ protected:
+  // Like enter(), but the other game writes its entry while the prompt is up.
+  int enterWhileOtherWrites(std::uint32_t score, const std::string& name,
+                            std::pair<std::string, std::uint32_t> other) {
+    galaxy->player->score = score;
+    bool typed = false;
+    Recorder rec([&](const T::Frame& f, long) {
+      if (typed || screenOf(f) != Screen::Entry) return;
+      otherGameEnters(other);
+      T::typeText(name + "\n");
+      typed = true;
+    });
+    int r = galaxy->sendhighscore(master);
+    T::onFlip(nullptr);
+    EXPECT_TRUE(typed);
+    return r;
+  }
+};
+
+// The entry goes into the table as it is once the name has been typed, so the other game's entry
+// made meanwhile stays.
+TEST_F(TwoGames, AnEntryMadeWhileTheNameIsTypedIsKept) {
+  spit("scores.dat", scoreFile({{"a", 5000}}));
+  EXPECT_EQ(enterWhileOtherWrites(3000, "me", {"other", 7000}), 3000);
+  EXPECT_EQ(slurp("scores.dat"), scoreFile({{"other", 7000}, {"a", 5000}, {"me", 3000}}));
+}
+
+// The rank shown when asked may change only through the other game's entry: pushed down one place,
+// or off the table altogether.
+TEST_F(TwoGames, TheOtherEntryMayPushThisOneDownOrOut) {
+  Entries full;
+  for (int i = 0; i < 10; ++i) full.emplace_back("p" + std::to_string(i), 10000u - 1000u * i);
+  spit("scores.dat", scoreFile(full));
+  EXPECT_EQ(enterWhileOtherWrites(8500, "me", {"other", 9500}), 8500);
+  Entries want = {full[0], {"other", 9500}, full[1], {"me", 8500}, full[2], full[3], full[4], full[5], full[6], full[7]};
+  EXPECT_EQ(slurp("scores.dat"), scoreFile(want));
+
+  spit("scores.dat", scoreFile(full));
+  EXPECT_EQ(enterWhileOtherWrites(1500, "me", {"other", 5500}), -1);  // asked at rank 9, then pushed out
+  Entries pushed(full.begin(), full.begin() + 5);
+  pushed.emplace_back("other", 5500);
+  pushed.insert(pushed.end(), full.begin() + 5, full.begin() + 9);
+  EXPECT_EQ(slurp("scores.dat"), scoreFile(pushed));
+}
+
+// A named pipe in the table's place: the game goes on through the entry and the table without
+// waiting for a writer, and the pipe is left as it was.
+TEST_F(HighScores, NamedPipeInPlaceOfTheFileDoesNotHangTheEndOfAGame) {
+  ASSERT_EQ(mkfifo("scores.dat", 0644), 0);
+  PipeRescue rescue("scores.dat", 5.0);
+  EXPECT_EQ(enter(10, "n"), 10);
+  auto frames = showTable();
+  rescue.stop();
+  EXPECT_FALSE(rescue.fired) << "the end of the game waited on the pipe";
+  ASSERT_FALSE(frames.empty());
+  EXPECT_EQ(rowsOf(frames.back()), std::vector<Row>(10, Row{"-", ""}));
+  struct stat st {};
+  ASSERT_EQ(lstat("scores.dat", &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }

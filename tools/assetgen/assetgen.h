@@ -204,5 +204,6 @@ void makeSprites(Out& out);
 void makeTextures(Out& out);
 void makeScreens(Out& out);
 void makeSounds(Out& out);  // 16-bit mono WAV: the effects and the two looping music tracks
+void makeIcons(Out& out);  // the launcher's PNGs under icons/ and the window's images/icon.bmp
 
 }  // namespace ag

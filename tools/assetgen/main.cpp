@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
   ag::makeTextures(out);
   ag::makeScreens(out);
   ag::makeSounds(out);
+  ag::makeIcons(out);
   ag::shutdownText();
 
   std::uintmax_t total = 0;

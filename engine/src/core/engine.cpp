@@ -156,6 +156,22 @@ int openGraphics(int width, int height, int mode) {
 int engGraphics3D(int width, int height, int depth, int mode) { return openGraphics(width, height, mode); }
 int engGraphics(int width, int height, int depth, int mode) { return openGraphics(width, height, mode); }
 
+WindowSetup& engine3d::windowSetup() {
+  static WindowSetup setup;
+  return setup;
+}
+
+void engAppIcon(const char* bmpFile) { windowSetup().icon = bmpFile ? bmpFile : ""; }
+
+void engSetFullscreen(int on) {
+  if (g_engine.be) g_engine.be->setFullscreen(on != 0);  // the window's platform records it when it worked
+  else windowSetup().fullscreen = on != 0;
+}
+
+int engFullscreen() { return windowSetup().fullscreen ? 1 : 0; }
+
+void engOnFullscreen(void (*fn)(int fullscreen)) { windowSetup().onFullscreen = fn; }
+
 void engClearWorld(int entities, int brushes, int textures) {
   if (entities) g_engine.scene.clear();
 }
@@ -277,6 +293,7 @@ void reset() {
   E.errorHook = nullptr;
   E.schedule.clear();
   E.events.clear();
+  windowSetup() = WindowSetup{};
   resetInputState();  // a setting such as unpaced flips stays: it is no hook
 }
 

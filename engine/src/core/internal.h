@@ -164,6 +164,15 @@ struct Input {
 };
 
 // ---- backend -----------------------------------------------------------------------------------
+// What the program asked of its window, before or after opening it; kept across engBegin and engEnd
+// (the program says it before the engine starts). The platform keeps `fullscreen` true to the window.
+struct WindowSetup {
+  std::string icon;
+  bool fullscreen = false;
+  void (*onFullscreen)(int) = nullptr;
+};
+WindowSetup& windowSetup();
+
 struct Rgb {
   int r = 255, g = 255, b = 255;
 };
@@ -192,7 +201,10 @@ class Backend {
   virtual void flip(bool vwait) = 0;
   virtual void releaseMesh(const MeshData& mesh) = 0;  // an entity's own copy was freed
   virtual std::vector<std::uint8_t> readCanvas(int& w, int& h) = 0;
+  // Switches the open window (WindowSetup says how a new one opens); without a window it only records.
+  virtual void setFullscreen(bool on) { windowSetup().fullscreen = on; }
 };
+
 
 std::unique_ptr<Backend> makeHeadlessBackend();
 std::unique_ptr<Backend> makeGLBackend();  // engine/src/platform + engine/src/gl

@@ -49,6 +49,7 @@ class GLBackend final : public Backend {
   double seconds() override { return platform_.seconds(); }
   void sleepUntil(double t) override { platform_.sleepUntil(t); }
   void message(const std::string& text) override { platform_.message(text); }
+  void setFullscreen(bool on) override { platform_.setFullscreen(on); }
 
   void cls() override {
     if (!glReady_) return;

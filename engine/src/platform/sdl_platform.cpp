@@ -133,13 +133,25 @@ bool SdlPlatform::open(int w, int h, int mode, int canvasW, int canvasH) {
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
 
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (mode == 2) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  WindowSetup& setup = windowSetup();
+  if (mode == 2) setup.fullscreen = true;
+  if (setup.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_ = SDL_CreateWindow("Star Corridor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              std::max(1, w), std::max(1, h), flags);
   if (!window_) {
     std::fprintf(stderr, "engine3d: cannot open a window: %s\n", SDL_GetError());
     close();
     return false;
+  }
+  setup.fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  if (!setup.icon.empty()) {
+    // A missing icon is no reason not to play: the window keeps the desktop's default.
+    if (SDL_Surface* icon = SDL_LoadBMP(setup.icon.c_str())) {
+      SDL_SetWindowIcon(window_, icon);
+      SDL_FreeSurface(icon);
+    } else {
+      std::fprintf(stderr, "engine3d: cannot load the window icon %s: %s\n", setup.icon.c_str(), SDL_GetError());
+    }
   }
   context_ = SDL_GL_CreateContext(window_);
   if (!context_) {
@@ -218,10 +230,17 @@ void SdlPlatform::mapMouse(int wx, int wy, int& cx, int& cy) const {
   cy = std::clamp(static_cast<int>((wy - oy) / s), 0, canvasH_ - 1);
 }
 
+bool SdlPlatform::setFullscreen(bool on) {
+  if (!window_) return false;
+  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return false;
+  windowSetup().fullscreen = on;
+  return true;
+}
+
 void SdlPlatform::toggleFullscreen() {
   if (!window_) return;
   bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (setFullscreen(!full) && windowSetup().onFullscreen) windowSetup().onFullscreen(full ? 0 : 1);
 }
 
 void SdlPlatform::pump(Input& in) {

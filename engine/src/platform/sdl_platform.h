@@ -10,7 +10,8 @@ namespace engine3d {
 class SdlPlatform {
  public:
   ~SdlPlatform();
-  // Opens a w x h window (mode 2: desktop fullscreen) with an OpenGL 3.3 core context.
+  // Opens a w x h window (mode 2 or windowSetup().fullscreen: desktop full screen; with its icon)
+  // with an OpenGL 3.3 core context.
   bool open(int w, int h, int mode, int canvasW, int canvasH);
   void close();
   bool isOpen() const { return window_ != nullptr; }
@@ -27,6 +28,9 @@ class SdlPlatform {
   void present(bool vwait);
   // Presents without touching the flip pacing (a redraw between frames).
   void swapOnly();
+
+  // Desktop full screen on or off; false when the window could not switch.
+  bool setFullscreen(bool on);
 
   SDL_Window* window() const { return window_; }
   // Called by pump just before the program exits on window close, to release GL objects.

@@ -1,0 +1,539 @@
+// The installed game: command line, art lookup, the user's folders, the score table's place and the
+// settings file.
+#include "desktop.h"
+
+#include "classes.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#ifndef SC_VERSION
+#define SC_VERSION "0"
+#endif
+
+namespace fs = std::filesystem;
+
+namespace desktop {
+
+namespace {
+
+constexpr const char* kProgram = "starcorridor";
+
+void warn(const std::string& line) {
+  std::fprintf(stderr, "%s: %s\n", kProgram, line.c_str());
+  std::fflush(stderr);
+}
+
+std::string folderOf(const std::string& path) {
+  std::string::size_type slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+bool isDir(const std::string& p) {
+  struct stat st {};
+  return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// An environment variable that names a folder, as the freedesktop rules read them: only an
+// absolute path counts.
+std::string absoluteEnv(const char* name) {
+  const char* v = std::getenv(name);
+  if (!v || v[0] != '/') return "";
+  return v;
+}
+
+std::string homeFolder() {
+  std::string home = absoluteEnv("HOME");
+  if (!home.empty()) return home;
+  if (const struct passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/') return pw->pw_dir;
+  return "";
+}
+
+std::string userFolder(const char* var, const char* fallback) {
+  std::string dir = absoluteEnv(var);
+  if (!dir.empty()) return dir;
+  std::string home = homeFolder();
+  if (home.empty()) return "";
+  return home + "/" + fallback;
+}
+
+bool writeAll(int fd, const char* p, std::size_t n) {
+  while (n > 0) {
+    ssize_t w = ::write(fd, p, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (w == 0) return false;
+    p += w;
+    n -= static_cast<std::size_t>(w);
+  }
+  return true;
+}
+
+std::string trim(const std::string& s) {
+  std::size_t a = 0, b = s.size();
+  while (a < b && (s[a] == ' ' || s[a] == '\t')) ++a;
+  while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t')) --b;
+  return s.substr(a, b - a);
+}
+
+bool validKey(const std::string& k) {
+  if (k.empty()) return false;
+  return std::all_of(k.begin(), k.end(), [](unsigned char c) { return std::isalnum(c) || c == '_' || c == '-' || c == '.'; });
+}
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// Settings are a few lines; anything far larger is not a settings file.
+constexpr std::size_t kMaxSettingsBytes = 64 * 1024;
+
+std::string g_scoreFile = "scores.dat";
+std::string g_scoreProblem;
+
+Startup* g_startup = nullptr;  // for the engine's full-screen notice, which carries no context
+
+}  // namespace
+
+// ---- command line ----------------------------------------------------------------------------
+
+bool parseCommandLine(int argc, const char* const* argv, Options& out, std::string& error) {
+  out = Options{};
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i] ? argv[i] : "";
+    if (a == "--help" || a == "-h") {
+      out.help = true;
+    } else if (a == "--version") {
+      out.version = true;
+    } else if (a == "--fullscreen") {
+      out.fullscreen = true;
+    } else if (a == "--windowed") {
+      out.fullscreen = false;
+    } else if (a == "--mute") {
+      out.mute = true;
+    } else if (a == "--show-fps") {
+      out.showFps = true;
+    } else if (a == "--classic") {
+      out.classic = true;
+    } else if (a == "--data" || a.rfind("--data=", 0) == 0) {
+      std::string dir;
+      if (a == "--data") {
+        if (i + 1 >= argc || !argv[i + 1]) {
+          error = "--data needs a folder";
+          return false;
+        }
+        dir = argv[++i];
+      } else {
+        dir = a.substr(7);
+      }
+      if (dir.empty()) {
+        error = "--data needs a folder";
+        return false;
+      }
+      out.dataDir = dir;
+    } else if (!a.empty() && a[0] == '-') {
+      error = "unknown switch " + a;
+      return false;
+    } else {
+      error = "unexpected argument " + a;
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string usageText() {
+  return "Usage: starcorridor [switches]\n"
+         "A 3D arcade space shooter.\n"
+         "\n"
+         "  --fullscreen   start in full screen (for this run)\n"
+         "  --windowed     start in a window (for this run)\n"
+         "  --data DIR     take the game's art from DIR before any other folder\n"
+         "  --mute         no sound (kept for the sound still to come: no effect yet)\n"
+         "  --show-fps     frame-rate counter (still to come: no effect yet)\n"
+         "  --classic      classic frame loop (still to come: no effect yet)\n"
+         "  --version      print the version and exit\n"
+         "  -h, --help     print this help and exit\n"
+         "\n"
+         "Art is looked for in: --data DIR, the folder the game starts in, $STARCORRIDOR_DATA,\n"
+         "then ../share/starcorridor beside the program.\n"
+         "Settings: $XDG_CONFIG_HOME/starcorridor/settings.ini (~/.config/starcorridor/).\n"
+         "Scores: scores.dat beside the art when the game runs from its own writable art folder,\n"
+         "else $XDG_DATA_HOME/starcorridor/scores.dat (~/.local/share/starcorridor/).\n";
+}
+
+std::string versionText() { return std::string("starcorridor ") + SC_VERSION + "\n"; }
+
+// ---- art lookup --------------------------------------------------------------------------------
+
+std::vector<Candidate> artCandidates(const std::string& dataDir, const std::string& startDir, const char* envDir,
+                                     const std::string& exePath) {
+  std::vector<Candidate> c;
+  auto fromStart = [&](const std::string& d) { return d[0] == '/' ? d : (fs::path(startDir) / d).lexically_normal().string(); };
+  if (!dataDir.empty()) c.push_back({fromStart(dataDir), "--data"});
+  c.push_back({startDir, "the folder it was started in"});
+  if (envDir && *envDir) c.push_back({fromStart(envDir), "$STARCORRIDOR_DATA"});
+  if (!exePath.empty() && exePath[0] == '/') {
+    fs::path share = fs::path(exePath).parent_path() / ".." / "share" / "starcorridor";
+    c.push_back({share.lexically_normal().string(), "beside the executable"});
+  }
+  return c;
+}
+
+bool hasArt(const std::string& dir) { return isDir(dir + "/ships"); }
+
+// Linux names the running program's file in /proc.
+std::string executablePath() {
+  char buf[4096];
+  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return "";
+  buf[n] = '\0';
+  return buf;
+}
+
+// ---- the user's folders ------------------------------------------------------------------------
+
+std::string userDataHome() { return userFolder("XDG_DATA_HOME", ".local/share"); }
+std::string userConfigHome() { return userFolder("XDG_CONFIG_HOME", ".config"); }
+
+bool makeFolders(const std::string& dir, std::string& error) {
+  if (dir.empty()) {
+    error = "there is no home folder";
+    return false;
+  }
+  std::string sofar;
+  std::size_t pos = 0;
+  while (pos <= dir.size()) {
+    std::size_t next = dir.find('/', pos);
+    if (next == std::string::npos) next = dir.size();
+    sofar = dir.substr(0, next);
+    pos = next + 1;
+    if (sofar.empty()) continue;  // the root
+    if (::mkdir(sofar.c_str(), 0700) != 0 && errno != EEXIST) {
+      error = sofar + ": " + std::strerror(errno);
+      return false;
+    }
+  }
+  if (!isDir(dir)) {
+    error = dir + " is not a folder";
+    return false;
+  }
+  return true;
+}
+
+// ---- the score table's place --------------------------------------------------------------------
+
+const std::string& scoreFilePath() { return g_scoreFile; }
+void setScoreFilePath(const std::string& path) { g_scoreFile = path; }
+
+void scoreNotSaved() {
+  std::string where = folderOf(g_scoreFile);
+  if (where == ".") {
+    char buf[4096];
+    if (::getcwd(buf, sizeof buf)) where = buf;
+  }
+  warn("the score could not be saved: " + g_scoreFile + " cannot be written in " + where);
+  g_scoreProblem = "Your score could not be saved: " + where + " cannot be written.";
+}
+
+std::string takeScoreProblem() {
+  std::string p;
+  p.swap(g_scoreProblem);
+  return p;
+}
+
+// ---- settings --------------------------------------------------------------------------------------
+
+bool Settings::parse(const std::string& text, std::string& error) {
+  std::vector<Line> lines;
+  if (text.size() > kMaxSettingsBytes) {
+    error = "it is larger than a settings file can be";
+    return false;
+  }
+  if (text.find('\0') != std::string::npos) {
+    error = "it holds binary data";
+    return false;
+  }
+  std::size_t pos = 0;
+  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) pos = 3;  // a byte-order mark from some editors
+  int number = 0;
+  while (pos < text.size()) {
+    std::size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    std::string raw = text.substr(pos, end - pos);
+    pos = end + 1;
+    ++number;
+    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    std::string t = trim(raw);
+    Line line{raw, "", ""};
+    if (!t.empty() && t[0] != '#' && t[0] != ';') {
+      std::size_t eq = t.find('=');
+      std::string key = eq == std::string::npos ? "" : trim(t.substr(0, eq));
+      if (!validKey(key)) {
+        error = "line " + std::to_string(number) + " is not \"key = value\"";
+        return false;
+      }
+      line.key = key;
+      line.value = trim(t.substr(eq + 1));
+    }
+    lines.push_back(std::move(line));
+  }
+  lines_ = std::move(lines);
+  return true;
+}
+
+bool Settings::load(const std::string& path) {
+  path_ = path;
+  lines_.clear();
+  damaged_ = readOnly_ = false;
+  if (path.empty()) return true;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    if (errno == ENOENT) return true;  // no settings yet
+    warn("cannot read the settings " + path + ": " + std::strerror(errno) + "; using the defaults");
+    readOnly_ = true;
+    return false;
+  }
+  struct stat st {};
+  std::string text;
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  int why = ok ? 0 : EISDIR;
+  char buf[4096];
+  while (ok && text.size() <= kMaxSettingsBytes) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false, why = errno;
+    if (n <= 0) break;
+    text.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  if (!ok) {
+    warn("cannot read the settings " + path + ": " + std::strerror(why) + "; using the defaults");
+    readOnly_ = true;
+    return false;
+  }
+  std::string error;
+  if (!parse(text, error)) {
+    lines_.clear();
+    damaged_ = true;
+    warn("the settings " + path + " are damaged (" + error + "); using the defaults");
+    return false;
+  }
+  return true;
+}
+
+std::optional<std::string> Settings::get(const std::string& key) const {
+  for (auto it = lines_.rbegin(); it != lines_.rend(); ++it)
+    if (it->key == key) return it->value;
+  return std::nullopt;
+}
+
+bool Settings::getBool(const std::string& key, bool fallback) const {
+  auto v = get(key);
+  if (!v) return fallback;
+  std::string s = lower(*v);
+  if (s == "on" || s == "yes" || s == "true" || s == "1") return true;
+  if (s == "off" || s == "no" || s == "false" || s == "0") return false;
+  return fallback;
+}
+
+bool Settings::set(const std::string& key, const std::string& value) {
+  for (auto it = lines_.rbegin(); it != lines_.rend(); ++it) {
+    if (it->key != key) continue;
+    if (it->value == value) return false;
+    it->value = value;
+    it->raw = key + " = " + value;
+    return true;
+  }
+  if (lines_.empty()) lines_.push_back({"# Star Corridor settings: key = value. Unknown keys are kept.", "", ""});
+  lines_.push_back({key + " = " + value, key, value});
+  return true;
+}
+
+std::string Settings::text() const {
+  std::string s;
+  for (const auto& l : lines_) s += l.raw + "\n";
+  return s;
+}
+
+bool Settings::save(std::string& error) {
+  if (path_.empty()) {
+    error = "there is no home folder to keep them in";
+    return false;
+  }
+  if (readOnly_) {
+    error = path_ + " could not be read, so it is left as it is";
+    return false;
+  }
+  // A file kept elsewhere through a symbolic link is rewritten where it lives; the link stays.
+  std::string target = path_;
+  if (char* real = ::realpath(path_.c_str(), nullptr)) {
+    target = real;
+    std::free(real);
+  }
+  const std::string folder = folderOf(target);
+  if (!makeFolders(folder, error)) return false;
+  struct stat st {};
+  const bool exists = ::stat(target.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) {
+    error = target + " is not a file";
+    return false;
+  }
+
+  // Written whole beside the old file and renamed over it: a crash leaves one or the other.
+  std::string tmp = target + ".XXXXXX";
+  int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+  if (fd < 0) {
+    error = folder + ": " + std::strerror(errno);
+    return false;
+  }
+  const std::string data = text();
+  bool ok = writeAll(fd, data.data(), data.size());
+  if (ok && exists) ok = ::fchmod(fd, st.st_mode & 07777) == 0;
+  if (ok) ok = ::fsync(fd) == 0;
+  int saved = errno;
+  if (::close(fd) != 0 && ok) ok = false, saved = errno;
+  if (ok && exists && damaged_) {
+    // What the player wrote by hand is not thrown away: it stays beside the new file.
+    const std::string keep = target + ".damaged";
+    if (::rename(target.c_str(), keep.c_str()) != 0) ok = false, saved = errno;
+  }
+  if (ok && ::rename(tmp.c_str(), target.c_str()) != 0) ok = false, saved = errno;
+  if (!ok) {
+    ::unlink(tmp.c_str());
+    error = target + ": " + std::strerror(saved);
+    return false;
+  }
+  damaged_ = false;
+  int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  return true;
+}
+
+void Settings::saveChanged() {
+  std::string error;
+  if (save(error) || toldFailure_) return;
+  toldFailure_ = true;
+  warn("cannot save the settings: " + error);
+}
+
+// ---- start-up --------------------------------------------------------------------------------------
+
+void applyView(PlShip* player, int view) {
+  if (!player || view == player->view) return;
+  // As the V key switches it (PlShip::move); the cockpit camera follows the ship from the next step.
+  player->view = view;
+  if (view == 0) {
+    player->camera->position(0, 3, -10, 1);
+    player->camera->rotate(15, 0, 0, 1);
+    player->ship->show();
+  } else {
+    player->camera->position(player->ship->x(), player->ship->y(), player->ship->z(), 1);
+    player->camera->rotate(0, 0, 0, 1);
+    player->ship->hide();
+  }
+}
+
+int Startup::begin(int argc, const char* const* argv) {
+  std::string error;
+  if (!parseCommandLine(argc, argv, options, error)) {
+    std::fprintf(stderr, "%s: %s\n%s", kProgram, error.c_str(), usageText().c_str());
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(usageText().c_str(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::fputs(versionText().c_str(), stdout);
+    return 0;
+  }
+
+  // The art: the first folder on the list that has it.
+  char buf[4096];
+  const std::string start = ::getcwd(buf, sizeof buf) ? buf : ".";
+  const std::vector<Candidate> tried = artCandidates(options.dataDir, start, std::getenv("STARCORRIDOR_DATA"),
+                                                     executablePath());
+  const Candidate* chosen = nullptr;
+  for (const auto& c : tried) {
+    if (hasArt(c.dir)) {
+      chosen = &c;
+      break;
+    }
+  }
+  if (!chosen) {
+    std::string msg = std::string(kProgram) + ": cannot find the game's art (a folder with ships/ in it). Tried:\n";
+    for (const auto& c : tried) msg += "  " + c.dir + "  (" + c.why + ")\n";
+    msg += "Run it from its art folder, install it, or name the folder with --data DIR or STARCORRIDOR_DATA.\n";
+    std::fputs(msg.c_str(), stderr);
+    return 1;
+  }
+  if (!options.dataDir.empty() && chosen != &tried.front())
+    warn("no game art in " + tried.front().dir + " (--data); using " + chosen->dir);
+  // The game reads its files by their names relative to the working folder.
+  std::error_code ec;
+  const bool fromStart = fs::equivalent(chosen->dir, start, ec);
+  if (!fromStart && ::chdir(chosen->dir.c_str()) != 0) {
+    warn("cannot enter " + chosen->dir + ": " + std::strerror(errno));
+    return 1;
+  }
+
+  // The score table stays beside the art when the game runs from its own writable art folder, as it
+  // always has; an installed game keeps it in the player's data folder.
+  if (fromStart && ::access(".", W_OK) == 0) {
+    setScoreFilePath("scores.dat");
+  } else {
+    const std::string home = userDataHome();
+    const std::string dir = home.empty() ? "" : home + "/starcorridor";
+    if (!makeFolders(dir, error)) warn("no folder for the score table: " + error);
+    setScoreFilePath(dir.empty() ? "scores.dat" : dir + "/scores.dat");
+  }
+
+  const std::string config = userConfigHome();
+  settings.load(config.empty() ? "" : config + "/starcorridor/settings.ini");
+  view_ = settings.get(kView).value_or("chase") == "cockpit" ? 1 : 0;
+  return -1;
+}
+
+Startup::~Startup() {
+  if (g_startup != this) return;
+  engOnFullscreen(nullptr);
+  g_startup = nullptr;
+}
+
+void Startup::beforeWindow() {
+  g_startup = this;
+  engAppIcon("images/icon.bmp");
+  engSetFullscreen(options.fullscreen.value_or(settings.getBool(kFullscreen, false)) ? 1 : 0);
+  engOnFullscreen([](int on) {
+    if (g_startup && g_startup->settings.setBool(kFullscreen, on != 0)) g_startup->settings.saveChanged();
+  });
+}
+
+void Startup::gameStarts(PlShip* player) { applyView(player, view_); }
+
+void Startup::watch(PlShip* player) {
+  if (!player || player->view == view_) return;
+  view_ = player->view;
+  if (settings.set(kView, view_ == 1 ? "cockpit" : "chase")) settings.saveChanged();
+}
+
+}  // namespace desktop

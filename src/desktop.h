@@ -1,0 +1,141 @@
+// The game as an installed desktop program: its command line, where it finds its art, where the
+// score table and the settings live, and the settings store. runGame(argc, argv) uses all of it;
+// runGame() uses none of it, so the tests run in whatever folder they choose.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class PlShip;
+
+namespace desktop {
+
+// ---- command line ----------------------------------------------------------------------------
+struct Options {
+  bool help = false;
+  bool version = false;
+  std::optional<bool> fullscreen;  // --fullscreen / --windowed, for this run only
+  std::string dataDir;             // --data DIR: tried before every other art folder
+  // Accepted and kept for features still to come; they change nothing yet.
+  bool mute = false;
+  bool showFps = false;
+  bool classic = false;
+};
+
+// Reads the switches; on a mistake returns false with `error` saying what was wrong.
+bool parseCommandLine(int argc, const char* const* argv, Options& out, std::string& error);
+std::string usageText();    // what --help prints
+std::string versionText();  // what --version prints
+
+// ---- art lookup --------------------------------------------------------------------------------
+// A folder the game may take its art from, and why it is on the list.
+struct Candidate {
+  std::string dir;
+  std::string why;  // "--data", "the folder it was started in", "$STARCORRIDOR_DATA", "beside the executable"
+};
+// The folders to try, in order: --data DIR, the starting folder, $STARCORRIDOR_DATA, then
+// ../share/starcorridor next to the executable (left out when that is unknown).
+std::vector<Candidate> artCandidates(const std::string& dataDir, const std::string& startDir, const char* envDir,
+                                     const std::string& exePath);
+bool hasArt(const std::string& dir);  // holds a ships/ folder
+// The running program's own file, or "" where the system cannot tell.
+std::string executablePath();
+
+// ---- the user's folders ------------------------------------------------------------------------
+// $XDG_DATA_HOME or $XDG_CONFIG_HOME when set to an absolute path, else the default under the home
+// folder ("" when there is no home folder either).
+std::string userDataHome();
+std::string userConfigHome();
+// Creates a folder and any missing parents (new ones private to the user); false with `error` set.
+bool makeFolders(const std::string& dir, std::string& error);
+
+// ---- the score table's place --------------------------------------------------------------------
+// The one place the score table is read from and written to: "scores.dat" in the working folder
+// unless the start-up chose another.
+const std::string& scoreFilePath();
+void setScoreFilePath(const std::string& path);
+// A score that could not be written: remembered until the table screen has shown it once.
+void scoreNotSaved();
+// The message for the table screen, once: "" when every score so far was kept.
+std::string takeScoreProblem();
+
+// ---- settings --------------------------------------------------------------------------------------
+// settings.ini: "key = value" lines; blank lines and lines starting with # or ; are comments.
+// Keys the game reads now:
+inline constexpr const char* kFullscreen = "fullscreen";  // on | off
+inline constexpr const char* kView = "view";              // chase | cockpit
+// Kept for features still to come (read by nothing yet):
+inline constexpr const char* kSound = "sound";       // on | off
+inline constexpr const char* kVolume = "volume";     // 0 to 100
+inline constexpr const char* kShowFps = "show_fps";  // on | off
+inline constexpr const char* kClassic = "classic";   // on | off
+
+class Settings {
+ public:
+  // Reads the file. A missing file is an empty store; an unreadable or damaged one is ignored
+  // with one line on stderr. Returns whether the file was read as it is.
+  bool load(const std::string& path);
+  // Parses text as the file would hold it; false with `error` naming the first bad line.
+  bool parse(const std::string& text, std::string& error);
+
+  std::optional<std::string> get(const std::string& key) const;
+  // on/off, yes/no, true/false, 1/0 in any case; anything else is `fallback`.
+  bool getBool(const std::string& key, bool fallback) const;
+  // Sets the key (a new key goes at the end); true when that changed the value.
+  bool set(const std::string& key, const std::string& value);
+  bool setBool(const std::string& key, bool on) { return set(key, on ? "on" : "off"); }
+
+  // Writes every line back, unknown keys and comments included, through a new file renamed over
+  // the old one. A damaged file it replaces is kept beside it as settings.ini.damaged.
+  bool save(std::string& error);
+  // save() for a setting the player changed: says once on stderr when it cannot.
+  void saveChanged();
+
+  std::string text() const;  // the file as save() writes it
+  const std::string& path() const { return path_; }
+
+ private:
+  struct Line {
+    std::string raw;  // as read (comments, blanks) or as written
+    std::string key, value;  // empty key: not a setting
+  };
+  std::vector<Line> lines_;
+  std::string path_;
+  bool damaged_ = false;   // the file on disk is not what lines_ holds: keep it before replacing
+  bool readOnly_ = false;  // it could not be read: never write over it
+  bool toldFailure_ = false;
+};
+
+// ---- start-up --------------------------------------------------------------------------------------
+// Everything the main program does before and around play for the installed game.
+class Startup {
+ public:
+  Startup() = default;
+  ~Startup();
+  Startup(const Startup&) = delete;
+  Startup& operator=(const Startup&) = delete;
+
+  // Parses the command line, finds the art and changes into its folder, loads the settings and
+  // places the score table. Returns -1 to go on and play, else the exit status to end with (after
+  // printing help, the version, or what went wrong).
+  int begin(int argc, const char* const* argv);
+
+  // Before the window opens: its icon and whether it opens full screen.
+  void beforeWindow();
+  // A new game is about to be played: the camera view the player chose last time.
+  void gameStarts(PlShip* player);
+  // After each step of play: remembers the view when the player switched it.
+  void watch(PlShip* player);
+
+  Settings settings;
+  Options options;
+
+ private:
+  int view_ = 0;  // 0 chase, 1 cockpit
+};
+
+// The view the player's ship shows: 0 chase, 1 cockpit, as the V key switches them.
+void applyView(PlShip* player, int view);
+
+}  // namespace desktop
