@@ -142,6 +142,34 @@ class Mouse {
   }
 };
 
+// ---- sound -------------------------------------------------------------------------------------
+// The game's effects (sounds/<name>.wav) and its two music tracks, loaded with each world. An
+// effect is panned by how far its source lies left or right of the player's ship.
+enum class Sfx {
+  Shot, EnemyShot, BossShot, Explode, Ram, Hit, Rock, Bonus, ShieldHit, LevelUp, BossAlarm, BossDown,
+  Hover, Click, GameOver, Count
+};
+enum class Tune { Menu, Play };
+
+void loadsounds();
+void delsounds();
+void sound(Sfx which, float x);     // x: the source's world x
+void soundlistener(float x);       // the player's ship's x, once a step
+void music(Tune which);            // a track already playing goes on
+void stopmusic();
+void duckmusic(bool down);         // quieter under the pause picture
+
+// Sound on or off and the volume, 0 to 100 %, for the whole run: the one place they are kept, so
+// that start-up can set them before the first screen.
+bool soundon();
+void setsoundon(bool on);
+int soundvolume();
+void setsoundvolume(int percent);
+// M toggles the sound, - and = step the volume by 10 %. Called once a frame by every screen that
+// takes them, before its flip: it draws what changed for a second (`fps` frames of that screen);
+// with fps 0 (a screen that does not redraw) it only applies the keys.
+void soundkeys(Master* m, int fps);
+
 // ---- scene entities ----------------------------------------------------------------------------
 class Texture {
  public:
