@@ -5,6 +5,7 @@
 #include "engine3d.h"
 
 #include <cmath>
+#include <string>
 
 using gfx_mode = int;
 using light_type = int;
@@ -303,8 +304,12 @@ class FXEmitter : public Entity {
   float r1 = 0, r2 = 0;
   float startangle1 = 0, startangle2 = 0;
   float turnsp1 = 0, turnsp2 = 0;
-  // Names read from a definition file, owned here (addParticle only stores pointers).
+  // Names read from a definition file, owned here (addParticle only stores pointers), with the
+  // file's name and each name's place in it, for the message when a name is empty.
   char (*ownedNames)[60] = nullptr;
+  std::string deffile;
+  int namepos[10] = {};
+  std::string emptyNameMessage(const char* file) const;  // emitterfile.cpp
 };
 
 class Explosion : public FXEmitter {

@@ -36,11 +36,15 @@ int play(desktop::Startup* desk) {
     if (galaxy->drstart(world) == -1) quit = true;
     world->flushhits();  // keys hit on the menu are not the game's
     if (desk && !quit) desk->gameStarts(galaxy->player);
+    bool lost = false;  // the hull ran out (not Esc, which is taken first)
     while (!quit) {
       t2->wait();
       // Esc first: when it was hit, dead() is not asked.
       if (world->keyhit(kEsc)) break;
-      if (galaxy->dead()) break;
+      if (galaxy->dead()) {
+        lost = true;
+        break;
+      }
       galaxy->update(world);
       if (desk) desk->watch(galaxy->player);
       world->update(1.0f);
@@ -50,7 +54,7 @@ int play(desktop::Startup* desk) {
       if (world->keyhit(kP)) pause(world, pauseimg);
     }
     if (!quit) {
-      if (galaxy->dead()) galaxy->gameover(world);  // Esc is the player's own choice to stop: no ceremony
+      if (lost) galaxy->gameover(world);  // Esc is the player's own choice to stop: no ceremony
       galaxy->sendhighscore(world);
       galaxy->disphighscores(world);
     }

@@ -359,3 +359,25 @@ TEST_F(HighScores, NamedPipeInPlaceOfTheFileDoesNotHangTheEndOfAGame) {
   ASSERT_EQ(lstat("scores.dat", &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
+
+// The letters of a name are keys as well: none of them is left as a key hit for what comes next (a
+// P would pause the next game, a V turn its view), only the Enter that ended the entry.
+TEST_F(HighScores, KeysTypedIntoTheNameAreNotLeftAsHits) {
+  galaxy->player->score = 100;
+  bool typed = false;
+  Recorder rec([&](const T::Frame& f, long) {
+    if (typed || screenOf(f) != Screen::Entry) return;
+    const std::pair<int, const char*> keys[] = {{25, "p"}, {47, "v"}, {57, " "}, {1, ""}, {200, ""}, {28, "\n"}};
+    for (auto [code, text] : keys) {
+      T::pressKey(code);
+      T::typeText(text);
+      T::releaseKey(code);
+    }
+    typed = true;
+  });
+  EXPECT_EQ(galaxy->sendhighscore(master), 100);
+  T::onFlip(nullptr);
+  EXPECT_EQ(slurp("scores.dat"), scoreFile({{"pv ", 100}}));
+  for (int code : {25, 47, 57, 1, 200}) EXPECT_EQ(engKeyHit(code), 0) << "key " << code;
+  EXPECT_EQ(engKeyHit(28), 1);
+}

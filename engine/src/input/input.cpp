@@ -195,6 +195,7 @@ void engLocate(int x, int y) {
 
 namespace {
 constexpr std::size_t kMaxLine = 255;
+constexpr int kEnterKey = 28, kPadEnterKey = 156;  // either ends the line
 
 // Length of the UTF-8 sequence starting with byte c (1 for stray bytes).
 std::size_t seqLen(unsigned char c) {
@@ -236,15 +237,22 @@ const char* engInput(const char* promptText) {
   bool done = false;
   struct Editing {  // also when a flip hook throws out of the loop
     Engine& e;
+    int hitsBefore[256];
     explicit Editing(Engine& en) : e(en) {
       e.inInput = true;
       e.input.typed = std::move(e.scriptedText);  // stale window text is dropped
       e.scriptedText.clear();
+      std::memcpy(hitsBefore, e.input.hits, sizeof hitsBefore);
     }
     ~Editing() {
       e.scriptedText.insert(0, e.input.typed);  // what followed Enter is for the next line
       e.input.typed.clear();
       e.inInput = false;
+      // The keys typed into the line were text, not commands: a P or V in a name must not pause
+      // or turn the view of what comes next. Only the Enter that ended the line stays a hit.
+      static_assert(sizeof hitsBefore == sizeof e.input.hits);
+      for (int code = 0; code < 256; ++code)
+        if (code != kEnterKey && code != kPadEnterKey) e.input.hits[code] = hitsBefore[code];
     }
   } editing(E);
   while (!done) {
