@@ -5,6 +5,7 @@
 #include "engine3d.h"
 
 #include <cmath>
+#include <string>
 
 using gfx_mode = int;
 using light_type = int;
@@ -141,6 +142,34 @@ class Mouse {
     return inCirc_p<T, R, T>(x1, y1, r, x(), y());
   }
 };
+
+// ---- sound -------------------------------------------------------------------------------------
+// The game's effects (sounds/<name>.wav) and its two music tracks, loaded with each world. An
+// effect is panned by how far its source lies left or right of the player's ship.
+enum class Sfx {
+  Shot, EnemyShot, BossShot, Explode, Ram, Hit, Rock, Bonus, ShieldHit, LevelUp, BossAlarm, BossDown,
+  Hover, Click, GameOver, Count
+};
+enum class Tune { Menu, Play };
+
+void loadsounds();
+void delsounds();
+void sound(Sfx which, float x);     // x: the source's world x
+void soundlistener(float x);       // the player's ship's x, once a step
+void music(Tune which);            // a track already playing goes on
+void stopmusic();
+void duckmusic(bool down);         // quieter under the pause picture
+
+// Sound on or off and the volume, 0 to 100 %, for the whole run: the one place they are kept, so
+// that start-up can set them before the first screen.
+bool soundon();
+void setsoundon(bool on);
+int soundvolume();
+void setsoundvolume(int percent);
+// M toggles the sound, - and = step the volume by 10 %. Called once a frame by every screen that
+// takes them, before its flip: it draws what changed for a second (`fps` frames of that screen);
+// with fps 0 (a screen that does not redraw) it only applies the keys.
+void soundkeys(Master* m, int fps);
 
 // ---- scene entities ----------------------------------------------------------------------------
 class Texture {
@@ -304,8 +333,12 @@ class FXEmitter : public Entity {
   float r1 = 0, r2 = 0;
   float startangle1 = 0, startangle2 = 0;
   float turnsp1 = 0, turnsp2 = 0;
-  // Names read from a definition file, owned here (addParticle only stores pointers).
+  // Names read from a definition file, owned here (addParticle only stores pointers), with the
+  // file's name and each name's place in it, for the message when a name is empty.
   char (*ownedNames)[60] = nullptr;
+  std::string deffile;
+  int namepos[10] = {};
+  std::string emptyNameMessage(const char* file) const;  // emitterfile.cpp
 };
 
 class Explosion : public FXEmitter {

@@ -67,7 +67,11 @@ bool Boss::move() {
 }
 
 bool Boss::damage(int d) {
-  if (st1) hull -= d;
+  if (st1) {
+    const bool standing = hull > 0;
+    hull -= d;
+    if (standing && hull <= 0) sound(Sfx::BossDown, 0);  // beaten: it turns to flee
+  }
   return hull > 0;
 }
 

@@ -43,6 +43,7 @@ void Space::updateenemies(Master* m) {
         break;
       }
       explode(m, Blast::HitSpark, e->model()->x(), e->model()->y(), e->model()->z());
+      sound(Sfx::Hit, e->model()->x());
     }
     if (destroyed) continue;
 
@@ -50,6 +51,7 @@ void Space::updateenemies(Master* m) {
     if (player->model()->distance(e->model()) < player->r() + e->r()) {
       player->damage(e->dmg());
       explode(m, Blast::Ram, e->model()->x(), e->model()->y(), e->model()->z());
+      sound(Sfx::Ram, e->model()->x());
       delete e;
       enemies[i] = nullptr;
       continue;
@@ -59,8 +61,10 @@ void Space::updateenemies(Master* m) {
     const float ez = e->model()->z();
     if (ez < 80 && ez > 12 && rand(0, 500 - 20 * PlShip::level) == 0 && e->shoot()) {
       const int s = firstFree(emissiles);
-      if (s >= 0)
+      if (s >= 0) {
         emissiles[s] = new EnemyMissile(m, player, e->missilex(), e->missiley(), e->missilez(), e->mdmg());
+        sound(Sfx::EnemyShot, e->missilex());
+      }
     }
   }
 }
@@ -70,6 +74,7 @@ void Space::killenemy(Master* m, int i) {
   Enemy* e = enemies[i];
 
   const float x = e->model()->x(), y = e->model()->y(), z = e->model()->z();
+  sound(Sfx::Explode, x);
   const int k = explode(m, Blast::Kill, x, y, z);
   if (k >= 0) {
     // The kill burst's orange flash; it is deleted with the burst in the same slot.
@@ -88,8 +93,11 @@ void Space::killenemy(Master* m, int i) {
   delete e;
   enemies[i] = nullptr;
   player->addkill();
-  player->inclevel();
-  if (player->getkills() % 165 == 0 && boss == nullptr) boss = new Boss(m, player);
+  if (player->inclevel()) sound(Sfx::LevelUp, 0);
+  if (player->getkills() % 165 == 0 && boss == nullptr) {
+    boss = new Boss(m, player);
+    sound(Sfx::BossAlarm, 0);
+  }
 }
 
 void Space::updateemissiles(Master* m) {
@@ -97,6 +105,7 @@ void Space::updateemissiles(Master* m) {
     EnemyMissile* em = emissiles[j];
     if (em == nullptr) continue;
     if (em->model()->distance(player->model()) < player->r() + 0.5f) {
+      sound(Sfx::ShieldHit, em->model()->x());
       player->damage(em->dmg());
       delete em;
       emissiles[j] = nullptr;
@@ -134,6 +143,9 @@ void Space::updateboss(Master* m) {
 
   if (boss->shoot()) {
     const int s = firstFree(emissiles);
-    if (s >= 0) emissiles[s] = new EnemyMissile(m, player);
+    if (s >= 0) {
+      emissiles[s] = new EnemyMissile(m, player);
+      sound(Sfx::BossShot, 0);
+    }
   }
 }

@@ -71,7 +71,11 @@ void ButtonFocus::step(Dir d) {
   if (to >= 0) light(to);
 }
 
-void ButtonFocus::light(int b) { cur = b >= 0 && b < count ? b : -1; }
+void ButtonFocus::light(int b) {
+  const int was = cur;
+  cur = b >= 0 && b < count ? b : -1;
+  if (cur >= 0 && cur != was) sound(Sfx::Hover, 0);
+}
 
 namespace {
 
@@ -94,9 +98,9 @@ int pressed(Master* m, Mouse<int>* mouse, const ButtonFocus& focus, int (*button
   const bool click = mouse->hitat(1, cx, cy) != 0;
   const bool space = m->keyhit(kSpace) != 0;
   const bool enter = enterPresses && m->keyhit(kEnter) != 0;
-  if (click) return buttonAt(cx, cy);
-  if (space || enter) return focus.lit();
-  return -1;
+  const int b = click ? buttonAt(cx, cy) : (space || enter) ? focus.lit() : -1;
+  if (b >= 0) sound(Sfx::Click, 0);
+  return b;
 }
 
 // The title menu's buttons in the order they are drawn; the four circles do not overlap.
@@ -159,6 +163,7 @@ int Space::drstart(Master* master) {
   BeginAnim* s2[700] = {};
   ButtonFocus focus(kMenuNext, kMenuButtons, kPlay);
   master->flushhits();  // a click or key made before the menu appeared does not count
+  music(Tune::Menu);
 
   while (a == 0) {
     master->cls();
@@ -194,6 +199,7 @@ int Space::drstart(Master* master) {
         break;
       default: break;
     }
+    soundkeys(master, 60);
     master->flip(1);
   }
 
@@ -228,6 +234,7 @@ bool Space::drawinstr(Master* master) {
     steer(master, focus);
     quit[focus.lit() == kInstQuit ? 1 : 0]->draw(kInstX[kInstQuit], kInstY);
     back[focus.lit() == kInstBack ? 1 : 0]->draw(kInstX[kInstBack], kInstY);
+    soundkeys(master, 60);
     master->flip(1);
     const int b = pressed(master, mouse, focus, instButtonAt, false);
     if (b == kInstQuit) {

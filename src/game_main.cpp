@@ -15,10 +15,13 @@ void pause(Master* world, Image* pauseimg) {
   pauseimg->draw(400, 300);
   world->flip(1);
   world->keyhit(kEnter);  // an Enter hit during play must not end the pause at once
+  duckmusic(true);
   for (;;) {
-    if (world->keyhit(kEnter)) return;
-    if (world->keyhit(kEsc)) return;
+    soundkeys(world, 0);  // nothing is redrawn here: what changed shows once play goes on
+    if (world->keyhit(kEnter)) break;
+    if (world->keyhit(kEsc)) break;
   }
+  duckmusic(false);
 }
 
 // desk: the installed game's start-up and settings; null for a plain run in the working folder.
@@ -36,21 +39,28 @@ int play(desktop::Startup* desk) {
     if (galaxy->drstart(world) == -1) quit = true;
     world->flushhits();  // keys hit on the menu are not the game's
     if (desk && !quit) desk->gameStarts(galaxy->player);
+    bool lost = false;  // the hull ran out (not Esc, which is taken first)
+    if (!quit) music(Tune::Play);
     while (!quit) {
       t2->wait();
       // Esc first: when it was hit, dead() is not asked.
       if (world->keyhit(kEsc)) break;
-      if (galaxy->dead()) break;
+      if (galaxy->dead()) {
+        lost = true;
+        break;
+      }
       galaxy->update(world);
       if (desk) desk->watch(galaxy->player);
       world->update(1.0f);
       world->render(1.0f);
       galaxy->drawimages(world);
+      soundkeys(world, 25);
       world->flip(1);
       if (world->keyhit(kP)) pause(world, pauseimg);
     }
     if (!quit) {
-      if (galaxy->dead()) galaxy->gameover(world);  // Esc is the player's own choice to stop: no ceremony
+      stopmusic();  // the game is over: no tune under the game-over picture or the name entry
+      if (lost) galaxy->gameover(world);  // Esc is the player's own choice to stop: no ceremony
       galaxy->sendhighscore(world);
       galaxy->disphighscores(world);
     }

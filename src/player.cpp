@@ -149,6 +149,7 @@ bool PlShip::move() {
 
   moveMissiles();
   ship->position(x, y, 0, 1);
+  soundlistener(x);
 
   if (engKeyHit(47)) {
     view = 1 - view;
@@ -178,6 +179,7 @@ bool PlShip::fire(Master* m1) {
   if (slot < 0) return false;
   const char* image = dmg == 2 ? "images/missile2.bmp" : dmg == 3 ? "images/missile3.bmp" : "images/missile1.bmp";
   missiles[slot] = new PlMissile(m1, image, x, y, z + 2.0f, gunspd);
+  sound(Sfx::Shot, x);
   rch = rapid1 ? 5 : 12;
   return true;
 }
@@ -208,8 +210,10 @@ int PlShip::mdmg() { return dmg; }
 
 bool PlShip::damage(int num) {
   if (shield > 0 && hull > 0) return true;
+  const bool alive = hull > 0;
   hull = addClamped(hull, -static_cast<long long>(num));
   std::snprintf(hullpr, kTextSize, "Hull: %d%%", hull);
+  if (alive && hull <= 0) sound(Sfx::GameOver, x);
   return hull > 0;
 }
 

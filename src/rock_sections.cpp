@@ -24,6 +24,7 @@ void Space::updateasteroids(Master* m) {
       player->delMissile(k);
       player->getpoints(50);
       explode(m, Blast::AsteroidSpark, g->expx(), g->expy(), g->expz());
+      sound(Sfx::Rock, g->expx());
     }
 
     if (!g->move()) {
@@ -34,7 +35,10 @@ void Space::updateasteroids(Master* m) {
 
     // Ram: every rock touching the ship is gone and costs hull; no points, no explosion.
     const int d = g->hit(player);
-    if (d > 0) player->damage(d);
+    if (d > 0) {
+      sound(Sfx::ShieldHit, player->model()->x());
+      player->damage(d);
+    }
   }
 }
 
@@ -57,6 +61,7 @@ void Space::updatebonuses(Master* m) {
 
     // A bonus that is picked up takes effect once and is not moved in that step.
     if (b->model()->distance(player->model()) < player->r() + 0.75f) {
+      sound(Sfx::Bonus, b->model()->x());
       b->effect(player);
       delete b;
       bonuses[j] = nullptr;

@@ -61,6 +61,7 @@ void deltextures() {
 
 Space::Space(Master* m) {
   loadtextures();
+  loadsounds();
   skybox = new Cube(m, nullptr);
   player = new PlShip(m);
   for (auto*& p : enemies) p = nullptr;
@@ -107,6 +108,7 @@ Space::~Space() {
   delete boss;
   boss = nullptr;
   deltextures();
+  delsounds();
   delete skybox;
   delete light;
   delete stars;

@@ -47,8 +47,8 @@ void engClearWorld(int entities, int brushes, int textures);
 // shows its frame, and engInput returns at once with the line typed so far, as if Enter had
 // been pressed. Then, as its last step, the outermost of the calls that take in input
 // (engKeyHit, engKeyDown, engFlushKeys, engMouseX, engMouseY, engMouseHit(At), engFlip; not
-// engInput, which returns its line, so the caller can keep it) closes the window and its
-// context, flushes stdout and stderr and calls std::exit(0). So what runs after a close is:
+// engInput, which returns its line, so the caller can keep it) stops the sound, closes the window
+// and its context, flushes stdout and stderr and calls std::exit(0). So what runs after a close is:
 // the rest of the engine call that noticed it, for engInput the caller's code up to its next
 // input call, and then exit's own work (atexit handlers, static destructors); no stack unwinds
 // and engEnd does not run.
@@ -124,7 +124,7 @@ EngEntity engCreateCamera(EngEntity parent);
 EngEntity engCreateLight(int type, EngEntity parent);  // 1 directional (along its +z), 2 point
 EngEntity engCreateSphere(int segments, EngEntity parent);
 EngEntity engCreateCube(EngEntity parent);
-EngEntity engLoadMesh(const char* file, EngEntity parent);  // DirectX .x through assimp
+EngEntity engLoadMesh(const char* file, EngEntity parent);  // DirectX .x: text, binary or compressed
 EngEntity engLoadSprite(const char* file, int flags, EngEntity parent);
 void engFreeEntity(EngEntity e);  // frees its children too
 

@@ -39,7 +39,7 @@ class ScratchDir {
     std::string tmpl = (fs::temp_directory_path() / "sc_frontend_XXXXXX").string();
     if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
     dir_ = tmpl;
-    for (const char* sub : {"ships", "images", "textures"}) {
+    for (const char* sub : {"ships", "images", "textures", "sounds"}) {
       fs::path src = fs::path(SC_RUN_DIR) / sub;
       if (fs::exists(src)) fs::create_directory_symlink(src, dir_ / sub);
     }

@@ -231,7 +231,7 @@ TEST_F(HighScores, EmptyNamesInTheFileAreNotDrawn) {
   EXPECT_EQ(rowsOf(frames.back()), want);
 }
 
-TEST_F(HighScores, FailedWriteIsSilentAndTheOldTableStays) {
+TEST_F(HighScores, FailedWriteLeavesTheOldTableAsItWas) {
   const std::string before = scoreFile({{"old", 900}});
   spit("scores.dat", before);
   fs::permissions("scores.dat", fs::perms::owner_read);

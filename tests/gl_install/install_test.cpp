@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -296,6 +297,28 @@ class Installed : public ::testing::Test {
     return s;
   }
   static bool white(int r, int g, int b) { return r > 200 && g > 200 && b > 200; }
+  static bool lit(int r, int g, int b) { return r + g + b > 60; }
+
+  // The screens after a game, told apart by where their text is on a cleared canvas: the name
+  // entry writes at the top left, the table's heading is centred above its rows. Anything else
+  // (the game-over picture over the last frame) is Other.
+  enum class Screen { Entry, Table, Other };
+  static Screen screenOf(const Shot& s) {
+    const int below = s.count(0, 100, 800, 600, lit);  // the entry's canvas is black under its two lines
+    if (s.count(0, 0, 300, 24, white) > 40 && below < 100) return Screen::Entry;
+    if (s.count(300, 40, 500, 80, white) > 100 && s.count(0, 0, 130, 90, lit) < 50) return Screen::Table;
+    return Screen::Other;
+  }
+  // Looks until one of `wanted` shows, for a while; returns what was last seen.
+  Screen awaitScreen(const std::vector<Screen>& wanted, const std::string& name) {
+    Screen seen = Screen::Other;
+    for (int i = 0; i < 40; ++i) {
+      seen = screenOf(shot(name));
+      if (std::find(wanted.begin(), wanted.end(), seen) != wanted.end()) break;
+      pauseFor(0.25);
+    }
+    return seen;
+  }
 
   static inline fs::path root_, prefix_;
   static inline pid_t serverPid_ = -1;
@@ -453,18 +476,15 @@ TEST_F(Installed, PlayedFromRootTheScoreGoesToTheUsersFolder) {
     }
     keyUp("space");
     key("Escape");
-    pauseFor(2);
-    Shot after = shot("after_game_" + std::to_string(round));
-    // The name entry writes at the top left; the table's heading sits centred above the rows.
-    entered = after.count(0, 0, 300, 24, [](int r, int g, int b) { return white(r, g, b); }) > 40;
+    // The game-over picture stays a moment; then the name entry when the score earned a place.
+    Screen after = awaitScreen({Screen::Entry, Screen::Table}, "after_game_" + std::to_string(round));
+    entered = after == Screen::Entry;
     if (entered) {
       tool({"xdotool", "type", "--delay", "60", "Tester"});
       key("Return");
-      pauseFor(2);
+      after = awaitScreen({Screen::Table}, "table_" + std::to_string(round));
     }
-    Shot table = shot("table_" + std::to_string(round));
-    EXPECT_GT(table.count(300, 40, 500, 80, [](int r, int g, int b) { return white(r, g, b); }), 100)
-        << "no score table after the game";
+    EXPECT_EQ(after, Screen::Table) << "no score table after the game";
     key("Return");
     pauseFor(2);
   }

@@ -40,7 +40,7 @@ struct WorkDir {
   WorkDir() {
     dir = fs::temp_directory_path() / ("sc_soak_" + std::to_string(getpid()));
     fs::create_directories(dir);
-    for (const char* sub : {"ships", "images", "textures"})
+    for (const char* sub : {"ships", "images", "textures", "sounds"})
       fs::create_directory_symlink(fs::path(SC_RUN_DIR) / sub, dir / sub);
     fs::current_path(dir);
   }

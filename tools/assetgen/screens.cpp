@@ -159,9 +159,9 @@ TextStyle key() {
 void keyCap(Canvas& c, int x, int y, const std::string& label) {
   TextStyle st = key();
   int w = std::max(28, textWidth(label, st) + 14);
-  roundRect(c, x, y, w, 24, 5, rgb(40, 46, 70));
-  roundRectOutline(c, x, y, w, 24, 5, 1.5f, scale(pal::amber, 0.8f));
-  drawText(c, label, x + w / 2, y + 12 - textHeight(st) / 2, st, 0);
+  roundRect(c, x, y, w, 22, 5, rgb(40, 46, 70));
+  roundRectOutline(c, x, y, w, 22, 5, 1.5f, scale(pal::amber, 0.8f));
+  drawText(c, label, x + w / 2, y + 11 - textHeight(st) / 2, st, 0);
 }
 
 void bonusIcon(Canvas& c, float x, float y, Col col) {
@@ -187,7 +187,7 @@ void instructions(Out& out) {
            body(16, rgb(190, 205, 225)), 0);
 
   // Controls.
-  panel(c, 16, 92, 376, 232, "CONTROLS");
+  panel(c, 16, 92, 376, 252, "CONTROLS");
   struct K {
     std::vector<std::string> keys;
     std::string what;
@@ -197,16 +197,18 @@ void instructions(Out& out) {
                   {{"V"}, "Switch view: chase / cockpit"},
                   {{"P"}, "Pause"},
                   {{"Enter", "Esc"}, "Resume after a pause"},
-                  {{"Esc"}, "End the game"}};
-  int y = 140;
+                  {{"Esc"}, "End the game"},
+                  {{"M"}, "Sound on / off"},
+                  {{"-", "="}, "Volume down / up"}};
+  int y = 135;
   for (const auto& k : ks) {
     int x = 32;
     for (const auto& cap : k.keys) {
       keyCap(c, x, y, cap);
       x += std::max(28, textWidth(cap, key()) + 14) + 4;
     }
-    drawText(c, k.what, std::max(x + 8, 168), y + 2, body());
-    y += 30;
+    drawText(c, k.what, std::max(x + 8, 168), y + 1, body());
+    y += 26;
   }
 
   // Bonuses.
@@ -235,17 +237,17 @@ void instructions(Out& out) {
   }
 
   // Levels and the boss.
-  panel(c, 16, 336, 376, 192, "LEVELS AND THE BOSS");
+  panel(c, 16, 352, 376, 176, "LEVELS AND THE BOSS");
   const char* lines[] = {"Five levels: each brings faster, tougher",
                          "enemies, more rocks and more bonuses.",
                          "Large rocks burst into small ones when hit.",
                          "Every 165th kill calls up the boss: beat it",
                          "for 10000 points.",
                          "The game ends when your hull reaches 0%."};
-  y = 384;
+  y = 398;
   for (int i = 0; i < 6; ++i) {
     drawText(c, lines[i], 32, y, body(16));
-    y += (i == 1 || i == 2 || i == 4) ? 26 : 21;
+    y += (i == 1 || i == 2 || i == 4) ? 23 : 19;
   }
   // The strip from y 540 to 590 stays clear: the Quit and Back buttons are drawn there.
   saveMasked(out, "images/instructions.bmp", c);

@@ -92,6 +92,7 @@ void InputCall::finish() const {
 
 void endClosedProgram() {
   Engine& E = g_engine;
+  shutdownAudio();          // the device's thread must not mix on through exit's destructors
   if (E.be) E.be->close();  // the window and its context go now, not in exit's static destructors
   std::fflush(stdout);
   std::fflush(stderr);
@@ -207,6 +208,7 @@ void engRuntimeError(const char* text) {
   std::replace(line.begin(), line.end(), '\n', ' ');
   std::fprintf(stderr, "%s\n", line.c_str());
   std::fflush(stderr);
+  shutdownAudio();  // silence while the box is up, and no mixing on through exit
   if (E.be && !E.be->headless()) {
     E.be->message(msg);
     E.be->close();  // the window goes now, not in the static destructors that exit() runs

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct _TTF_Font;
@@ -44,14 +45,14 @@ struct TextureRec {
   int flags = 0;
   int w = 0, h = 0;
   bool hasAlpha = false;  // the file had an alpha channel
-  std::vector<std::uint8_t> rgba;
+  std::vector<std::uint8_t> rgba;  // emptied by the OpenGL backend once the driver has a copy
   std::uint32_t gpu = 0;  // backend's object, 0 until uploaded
 };
 
 struct ImageRec {  // a 2D picture; pixels shared per file
   std::string file;
   int w = 0, h = 0;
-  std::vector<std::uint8_t> rgba;
+  std::vector<std::uint8_t> rgba;  // emptied by the OpenGL backend once the driver has a copy
   std::uint32_t gpu = 0;
 };
 struct ImageInst {  // what an EngImage handle names
@@ -90,11 +91,20 @@ struct MeshData {
   Vec3 boundsMin, boundsMax;
 };
 
-// Asset loaders shared by the core and the backends. Each caches by file and parameters and
-// returns null on failure after writing one line naming the file to stderr.
-std::shared_ptr<TextureRec> loadTextureFile(const std::string& file, int flags);  // core (assets/)
-std::shared_ptr<ImageRec> loadImageFile(const std::string& file);                 // core (assets/)
-std::shared_ptr<MeshData> loadMeshFile(const std::string& file);  // assimp (assets/mesh_assimp.cpp)
+// Asset loaders shared by the core and the backends (assets/). Each caches by file and parameters
+// and returns null on failure with the reason in `why`; the forms without `why` write one line
+// naming the file and the reason to stderr instead.
+std::shared_ptr<TextureRec> loadTextureFile(const std::string& file, int flags, std::string& why);
+std::shared_ptr<TextureRec> loadTextureFile(const std::string& file, int flags);
+std::shared_ptr<ImageRec> loadImageFile(const std::string& file, std::string& why);
+std::shared_ptr<ImageRec> loadImageFile(const std::string& file);
+std::shared_ptr<MeshData> loadMeshFile(const std::string& file, std::string& why);  // .x (assets/xfile_*)
+std::shared_ptr<MeshData> loadMeshFile(const std::string& file);
+// A .x model from bytes in memory (not cached); `file` places the textures it names.
+std::shared_ptr<MeshData> readMeshBytes(const std::uint8_t* data, std::size_t size, const std::string& file,
+                                        std::string& why);
+void reportLoadFailure(const char* what, std::string_view file, const std::string& why);  // the stderr line
+void clearMeshCache();
 std::shared_ptr<MeshData> cubeMesh();                  // faces -1..1, facing out
 std::shared_ptr<MeshData> sphereMesh(int segments);    // radius 1
 std::shared_ptr<MeshData> copyMesh(const MeshData& m); // an entity's own copy, with a new uid

@@ -167,6 +167,7 @@ void resetInputState();
 
 // assets
 std::shared_ptr<TextureRec> findTexture(std::string_view file, int flags);  // no allocation when cached
+std::shared_ptr<TextureRec> findTexture(std::string_view file, int flags, std::string& why);
 std::shared_ptr<FontRec> loadFontRec(const std::string& name, int height, bool bold, bool italic,
                                      bool underline);
 std::shared_ptr<FontRec> defaultFont();

@@ -55,15 +55,14 @@ class GLBackend final : public Backend {
   void setFullscreen(bool on) override { platform_.setFullscreen(on); }
 
   void cls() override {
-    if (!glReady_) return;
-    canvas2d_.discard();  // anything queued would be cleared anyway
-    clearCanvas(0, 0, 0);
+    if (glReady_) canvas2d_.clear();  // anything queued is dropped; the clear itself waits
   }
 
   void renderWorld(const Scene& scene) override {
     if (!glReady_) return;
-    canvas2d_.discard();  // cleared by the camera's colour anyway
+    canvas2d_.canvasDrawnOver();  // cleared by the camera's colour anyway
     bindCanvas();
+    attachDepth();
     renderer_.render(scene, textures_);
   }
 
@@ -91,10 +90,12 @@ class GLBackend final : public Backend {
   void flip(bool vwait) override {
     if (!glReady_) return;
     bindCanvas();
-    canvas2d_.flush();
-    if (platform_.drawable()) blitToWindow();
-    platform_.present(vwait);
+    // A still screen (the same picture again) costs no drawing and no present, only the pacing.
+    const bool changed = canvas2d_.finishFrame(textures_);
+    if (changed && platform_.drawable()) blitToWindow();
+    platform_.present(vwait, changed);
     bindCanvas();
+    gl::releaseIdleCompiler();
     if (++frames_ % 120 == 0) {  // let go of GPU copies whose records are gone
       textures_.sweep();
       renderer_.sweep();
@@ -116,8 +117,12 @@ class GLBackend final : public Backend {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);  // the bars
+    int dw = 0, dh = 0;
+    platform_.drawableSize(dw, dh);
+    if (vx > 0 || vy > 0 || vw < dw || vh < dh) {  // the bars; a canvas that fills the window hides all
+      glClearColor(0, 0, 0, 1);
+      glClear(GL_COLOR_BUFFER_BIT);
+    }
     const bool exact = vw == cw_ && vh == ch_;
     glBlitFramebuffer(0, 0, cw_, ch_, vx, vy, vx + vw, vy + vh, GL_COLOR_BUFFER_BIT, exact ? GL_NEAREST : GL_LINEAR);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
@@ -166,36 +171,32 @@ class GLBackend final : public Backend {
     platform_.setDriverLimit(dims[0], dims[1]);
     glGenFramebuffers(1, &fbo_);
     glGenRenderbuffers(1, &colour_);
-    glGenRenderbuffers(1, &depth_);
     glBindRenderbuffer(GL_RENDERBUFFER, colour_);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, cw_, ch_);
-    glBindRenderbuffer(GL_RENDERBUFFER, depth_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, cw_, ch_);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
       return "the driver cannot make a " + std::to_string(cw_) + " x " + std::to_string(ch_) + " canvas";
     if (!canvas2d_.init(cw_, ch_) || !renderer_.init(cw_, ch_)) return "the driver cannot build the shaders";
     glReady_ = true;
-    clearCanvas(0, 0, 0);
+    glViewport(0, 0, cw_, ch_);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
     // Everything after a clear leaves the canvas opaque: it is read back and shown as is.
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
     return {};
   }
 
-  void bindCanvas() { glBindFramebuffer(GL_FRAMEBUFFER, fbo_); }
-
-  void clearCanvas(float r, float g, float b) {
-    bindCanvas();
-    glViewport(0, 0, cw_, ch_);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glDepthMask(GL_TRUE);
-    glClearColor(r, g, b, 1);
-    glClearDepth(1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+  // The depth buffer only comes with the first 3D frame: 2D screens never need it.
+  void attachDepth() {
+    if (depth_) return;
+    glGenRenderbuffers(1, &depth_);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, cw_, ch_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
   }
+
+  void bindCanvas() { glBindFramebuffer(GL_FRAMEBUFFER, fbo_); }
 
   SdlPlatform platform_;
   gl::TextureRegistry textures_;

@@ -291,9 +291,15 @@ void SdlPlatform::message(const std::string& text) {
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title_.c_str(), text.c_str(), window_);
 }
 
+void SdlPlatform::drawableSize(int& w, int& h) const {
+  w = canvasW_;
+  h = canvasH_;
+  if (window_) SDL_GL_GetDrawableSize(window_, &w, &h);
+}
+
 void SdlPlatform::canvasViewport(int& x, int& y, int& w, int& h) const {
-  int dw = canvasW_, dh = canvasH_;
-  if (window_) SDL_GL_GetDrawableSize(window_, &dw, &dh);
+  int dw = 0, dh = 0;
+  drawableSize(dw, dh);
   double s = std::min(static_cast<double>(dw) / canvasW_, static_cast<double>(dh) / canvasH_);
   w = std::max(1, static_cast<int>(canvasW_ * s + 0.5));
   h = std::max(1, static_cast<int>(canvasH_ * s + 0.5));
@@ -434,7 +440,7 @@ void SdlPlatform::swapOnly() {
   SDL_GL_SwapWindow(window_);
 }
 
-void SdlPlatform::present(bool vwait) {
+void SdlPlatform::present(bool vwait, bool swap) {
   if (!drawable()) return;
   keepWithinLimits();  // a resize may have come since the last pump
   const bool paced = vwait && !unpacedFlips();
@@ -443,7 +449,7 @@ void SdlPlatform::present(bool vwait) {
     SDL_GL_SetSwapInterval(interval);
     swapInterval_ = interval;
   }
-  SDL_GL_SwapWindow(window_);
+  if (swap) SDL_GL_SwapWindow(window_);
   if (!paced) {
     pacer_.unpaced();
     return;

@@ -36,10 +36,12 @@ class SdlPlatform {
 
   // The canvas's place in the window's drawable, in pixels (letterboxed).
   void canvasViewport(int& x, int& y, int& w, int& h) const;
+  void drawableSize(int& w, int& h) const;
   // Whether the window can be drawn into (open, and not destroyed under us).
   bool drawable() const;
-  // Presents the back buffer, then waits for the next refresh slot when asked to.
-  void present(bool vwait);
+  // Presents the back buffer, then waits for the next refresh slot when asked to. With nothing
+  // new to show (swap false) it only keeps the pace.
+  void present(bool vwait, bool swap = true);
   // Presents without touching the flip pacing (a redraw between frames).
   void swapOnly();
 

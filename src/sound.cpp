@@ -1,0 +1,139 @@
+// The game's sounds: the effects and their levels, the music, and the sound switch and volume with
+// the keys that change them.
+#include "3dclasses.h"
+
+#include <cstdio>
+
+namespace {
+
+struct Effect {
+  const char* file;
+  float volume;  // against the others; the gun fires all the time, so it sits low
+};
+constexpr Effect kEffects[] = {
+    {"sounds/shot.wav", 0.45f},      {"sounds/enemyshot.wav", 0.6f}, {"sounds/bossshot.wav", 0.8f},
+    {"sounds/explode.wav", 0.9f},    {"sounds/ram.wav", 1.0f},       {"sounds/hit.wav", 0.6f},
+    {"sounds/rock.wav", 0.65f},      {"sounds/bonus.wav", 0.8f},     {"sounds/shieldhit.wav", 0.85f},
+    {"sounds/levelup.wav", 0.8f},    {"sounds/bossalarm.wav", 0.85f}, {"sounds/bossdown.wav", 1.0f},
+    {"sounds/hover.wav", 0.5f},      {"sounds/click.wav", 0.7f},     {"sounds/gameover.wav", 1.0f}};
+constexpr int kCount = static_cast<int>(Sfx::Count);
+static_assert(sizeof kEffects / sizeof kEffects[0] == kCount, "one file per effect");
+
+constexpr const char* kTunes[2] = {"sounds/menu.wav", "sounds/play.wav"};
+constexpr float kTuneVolume[2] = {0.6f, 0.45f};  // under the effects
+constexpr float kDucked = 0.3f;
+
+// A source this far to the side of the ship is heard almost wholly on that side; never quite, which
+// is tiring in headphones.
+constexpr float kPanWidth = 12.0f, kMostPan = 0.85f;
+
+constexpr int kM = 50, kMinus = 12, kEquals = 13, kPadMinus = 74, kPadPlus = 78;
+
+EngSound effects[kCount] = {};
+EngMusic tunes[2] = {};
+int tune = -1;  // the one playing
+bool ducked = false;
+float listener = 0;
+
+bool on = true;
+int volume = 100;
+
+Font* notefont = nullptr;
+char note[48] = "";
+float noteLeft = 0;  // seconds the notice still shows
+
+void applyMaster() { engMasterVolume(on ? static_cast<float>(volume) / 100.0f : 0.0f); }
+
+void applyTune() {
+  if (tune >= 0) engMusicVolume(kTuneVolume[tune] * (ducked ? kDucked : 1.0f));
+}
+
+}  // namespace
+
+void loadsounds() {
+  for (int i = 0; i < kCount; ++i) effects[i] = engLoadSound(kEffects[i].file);
+  for (int t = 0; t < 2; ++t) tunes[t] = engLoadMusic(kTunes[t]);
+  delete notefont;
+  notefont = new Font("Arial", 20, 1, 0, 0);
+  applyMaster();
+}
+
+void delsounds() {
+  for (EngSound& s : effects) {
+    engFreeSound(s);
+    s = 0;
+  }
+  for (EngMusic& t : tunes) {
+    engFreeMusic(t);  // stops it when it plays
+    t = 0;
+  }
+  tune = -1;
+  ducked = false;
+  delete notefont;
+  notefont = nullptr;
+  noteLeft = 0;
+}
+
+void sound(Sfx which, float x) {
+  const int i = static_cast<int>(which);
+  if (i < 0 || i >= kCount) return;
+  float pan = (x - listener) / kPanWidth;
+  if (pan > kMostPan) pan = kMostPan;
+  if (pan < -kMostPan) pan = -kMostPan;
+  engPlaySound(effects[i], kEffects[i].volume, pan);
+}
+
+void soundlistener(float x) { listener = x; }
+
+void music(Tune which) {
+  const int t = static_cast<int>(which);
+  if (t < 0 || t > 1) return;
+  ducked = false;
+  tune = t;
+  applyTune();  // before it starts, so it starts at its level
+  engPlayMusic(tunes[t]);
+}
+
+void stopmusic() {
+  engStopMusic();
+  tune = -1;
+  ducked = false;
+}
+
+void duckmusic(bool down) {
+  ducked = down;
+  applyTune();
+}
+
+bool soundon() { return on; }
+
+void setsoundon(bool on1) {
+  on = on1;
+  applyMaster();
+}
+
+int soundvolume() { return volume; }
+
+void setsoundvolume(int percent) {
+  volume = percent < 0 ? 0 : percent > 100 ? 100 : percent;
+  applyMaster();
+}
+
+void soundkeys(Master* m, int fps) {
+  // Hits already taken in by the screen's own queries: reading these takes in nothing new.
+  const int toggles = engKeyHitPending(kM);
+  const int steps = engKeyHitPending(kEquals) + engKeyHitPending(kPadPlus) - engKeyHitPending(kMinus) -
+                    engKeyHitPending(kPadMinus);
+  if (toggles % 2) setsoundon(!on);
+  if (steps) setsoundvolume(volume + 10 * steps);
+  if (steps) {
+    std::snprintf(note, sizeof note, on ? "Volume %d%%" : "Volume %d%% (sound off)", volume);
+    noteLeft = 1;
+  } else if (toggles) {
+    std::snprintf(note, sizeof note, "%s", on ? "Sound on" : "Sound off");
+    noteLeft = 1;
+  }
+  if (fps <= 0 || noteLeft <= 1e-3f) return;  // the margin takes up rounding in the sum of frames
+  m->text(700, 572, note, notefont, 1, 1, 255, 200, 80);
+  noteLeft -= 1.0f / static_cast<float>(fps);
+}

@@ -1,0 +1,147 @@
+// The game with a real window and a real (file) sound device, and with none that works.
+#include "frontend/frontend_fixture.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+using namespace fe;
+
+namespace {
+
+std::vector<std::int16_t> readPcm(const std::string& path) {
+  const std::string b = slurp(path);
+  std::vector<std::int16_t> v(b.size() / 2);
+  std::memcpy(v.data(), b.data(), v.size() * 2);
+  return v;
+}
+
+class GameDevice : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    T::reset();
+    T::onRuntimeError([](const std::string& msg) { throw RuntimeErrorThrown(msg); });
+    fixRandSeed(7u);
+    out = (dir.path() / "out.raw").string();
+  }
+  void TearDown() override {
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILE");
+    T::reset();
+  }
+  // Play from the menu, fire for a while, Esc, leave the table, quit.
+  int playOneGame() {
+    long menus = 0, plays = 0, tables = 0;
+    bool quitting = false;
+    rec = std::make_unique<Recorder>(
+        [&](const T::Frame& f, long) {
+          switch (screenOf(f)) {
+            case Screen::Menu:
+              if (menus == 0) T::moveMouse(quitting ? 200 : 400, quitting ? 400 : 260);
+              if (++menus == 3) T::clickMouse(1);
+              return;
+            case Screen::Play:
+              if (plays == 0) T::pressKey(57);
+              if (++plays == 60) T::tapKey(1);
+              return;
+            case Screen::Entry: T::typeText("Bot\n"); return;
+            case Screen::Table:
+              if (++tables == 2) {
+                T::tapKey(28);
+                quitting = true;
+                menus = 0;
+              }
+              return;
+            default: return;
+          }
+        },
+        4000);
+    const int status = runGame();
+    T::onFlip(nullptr);
+    return status;
+  }
+
+  ScratchDir dir;
+  std::string out;
+  std::unique_ptr<Recorder> rec;
+};
+
+TEST_F(GameDevice, AGameIsHeardThroughTheDevice) {
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+  EXPECT_EQ(playOneGame(), 0);
+  EXPECT_FALSE(rec->overran);
+  long shots = 0;
+  for (auto& f : rec->frames)
+    for (auto& s : f.sounds) shots += s == "sounds/shot.wav";
+  EXPECT_GE(shots, 3);
+  const auto pcm = readPcm(out);
+  ASSERT_GT(pcm.size(), 44100u * 2);
+  long loud = 0;
+  for (std::int16_t v : pcm) loud += std::abs(static_cast<int>(v)) > 1000;
+  EXPECT_GT(loud, 44100) << "music and effects were mixed into the output";
+}
+
+TEST_F(GameDevice, WithoutAUsableDeviceTheGameStillPlays) {
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  ::testing::internal::CaptureStderr();
+  const int status = playOneGame();
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, 0);
+  EXPECT_FALSE(rec->overran);
+  EXPECT_GE(rec->count(Screen::Play), 60);
+  // Said once for the run, not once for every world or every file.
+  std::size_t lines = 0;
+  for (std::size_t at = err.find("no usable audio device"); at != std::string::npos;
+       at = err.find("no usable audio device", at + 1))
+    ++lines;
+  EXPECT_EQ(lines, 1u) << err;
+  long shots = 0;
+  for (auto& f : rec->frames)
+    for (auto& s : f.sounds) shots += s == "sounds/shot.wav";
+  EXPECT_GE(shots, 3) << "still recorded: the game cannot tell";
+}
+
+// Left of the ship sounds left, right sounds right, level with it from the middle.
+TEST_F(GameDevice, EffectsArePannedBySideOfTheShip) {
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+  auto* m = new Master(800, 600, 32, 1, true);
+  loadsounds();
+  struct Case {
+    float ship, source;
+  };
+  const Case cases[] = {{5, -5}, {-8, 2}, {3, 3}};
+  std::vector<std::size_t> marks;
+  auto bytes = [&] {
+    std::error_code ec;
+    return static_cast<std::size_t>(fs::file_size(out, ec));
+  };
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  for (const Case& c : cases) {
+    marks.push_back(bytes() / 2);
+    soundlistener(c.ship);
+    sound(Sfx::Explode, c.source);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  }
+  marks.push_back(bytes() / 2);
+  delsounds();
+  delete m;
+  const auto pcm = readPcm(out);
+  std::vector<double> ratio;
+  for (std::size_t k = 0; k + 1 < marks.size(); ++k) {
+    double l = 0, r = 0;
+    for (std::size_t i = marks[k] & ~std::size_t(1); i + 1 < marks[k + 1] && i + 1 < pcm.size(); i += 2) {
+      l += double(pcm[i]) * pcm[i];
+      r += double(pcm[i + 1]) * pcm[i + 1];
+    }
+    ASSERT_GT(l + r, 0) << "case " << k << " was silent";
+    ratio.push_back(l / (l + r));
+  }
+  EXPECT_GT(ratio[0], 0.8) << "ten units to the left";
+  EXPECT_LT(ratio[1], 0.2) << "ten units to the right";
+  EXPECT_NEAR(ratio[2], 0.5, 0.02) << "straight ahead";
+}
+
+}  // namespace
