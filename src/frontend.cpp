@@ -71,7 +71,11 @@ void ButtonFocus::step(Dir d) {
   if (to >= 0) light(to);
 }
 
-void ButtonFocus::light(int b) { cur = b >= 0 && b < count ? b : -1; }
+void ButtonFocus::light(int b) {
+  const int to = b >= 0 && b < count ? b : -1;
+  if (to == cur) return;  // a pointer moving within its button changes nothing
+  cur = to;
+}
 
 namespace {
 
