@@ -72,9 +72,10 @@ void ButtonFocus::step(Dir d) {
 }
 
 void ButtonFocus::light(int b) {
-  const int was = cur;
-  cur = b >= 0 && b < count ? b : -1;
-  if (cur >= 0 && cur != was) sound(Sfx::Hover, 0);
+  const int to = b >= 0 && b < count ? b : -1;
+  if (to == cur) return;  // a pointer moving within its button changes nothing
+  cur = to;
+  if (cur >= 0) sound(Sfx::Hover, 0);
 }
 
 namespace {

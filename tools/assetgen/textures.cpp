@@ -103,9 +103,9 @@ void shield(Out& out) {
 void bonus(Out& out, const std::string& rel, const std::string& labelRel, const std::string& word, Col col) {
   const int W = 256, H = 128;
   // Kinds of one colour (500 and 1000) still differ in the grain of their glow.
-  unsigned hash = 505;  // unsigned: a long word wraps instead of overflowing
-  for (char ch : word) hash = hash * 31u + static_cast<unsigned char>(ch);
-  const int seed = static_cast<int>(hash & 0xFFFF);
+  std::uint32_t seed = 505;
+  for (char ch : word) seed = seed * 31u + static_cast<unsigned char>(ch);
+  seed &= 0xFFFFu;
   Canvas c(W, H);
   for (int y = 0; y < H; ++y)
     for (int x = 0; x < W; ++x) {
