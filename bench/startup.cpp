@@ -1,5 +1,5 @@
 // Start-up time: from process start to the first title-menu frame shown, through the real renderer.
-// Prints the figure, then leaves the menu with Esc.
+// Prints the figure and the resident memory at that frame, then leaves the menu with Esc.
 #include "classes.h"
 #include "engine3d_testing.h"
 
@@ -30,6 +30,18 @@ double sinceProcessStart() {
   clock_gettime(CLOCK_BOOTTIME, &ts);
   return ts.tv_sec + ts.tv_nsec / 1e9 - static_cast<double>(start) / sysconf(_SC_CLK_TCK);
 }
+
+// Resident memory of this process now, in kB (-1 when unknown).
+long residentKb() {
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return -1;
+  char line[256];
+  long kb = -1;
+  while (std::fgets(line, sizeof line, f))
+    if (std::sscanf(line, "VmRSS: %ld kB", &kb) == 1) break;
+  std::fclose(f);
+  return kb;
+}
 }  // namespace
 
 int main() {
@@ -41,8 +53,8 @@ int main() {
       if (i.file == "images/title.bmp") {
         double fromMain =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - mainEntered).count();
-        std::printf("startup: first menu frame %.0f ms after process start (%.0f ms after main)\n",
-                    sinceProcessStart() * 1000.0, fromMain * 1000.0);
+        std::printf("startup: first menu frame %.0f ms after process start (%.0f ms after main); resident %.1f MB\n",
+                    sinceProcessStart() * 1000.0, fromMain * 1000.0, residentKb() / 1024.0);
         std::fflush(stdout);
         done = true;
         engine3d::testing::tapKey(1);

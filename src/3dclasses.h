@@ -5,6 +5,7 @@
 #include "engine3d.h"
 
 #include <cmath>
+#include <string>
 
 using gfx_mode = int;
 using light_type = int;
@@ -46,7 +47,7 @@ int strToInt(const char* strnum, int base1);
 double strToReal(const char* strnum);
 
 // A model, sprite or particle image that cannot be opened ends the program, with the file name as the
-// whole message (under a returning error hook it just returns).
+// whole message.
 void checkReadable(const char* file);
 
 // ---- facade ------------------------------------------------------------------------------------
@@ -78,7 +79,7 @@ class Master {
   void textshadow(bool on);
   // Returns a new[] copy of the typed line; the caller delete[]s it.
   char* input(const char* pr, Font* fnt, int r, int g, int b);
-  void error(const char* msg);
+  [[noreturn]] void error(const char* msg);
   int addToList(Entity* entity1);
 };
 
@@ -331,8 +332,12 @@ class FXEmitter : public Entity {
   float r1 = 0, r2 = 0;
   float startangle1 = 0, startangle2 = 0;
   float turnsp1 = 0, turnsp2 = 0;
-  // Names read from a definition file, owned here (addParticle only stores pointers).
+  // Names read from a definition file, owned here (addParticle only stores pointers), with the
+  // file's name and each name's place in it, for the message when a name is empty.
   char (*ownedNames)[60] = nullptr;
+  std::string deffile;
+  int namepos[10] = {};
+  std::string emptyNameMessage(const char* file) const;  // emitterfile.cpp
 };
 
 class Explosion : public FXEmitter {

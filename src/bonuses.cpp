@@ -14,6 +14,13 @@ const char* const gunglitter[6] = {
     "images/bonusglitter4.bmp", "images/bonusglitter5.bmp", "images/bonusglitter6.bmp",
 };
 constexpr int GUN_BONUS = 8;
+
+// The word of each kind, on a sphere of its own that shows only its near side.
+const char* const bonuslabels[9] = {
+    "textures/bonuslabel500.bmp",  "textures/bonuslabel1000.bmp",      "textures/bonuslabelslow.bmp",
+    "textures/bonuslabelfast.bmp", "textures/bonuslabelrapidfire.bmp", "textures/bonuslabelshield.bmp",
+    "textures/bonuslabelhull.bmp", "textures/bonuslabelreset.bmp",     "textures/bonuslabelgun.bmp",
+};
 }  // namespace
 
 Bonus::Bonus(Master* m, int type1) {
@@ -56,11 +63,22 @@ Bonus::Bonus(Master* m, int type1) {
   }
   zv = rnd(0.25f, 0.4f) * lv;
   type = type1;
+
+  // Seen through the glowing sphere, a word on it would read mirrored from behind: the word rides
+  // on a second sphere of the same size that draws only the faces turned to the player.
+  label = new Sphere(m, 24, bonus);
+  if (known) {
+    Texture word(bonuslabels[type1]);  // the engine keeps each texture once, however often asked
+    label->texture(&word);
+  }
+  label->fx(1);
+  label->blend(3);
 }
 
 Bonus::~Bonus() {
-  // The emitter hangs on the sphere, so it goes first.
+  // The emitter and the word hang on the sphere, so they go first.
   delete glitter;
+  delete label;
   delete bonus;
 }
 

@@ -211,6 +211,7 @@ class Bonus {
   FXEmitter* glitter = nullptr;
   int type = 0;
   float xv = 0, yv = 0, zv = 0;
+  Entity* label = nullptr;  // the kind's word, a child of the sphere; owned
 };
 
 // ---- space dust --------------------------------------------------------------------------------

@@ -242,12 +242,11 @@ const std::string& scoreFilePath() { return g_scoreFile; }
 void setScoreFilePath(const std::string& path) { g_scoreFile = path; }
 
 void scoreNotSaved() {
-  std::string where = folderOf(g_scoreFile);
-  if (where == ".") {
-    char buf[4096];
-    if (::getcwd(buf, sizeof buf)) where = buf;
-  }
-  warn("the score could not be saved: " + g_scoreFile + " cannot be written in " + where);
+  std::string file = g_scoreFile;
+  char buf[4096];
+  if (!file.empty() && file[0] != '/' && ::getcwd(buf, sizeof buf)) file = std::string(buf) + "/" + file;
+  const std::string where = folderOf(file);
+  warn("the score could not be saved: " + file + " cannot be written");
   g_scoreProblem = "Your score could not be saved: " + where + " cannot be written.";
 }
 

@@ -6,7 +6,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <system_error>
 
 namespace {
 
@@ -51,12 +54,13 @@ float floatAt(const unsigned char* rec, std::size_t off) {
 FXEmitter::FXEmitter(Master* master, const char* filen, Entity* parent) : Entity(master) {
   entity = engCreatePivot(parent ? parent->en() : 0);
   numf = 0;
-  std::unique_ptr<std::FILE, FileCloser> file(filen ? std::fopen(filen, "rb") : nullptr);
-  if (!file) {
-    // Fatal; if the error hook returns, the emitter is left with no slots and no images.
-    engRuntimeError(filen ? filen : "");
-    return;
-  }
+  // A FIFO, socket or device in the file's place would block the open (or the reads) for ever:
+  // those count as files that cannot be opened.
+  std::error_code ec;
+  const auto kind = filen ? std::filesystem::status(filen, ec).type() : std::filesystem::file_type::none;
+  const bool openable = kind == std::filesystem::file_type::regular || kind == std::filesystem::file_type::directory;
+  std::unique_ptr<std::FILE, FileCloser> file(filen && openable ? std::fopen(filen, "rb") : nullptr);
+  if (!file) engRuntimeError(filen ? filen : "");  // fatal, with the file name as the message
   std::FILE* f = file.get();
 
   int slots = readInt(f);
@@ -87,6 +91,7 @@ FXEmitter::FXEmitter(Master* master, const char* filen, Entity* parent) : Entity
     // A name without its zero byte within 60 bytes (or cut off by the end of the file) is dropped.
     if (complete && kept < kMaxNames) {
       addParticle(owned[kept]);
+      namepos[kept] = n + 1;
       ++kept;
     }
   }
@@ -115,10 +120,18 @@ FXEmitter::FXEmitter(Master* master, const char* filen, Entity* parent) : Entity
   grav2 = floatAt(rec, 76);
   setProbability(intAt(rec, 80));
   file.reset();
+  deffile = filen;
 
   FX** slotArray = slots > 0 ? new FX*[slots]() : nullptr;
   // Nothing can throw from here on: hand the storage to the emitter.
   particles = slotArray;
   maxp = slots;
   ownedNames = owned.release();
+}
+
+std::string FXEmitter::emptyNameMessage(const char* file) const {
+  for (int k = 0; ownedNames && k < kMaxNames; ++k)
+    if (file == ownedNames[k])
+      return "emitter file " + deffile + ": particle image name " + std::to_string(namepos[k]) + " is empty";
+  return file ? file : "";
 }

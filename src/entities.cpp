@@ -2,12 +2,18 @@
 #include "3dclasses.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 void checkReadable(const char* file) {
-  std::FILE* f = file ? std::fopen(file, "rb") : nullptr;
-  if (f) {
-    std::fclose(f);
-    return;
+  // Only a regular file is opened: opening a FIFO in a model's or picture's place would wait for a
+  // writer for ever, and a folder is no picture either.
+  std::error_code ec;
+  if (file && std::filesystem::is_regular_file(file, ec)) {
+    if (std::FILE* f = std::fopen(file, "rb")) {
+      std::fclose(f);
+      return;
+    }
   }
   engRuntimeError(file ? file : "");
 }
@@ -60,6 +66,12 @@ EngEntity Entity::en() { return entity; }
 // destructor frees whatever was created.
 Mesh::Mesh(Master* master, const char* file, Entity* parent) : Entity(master) {
   entity = engLoadMesh(file, handleOf(parent));
+  // A model that opens but cannot be read (damaged, cut short) is as fatal as a missing one: the
+  // game would play on with something invisible. The engine has already said why.
+  if (!entity) {
+    engRuntimeError(file ? file : "");
+    return;
+  }
   checkReadable(file);
 }
 bool Mesh::update() { return false; }

@@ -12,6 +12,7 @@ inline void colourRule(int r, int g, int b) {
 
 Master::Master(int xres, int yres, int coldepth, gfx_mode mode, bool is3d) {
   engBegin();
+  engAppTitle("Star Corridor");  // the window's and the error box's
   setGfxMode(xres, yres, coldepth, mode, is3d);
 }
 

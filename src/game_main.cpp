@@ -37,13 +37,18 @@ int play(desktop::Startup* desk) {
   while (!quit) {
     Space* galaxy = new Space(world);
     if (galaxy->drstart(world) == -1) quit = true;
+    world->flushhits();  // keys hit on the menu are not the game's
     if (desk && !quit) desk->gameStarts(galaxy->player);
+    bool lost = false;  // the hull ran out (not Esc, which is taken first)
     if (!quit) music(Tune::Play);
     while (!quit) {
       t2->wait();
       // Esc first: when it was hit, dead() is not asked.
       if (world->keyhit(kEsc)) break;
-      if (galaxy->dead()) break;
+      if (galaxy->dead()) {
+        lost = true;
+        break;
+      }
       galaxy->update(world);
       if (desk) desk->watch(galaxy->player);
       world->update(1.0f);
@@ -54,7 +59,8 @@ int play(desktop::Startup* desk) {
       if (world->keyhit(kP)) pause(world, pauseimg);
     }
     if (!quit) {
-      stopmusic();  // the game is over: no tune under the name entry
+      stopmusic();  // the game is over: no tune under the game-over picture or the name entry
+      if (lost) galaxy->gameover(world);  // Esc is the player's own choice to stop: no ceremony
       galaxy->sendhighscore(world);
       galaxy->disphighscores(world);
     }

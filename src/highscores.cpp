@@ -328,7 +328,13 @@ int Space::sendhighscore(Master* m) {
   m->cls();
   m->flip(1);
   engFlushKeys();
+  // The score it is for, above the line the name is typed on.
+  char shown[40];
+  std::snprintf(shown, sizeof shown, "Your score: %u", static_cast<unsigned>(sc));
+  m->text(0, 0, shown, font, 0, 0, 255, 255, 255);
+  engLocate(0, 30);
   char* typed = m->input("You have a high score!  Enter your name: ", font, 255, 255, 255);
+  engLocate(0, 0);
   std::string name = typed ? typed : "";
   delete[] typed;
   delete font;
@@ -349,6 +355,7 @@ void Space::disphighscores(Master* m) {
     }
   }
 
+  m->flushhits();  // keys and clicks of the screen before (an Esc typed into the name) stay there
   m->keyhit(28);  // the Enter that ended the name entry must not close the table at once
   Font* scfont = new Font("Times", 20, 0, 0, 0);
   Font* scfont2 = new Font("Times", 30, 0, 0, 0);

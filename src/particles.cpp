@@ -91,6 +91,11 @@ void FXEmitter::trySpawn(int i) {
   const float sa = rnd(startangle1, startangle2);
   const float ts = rnd(turnsp1, turnsp2);
   const float s = rnd(scale1, scale2);
+  // An empty name can open no picture; when it came from a definition file, say which one.
+  if (file && !*file && !deffile.empty()) {
+    engRuntimeError(emptyNameMessage(file).c_str());
+    return;
+  }
   particles[i] = new FX(file, pp, yy, rr, v, g, d, sa, ts, d_alph, d_size, s, this, 1);
 }
 

@@ -119,8 +119,11 @@ Space::~Space() {
 bool Space::dead() { return player->dead(); }
 
 void Space::drawimages(Master* m) {
+  // White over bright explosions and trails: a dark outline keeps the status texts readable.
+  m->textshadow(true);
   player->drawstat(m, boss != nullptr);
   if (boss != nullptr) boss->drawstat(m);
+  m->textshadow(false);
 }
 
 void Space::update(Master* m) {

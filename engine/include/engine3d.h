@@ -22,14 +22,36 @@ using EngChannel = std::uint32_t;
 // ---- engine life -------------------------------------------------------------------------------
 void engBegin();
 void engEnd();
-// mode 1: resizable window titled "Star Corridor", canvas scaled to fit. Returns 1 on success.
+// The title of the window and of message boxes; set it before engGraphics3D. Kept across
+// engEnd / engBegin (as the icon and full screen below); "engine3d" until set.
+void engAppTitle(const char* title);
+// Opens the display: a canvas of width x height pixels (what all 2D and mouse coordinates are in).
+// mode 1: a resizable window of that size, the canvas scaled to fit it with black bars; mode 2:
+// desktop fullscreen. Alt+Enter toggles fullscreen. The window is kept within what the display and
+// the driver take (a larger canvas is cut to the driver's limit, with a line on stderr). Returns 1;
+// a display that cannot be opened is a run-time error that says why.
 int engGraphics3D(int width, int height, int depth, int mode);
 int engGraphics(int width, int height, int depth, int mode);
 // Frees every entity (entities != 0); brushes and textures are accepted for symmetry.
 void engClearWorld(int entities, int brushes, int textures);
-// Writes text to stderr, shows a message box when a window exists, exits with status 1.
-// (Under the testing hook onRuntimeError the hook is called instead and this returns.)
-void engRuntimeError(const char* text);
+// Writes text as one line to stderr, shows it in a message box when a window exists, and exits
+// with status 1. Never returns: the testing hook onRuntimeError, when set, is called instead and
+// must throw or end the program (a hook that returns is reported, then this ends as without it).
+// SIGINT and SIGTERM end the program at once while the box is open.
+[[noreturn]] void engRuntimeError(const char* text);
+
+// Closing the window ends the program with exit status 0, from any screen. A close (the window's
+// close button or the window manager's close, the window destroyed outright, SIGINT or SIGTERM)
+// is noticed at the next event pump, which every input query and engFlip make. The call that
+// noticed it does its own work to the end: a query answers from the input taken in, engFlip
+// shows its frame, and engInput returns at once with the line typed so far, as if Enter had
+// been pressed. Then, as its last step, the outermost of the calls that take in input
+// (engKeyHit, engKeyDown, engFlushKeys, engMouseX, engMouseY, engMouseHit(At), engFlip; not
+// engInput, which returns its line, so the caller can keep it) stops the sound, closes the window
+// and its context, flushes stdout and stderr and calls std::exit(0). So what runs after a close is:
+// the rest of the engine call that noticed it, for engInput the caller's code up to its next
+// input call, and then exit's own work (atexit handlers, static destructors); no stack unwinds
+// and engEnd does not run.
 
 // ---- desktop -----------------------------------------------------------------------------------
 // Both may come before engGraphics3D, which then opens the window with them.
@@ -52,8 +74,8 @@ int engWaitTimer(EngTimer timer);  // blocks until the next tick; ticks since th
 void engFreeTimer(EngTimer timer);
 
 // ---- input -------------------------------------------------------------------------------------
-// Scan codes: Esc 1, P 25, Enter 28, V 47, Space 57, Up 200, Left 203, Right 205, Down 208; the
-// rest of the keyboard follows the same (PC set 1, extended keys + 128) scheme.
+// Scan codes: PC set 1 for the main keys (Esc 1, 1 to 0 are 2 to 11, Q 16, P 25, Enter 28, A 30,
+// Space 57, F1 59), extended keys + 128 (Up 200, Left 203, Right 205, Down 208, Delete 211).
 int engKeyHit(int code);   // presses since this key's last query
 int engKeyDown(int code);  // 1 while held
 void engFlushKeys();       // forget every pending key and mouse-button hit
@@ -66,7 +88,8 @@ int engMouseHitAt(int button, int* x, int* y);
 // Presses of the key already taken in since its last query, without taking in new input: for keys
 // read beside a loop's own queries, so that reading them changes nothing of when the rest arrives.
 int engKeyHitPending(int code);
-// Reads a typed line with the prompt at the text cursor; engine-owned until the next call.
+// Reads a typed line with the prompt at the text cursor; engine-owned until the next call. When
+// the window is closed meanwhile it returns the line typed so far (see above).
 const char* engInput(const char* prompt);
 void engLocate(int x, int y);  // moves the text cursor (top left of the canvas at start)
 
@@ -80,6 +103,8 @@ void engText(int x, int y, const char* text, int centrex, int centrey);
 // 1: every text drawn from now on gets a one-pixel dark outline, so that it reads over bright
 // effects; 0: plain text again (the start).
 void engTextShadow(int on);
+// Finds the face through fontconfig. Where no font can be found at all, a small built-in bitmap
+// font stands in (said once on stderr), so text always shows.
 EngFont engLoadFont(const char* name, int height, int bold, int italic, int underline);
 void engSetFont(EngFont font);
 void engFreeFont(EngFont font);
@@ -99,7 +124,7 @@ EngEntity engCreateCamera(EngEntity parent);
 EngEntity engCreateLight(int type, EngEntity parent);  // 1 directional (along its +z), 2 point
 EngEntity engCreateSphere(int segments, EngEntity parent);
 EngEntity engCreateCube(EngEntity parent);
-EngEntity engLoadMesh(const char* file, EngEntity parent);  // DirectX .x through assimp
+EngEntity engLoadMesh(const char* file, EngEntity parent);  // DirectX .x: text, binary or compressed
 EngEntity engLoadSprite(const char* file, int flags, EngEntity parent);
 void engFreeEntity(EngEntity e);  // frees its children too
 

@@ -60,10 +60,11 @@ void tapKey(int code);  // press and release
 void moveMouse(int x, int y);
 void clickMouse(int button);
 void typeText(const std::string& text);  // '\n' ends an engInput line
+void closeWindow();  // as if the window were closed: the program ends as engine3d.h says
 
 // Called at every engFlip with what was drawn in 2D since the previous flip.
 void onFlip(std::function<void(const Frame&)> fn);
-// Replaces print-and-exit; if the hook returns, engRuntimeError returns to its caller.
+// Replaces print-and-exit. The hook must not return: throw (the tests' way) or end the program.
 void onRuntimeError(std::function<void(const std::string&)> fn);
 
 std::vector<EntityInfo> entities();

@@ -496,24 +496,37 @@ TEST(Textures, SkyTilesAndTexturesHavePowerOfTwoSizes) {
   }
 }
 
-TEST(Textures, BonusSpheresAreLetteredBrightOnDark) {
-  // Drawn additively on a spinning sphere: the letters are bright, the rest stays dark, and each
-  // kind's texture is its own.
+TEST(Textures, BonusSpheresGlowDarkAndTheirWordsAreBrightOnBlack) {
+  // The sphere is drawn additively from both sides, so its own texture carries no lettering (it
+  // would read mirrored through it); the word is on a second texture, bright on black, for a
+  // sphere that shows only its near side. Each kind's pair is its own.
   std::set<std::vector<std::uint8_t>> seen;
   for (auto& f : kBonusTextures) {
-    auto t = loadTextureFile(runPath(f), 1);
-    ASSERT_TRUE(t) << f;
-    EXPECT_GE(t->w, 256) << f << " is too small to read";
-    long bright = 0, dark = 0;
-    for (size_t i = 0; i < t->rgba.size(); i += 4) {
-      int s = t->rgba[i] + t->rgba[i + 1] + t->rgba[i + 2];
-      bright += s > 600;
-      dark += s < 150;
-    }
-    long n = long(t->w) * t->h;
-    EXPECT_GT(bright, n / 50) << f;
+    const std::string word = "textures/bonuslabel" + f.substr(std::string("textures/bonus").size());
+    auto glow = loadTextureFile(runPath(f), 1);
+    auto label = loadTextureFile(runPath(word), 1);
+    ASSERT_TRUE(glow) << f;
+    ASSERT_TRUE(label) << word;
+    EXPECT_GE(label->w, 256) << word << " is too small to read";
+    auto count = [](const engine3d::TextureRec& t, int below, int above, long& dark, long& bright) {
+      dark = bright = 0;
+      for (size_t i = 0; i < t.rgba.size(); i += 4) {
+        int s = t.rgba[i] + t.rgba[i + 1] + t.rgba[i + 2];
+        bright += s > above;
+        dark += s < below;
+      }
+    };
+    long dark = 0, bright = 0;
+    count(*glow, 150, 600, dark, bright);
+    const long n = long(glow->w) * glow->h;
     EXPECT_GT(dark, n / 3) << f;
-    EXPECT_TRUE(seen.insert(t->rgba).second) << f << " repeats another bonus";
+    EXPECT_LT(bright, n / 200) << f << " has letters of its own";
+    count(*label, 30, 600, dark, bright);
+    const long m = long(label->w) * label->h;
+    EXPECT_GT(bright, m / 50) << word;
+    EXPECT_GT(dark, m / 2) << word << ": the rest of the word's sphere must add nothing";
+    EXPECT_TRUE(seen.insert(glow->rgba).second) << f << " repeats another bonus";
+    EXPECT_TRUE(seen.insert(label->rgba).second) << word << " repeats another bonus";
   }
 }
 

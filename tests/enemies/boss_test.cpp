@@ -162,6 +162,25 @@ TEST_F(BossTest, BeatenBossFliesOffAndPaysTenThousandOnce) {
   EXPECT_EQ(player->getkills(), 0);
 }
 
+// A beaten boss flying off still takes strikes, and each one scores its 100 points.
+TEST_F(BossTest, StrikesOnARetreatingBossStillScore) {
+  space->boss = new Boss(master, player);
+  arrive(space, master);
+  space->boss->hull = 0;
+  clearEnemyMissiles();
+  for (int i = 0; i < 10; ++i) space->updateboss(master);  // well on its way out
+  const float z = space->boss->zcoord() + 1.25f;           // where its next move takes it
+  missileAt(0, 0, 0, z);
+  missileAt(1, 1, 1, z + 0.5f);
+  const unsigned long before = player->points();
+  space->updateboss(master);
+  ASSERT_NE(space->boss, nullptr);
+  EXPECT_FLOAT_EQ(space->boss->zcoord(), z);
+  EXPECT_EQ(player->points(), before + 200);
+  EXPECT_EQ(liveMissiles(), 0);
+  EXPECT_EQ(enemyMissiles(), 0);
+}
+
 TEST_F(BossTest, HullBarColourAndWidthAtEachBoundary) {
   struct Row {
     int hull, r, g, b;

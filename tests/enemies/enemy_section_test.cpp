@@ -231,8 +231,9 @@ TEST_F(EnemySection, NothingSpawnsWhileTheBossIsThereButOthersFlyOn) {
   EXPECT_NEAR(old->z, 40, 1e-2);
 }
 
+// Level L brings kinds 0 to 3L - 1, every one of them, and none beyond.
 TEST_F(EnemySection, FreeSlotsSpawnOnlyTheLevelsKindsAtTheFarEnd) {
-  for (int level : {1, 5}) {
+  for (int level = 1; level <= 5; ++level) {
     SCOPED_TRACE("level " + std::to_string(level));
     PlShip::level = level;
     bool seen[15] = {};
@@ -253,10 +254,7 @@ TEST_F(EnemySection, FreeSlotsSpawnOnlyTheLevelsKindsAtTheFarEnd) {
       }
     }
     EXPECT_GT(spawned, 10);
-    for (int k = 3 * level; k < 15; ++k) EXPECT_FALSE(seen[k]) << "kind " << k;
-    if (level == 5) {
-      EXPECT_TRUE(seen[12] || seen[13] || seen[14]);
-    }
+    for (int k = 0; k < 15; ++k) EXPECT_EQ(seen[k], k < 3 * level) << "kind " << k;
   }
 }
 
@@ -444,6 +442,99 @@ TEST_F(LevelInSection, ALevelRaisedByAKillCountsForTheSlotsAfterIt) {
       // The cases must have exercised the draws they are about.
       if (armed) EXPECT_GT(shots, 0);
       else EXPECT_GT(spawned, 10);
+    }
+  }
+}
+
+// ---- the rules the chances and the gun follow ----------------------------------------------------
+
+namespace {
+
+// The first seed whose first raw draw is `v`: the next draw a section makes is then known.
+unsigned seedWithFirstDraw(int v) {
+  for (unsigned s = 1;; ++s) {
+    setRandSeed(s);
+    if (rawRand() == v) return s;
+  }
+}
+
+// Raw values that tell a divisor apart from its neighbours: its multiples and the values next to
+// them, and the multiples of every other level's divisor.
+std::vector<int> tellingValues(int divisor, std::initializer_list<int> others) {
+  std::vector<int> v = {0, 1, 32767};
+  for (int k = 1; k <= 3; ++k) v.insert(v.end(), {k * divisor - 1, k * divisor, k * divisor + 1});
+  for (int o : others) v.insert(v.end(), {o, 2 * o});
+  return v;
+}
+
+}  // namespace
+
+// A missile takes the gun level off an enemy's hull: a level-3 gun destroys a 3-hull enemy in one
+// strike, the weaker guns leave it 2 or 1. The boss loses the same per strike.
+TEST_F(EnemySection, MissileDamageIsTheGunLevel) {
+  fillEnemySlots();
+  for (int gun = 1; gun <= 3; ++gun) {
+    SCOPED_TRACE("gun level " + std::to_string(gun));
+    player->dmg = gun;
+    const unsigned long before = player->points();
+    Enemy* e = place(0, 5, 3, 1, 30);  // hull 3, 200 points
+    missileAt(0, 3, 1, 30);
+    space->updateenemies(master);
+    if (gun < 3) {
+      ASSERT_EQ(space->enemies[0], e);
+      EXPECT_EQ(e->hull, 3 - gun);
+      EXPECT_EQ(player->points(), before);
+    } else {
+      EXPECT_EQ(space->enemies[0], nullptr);
+      EXPECT_EQ(player->points(), before + 200);
+    }
+  }
+  space->boss = new Boss(master, player);
+  while (!space->boss->st1) space->boss->move();
+  for (int gun = 1; gun <= 3; ++gun) {
+    player->dmg = gun;
+    const int hull = space->boss->hull;
+    missileAt(0, 0, 0, space->boss->zcoord());
+    space->updateboss(master);
+    EXPECT_EQ(space->boss->hull, hull - gun) << "gun level " << gun;
+  }
+}
+
+// A free slot spawns exactly when its draw rand(0, 200 - 30 * level) gives 0: 1 in 171, 141, 111,
+// 81 and 51 at levels 1 to 5. Slot 0's spawn draw is the first draw of the section.
+TEST_F(EnemySection, SpawnChanceAtEveryLevel) {
+  for (int i = 1; i < 20; ++i) place(i, 0, -9.0f + static_cast<float>(i % 5), 4, 140);
+  for (Enemy* e : space->enemies)
+    if (e) while (e->flare->images() > 0) e->flare->rmvParticle(0);
+  for (int level = 1; level <= 5; ++level) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    PlShip::level = level;
+    const int divisor = 201 - 30 * level;
+    for (int v : tellingValues(divisor, {171, 141, 111, 81, 51})) {
+      setRandSeed(seedWithFirstDraw(v));
+      space->updateenemies(master);
+      EXPECT_EQ(space->enemies[0] != nullptr, v % divisor == 0) << "first draw " << v;
+      delete space->enemies[0];
+      space->enemies[0] = nullptr;
+    }
+  }
+}
+
+// An armed enemy inside the firing window fires exactly when its draw rand(0, 500 - 20 * level)
+// gives 0: 1 in 481, 461, 441, 421 and 401 at levels 1 to 5.
+TEST_F(EnemySection, FireChanceAtEveryLevel) {
+  for (int i = 1; i < 20; ++i) place(i, 13, -9.5f + i, 4, 95);  // beyond the window: no draw
+  place(0, 13, 0, 4, 40);
+  for (Enemy* e : space->enemies) while (e->flare->images() > 0) e->flare->rmvParticle(0);
+  for (int level = 1; level <= 5; ++level) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    PlShip::level = level;
+    const int divisor = 501 - 20 * level;
+    for (int v : tellingValues(divisor, {481, 461, 441, 421, 401})) {
+      setRandSeed(seedWithFirstDraw(v));
+      space->updateenemies(master);
+      EXPECT_EQ(enemyMissiles(), v % divisor == 0 ? 1 : 0) << "first draw " << v;
+      clearEnemyMissiles();
     }
   }
 }

@@ -20,8 +20,12 @@ struct Recording final : Backend {
   int pumps = 0;
   bool windowed = true;
   bool headless() const override { return !windowed; }
-  bool open(int, int, int) override { return true; }
+  std::string open(int, int, int, const std::string&) override { return {}; }
   void close() override { calls.push_back("close"); }
+  void canvasSize(int& w, int& h) const override {
+    w = 800;
+    h = 600;
+  }
   void pump(Input&) override { ++pumps; }
   double seconds() override { return 0; }
   void sleepUntil(double) override {}
@@ -174,7 +178,7 @@ TEST_F(BackendCalls, RuntimeErrorShowsAMessageWhenAWindowIsOpen) {
   EXPECT_EXIT(engRuntimeError("Cannot find\nships/boss.x"), ::testing::ExitedWithCode(1),
               "^Cannot find ships/boss.x\n\\[box\\] Cannot find\nships/boss.x\n$");
   // with the hook the backend is left alone
-  t::onRuntimeError([](const std::string&) {});
-  engRuntimeError("quiet");
+  t::onRuntimeError([](const std::string& m) { throw EngineError(m); });
+  EXPECT_THROW(engRuntimeError("quiet"), EngineError);
   for (const auto& c : be->calls) EXPECT_EQ(c.rfind("message", 0), std::string::npos);
 }

@@ -5,6 +5,9 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -301,4 +304,30 @@ TEST_F(Canvas, AFileWithAlphaKeepsItsOwnAlpha) {
   EXPECT_EQ(tex->rgba[4 + 0], 10);
   EXPECT_EQ(tex->rgba[4 + 2], 30);
   EXPECT_EQ(tex->rgba[4 + 3], 200);
+}
+
+// A system where fontconfig finds nothing (here an empty configuration, read by a fresh process):
+// every font request gets the built-in font, text is measured as usual, and it is said once.
+TEST(CanvasFallback, WithoutAnyFontTheBuiltInOneIsMeasuredAndSaidOnce) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string conf = ::testing::TempDir() + "no_fonts_headless.conf";
+  std::ofstream(conf) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
+  EXPECT_EXIT(
+      {
+        setenv("FONTCONFIG_FILE", conf.c_str(), 1);
+        engine3d::testing::useHeadless();
+        engBegin();
+        engGraphics3D(800, 600, 32, 1);
+        bool ok = engFontHeight() > 0 && engStringWidth("Hi") > 0;  // the default font
+        for (int height : {10, 18, 30}) {
+          const EngFont f = engLoadFont("Times", height, 0, 0, 0);
+          engSetFont(f);
+          ok = ok && f != 0 && std::abs(engFontHeight() - height) <= 5;
+          ok = ok && engStringWidth("MMMM") == 2 * engStringWidth("MM");  // a fixed cell per character
+          ok = ok && engStringWidth("\xff") > 0;                            // the replacement mark
+        }
+        for (int i = 0; i < 200; ++i) engText(10, 10, "High Scores:", 1, 0);
+        std::_Exit(ok ? 0 : 2);
+      },
+      ::testing::ExitedWithCode(0), "^engine3d: no font found through fontconfig; text uses the built-in bitmap font\n$");
 }

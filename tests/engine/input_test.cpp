@@ -2,6 +2,7 @@
 #include "headless_fixture.h"
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace engine3d;
@@ -180,4 +181,33 @@ TEST_F(InputTest, ScriptedTextQueuedEarlyWaitsForTheEditor) {
   }
   engFlushKeys();  // drops key hits, not the line being typed
   EXPECT_STREQ(engInput(""), "early");
+}
+
+// The line's band is as wide as the canvas the program opened, whatever that is.
+TEST_F(InputTest, TheInputLineSpansTheCanvasAsOpened) {
+  for (int width : {800, 640, 1280}) {
+    engEnd();
+    engBegin();
+    ASSERT_EQ(engGraphics3D(width, 480, 32, 1), 1);
+    std::vector<t::Frame> frames;
+    t::onFlip([&](const t::Frame& f) { frames.push_back(f); });
+    t::typeText("x\n");
+    engInput("> ");
+    ASSERT_FALSE(frames.empty());
+    ASSERT_FALSE(frames[0].rects.empty());
+    const t::DrawnRect& band = frames[0].rects.front();
+    EXPECT_EQ(std::make_tuple(band.x, band.y, band.w, band.solid), std::make_tuple(0, 0, width, true)) << width;
+    t::onFlip(nullptr);
+  }
+}
+
+TEST_F(InputTest, ADisplayOfNoSizeIsARunTimeErrorThatSaysSo) {
+  engEnd();
+  engBegin();
+  try {
+    engGraphics3D(0, 600, 32, 1);
+    FAIL() << "opened";
+  } catch (const EngineError& e) {
+    EXPECT_STREQ(e.what(), "engine3d: cannot open the 0 x 600 display: width and height must be at least 1");
+  }
 }

@@ -40,15 +40,33 @@ TEST(Life, BeginWithoutEndStartsCleanToo) {
   engEnd();
 }
 
-TEST(Life, RuntimeErrorGoesToTheHookAndReturns) {
+TEST(Life, RuntimeErrorGoesToTheHook) {
   t::reset();
   std::string got;
-  t::onRuntimeError([&](const std::string& m) { got = m; });
-  engRuntimeError("Missing ships/shippl.x");
+  t::onRuntimeError([&](const std::string& m) {
+    got = m;
+    throw std::runtime_error(m);
+  });
+  EXPECT_THROW(engRuntimeError("Missing ships/shippl.x"), std::runtime_error);
   EXPECT_EQ(got, "Missing ships/shippl.x");
-  engRuntimeError(nullptr);
+  EXPECT_THROW(engRuntimeError(nullptr), std::runtime_error);
   EXPECT_EQ(got, "");
   t::reset();
+}
+
+// The call never returns: a hook that does is a mistake in the test, said so, and the program
+// ends as it would without the hook instead of running on past a fatal error.
+TEST(LifeDeath, AHookThatReturnsIsReportedAndTheProgramStillEnds) {
+  t::reset();
+  EXPECT_EXIT(
+      {
+        t::useHeadless();
+        engBegin();
+        engGraphics3D(800, 600, 32, 1);
+        t::onRuntimeError([](const std::string&) {});
+        engRuntimeError("it broke");
+      },
+      ::testing::ExitedWithCode(1), "hook returned.*\nit broke\n$");
 }
 
 TEST(LifeDeath, RuntimeErrorWithoutTheHookPrintsOneLineAndExitsWithOne) {

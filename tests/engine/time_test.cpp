@@ -1,5 +1,6 @@
 // Timers on a fixed schedule, the virtual clock and scheduled calls.
 #include "headless_fixture.h"
+#include "platform/pacing.h"
 
 #include <vector>
 
@@ -84,4 +85,31 @@ TEST(TimeLife, ClockStartsAgainAtEachBegin) {
     EXPECT_NEAR(t::now(), 0.02, 1e-9);
     engEnd();
   }
+}
+
+// Flips that wait for the vertical blank on a display whose swap returns at once: held to the
+// refresh slots, never early, never catching up after a pause.
+TEST(FlipPacing, WaitingFlipsAreHeldToTheRefreshSlots) {
+  const double period = 1.0 / 60;
+  FlipPacer pacer(period);
+  double now = 10.0;
+  EXPECT_EQ(pacer.slotAfter(now), now) << "the first flip starts the rhythm";
+  for (int i = 1; i <= 12; ++i) {
+    now += 0.001;  // a frame drawn in a millisecond
+    now = pacer.slotAfter(now);
+    EXPECT_NEAR(now, 10.0 + i * period, 1e-9) << "flip " << i;
+  }
+  // A frame that took longer than a slot is shown when it is done, without a wait.
+  now += 0.02;
+  EXPECT_EQ(pacer.slotAfter(now), now);
+  // Close enough to the slot that sleeping would overshoot it: on time.
+  now += period - 0.001;
+  EXPECT_EQ(pacer.slotAfter(now), now);
+  // After a pause (the pause screen flips once and waits): a new rhythm, no catching up.
+  now += 1.0;
+  EXPECT_EQ(pacer.slotAfter(now), now);
+  EXPECT_NEAR(pacer.slotAfter(now + 0.001), now + period, 1e-9);
+  // An unpaced flip in between also starts a new rhythm.
+  pacer.unpaced();
+  EXPECT_EQ(pacer.slotAfter(now + 0.002), now + 0.002);
 }

@@ -132,7 +132,7 @@ TEST_F(EntitiesTest, DeletingAnyKindThroughEntityFreesItsEngineEntityOnce) {
   ASSERT_TRUE(dir.ok());
   const std::string sprite = dir.file("s.bmp");
   ASSERT_TRUE(testfiles::writeBmp(sprite, 2, 2, 200, 200, 200));
-  const std::string model = dir.file("m.x");  // only the file check needs it to exist
+  const std::string model = dir.file("m.x");  // exists, but holds no model
   ASSERT_TRUE(testfiles::writeBytes(model, {'x', 'o', 'f'}));
 
   const std::vector<std::function<Entity*()>> makers = {
@@ -156,10 +156,9 @@ TEST_F(EntitiesTest, DeletingAnyKindThroughEntityFreesItsEngineEntityOnce) {
     EXPECT_EQ(liveEntities(), before) << k;
     EXPECT_TRUE(entityExists(keeper.en())) << k;
   }
-  // A mesh whose file exists but holds no usable model: whatever the engine made is freed.
+  // A mesh whose file exists but holds no usable model is fatal, and leaves nothing behind.
   const std::size_t before = liveEntities();
-  Entity* m = new Mesh(master, model.c_str(), nullptr);
-  delete m;
+  EXPECT_THROW(new Mesh(master, model.c_str(), nullptr), RuntimeErrorThrown);
   EXPECT_EQ(liveEntities(), before);
 }
 

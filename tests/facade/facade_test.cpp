@@ -74,6 +74,8 @@ TEST_F(FacadeTest, TextUsesTheGivenFontCentringAndColourRule) {
   EXPECT_EQ((Rgb{f.texts[1].r, f.texts[1].g, f.texts[1].b}), (Rgb{200, 100, 50}));
 }
 
+TEST_F(FacadeTest, TheWindowIsTitledWithTheGamesName) { EXPECT_EQ(engine3d::windowSetup().title, "Star Corridor"); }
+
 TEST_F(FacadeTest, InputReturnsTheCallersOwnCopy) {
   Font font("Times", 20, 0, 0, 0);
   engine3d::testing::typeText("\n");

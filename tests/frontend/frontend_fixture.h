@@ -17,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -155,8 +156,13 @@ inline bool centredOn(const T::DrawnText& t, int cx) {
 
 // Which screen a recorded frame belongs to.
 // Other is a frame with nothing recognisable on it, such as the cleared screen before the name
-// entry, or the one flipped by the menu as it comes back from a screen of its own.
+// entry, or the one flipped by the menu as it comes back from a screen of its own; the game-over
+// overlay, a few texts over the last frame played, counts as Other too.
 enum class Screen { Menu, Instructions, Table, Play, Pause, Entry, Other };
+inline void PrintTo(Screen s, std::ostream* os) {
+  static const char* const names[] = {"Menu", "Instructions", "Table", "Play", "Pause", "Entry", "Other"};
+  *os << names[static_cast<int>(s)];
+}
 inline Screen screenOf(const T::Frame& f) {
   if (f.rendered3d) return Screen::Play;
   if (hasImage(f, "images/title.bmp")) return Screen::Menu;
@@ -208,6 +214,32 @@ class Recorder {
   Step step_;
   long limit_;
 };
+
+// Steers the ship at the nearest enemy ahead, as a player chasing points (or a ram) would.
+inline void steerAtNearestEnemy(bool fire, bool& firing, int& heldX, int& heldY) {
+  if (fire != firing) {
+    fire ? T::pressKey(57) : T::releaseKey(57);
+    firing = fire;
+  }
+  float px = 0, py = 0, tx = 0, ty = 1, best = 1e9f;
+  for (auto& e : T::entities()) {
+    if (e.kind != "mesh") continue;
+    if (e.file == "ships/shippl.x") {
+      px = e.x, py = e.y;
+    } else if (e.file.rfind("ships/enemy", 0) == 0 && e.z > 1 && e.z < best) {
+      best = e.z, tx = e.x, ty = e.y;
+    }
+  }
+  auto steer = [](int neg, int pos, float d, int& held) {
+    int want = d < -0.3f ? neg : d > 0.3f ? pos : 0;
+    if (want == held) return;
+    if (held) T::releaseKey(held);
+    if (want) T::pressKey(want);
+    held = want;
+  };
+  steer(203, 205, tx - px, heldX);
+  steer(208, 200, ty - py, heldY);
+}
 
 // A headless engine and a world inside a scratch folder, for driving the screens directly.
 class WorldTest : public ::testing::Test {

@@ -1,4 +1,5 @@
 // The main program end to end, headless and seeded: menu, play, pause, score entry and table.
+#include "core/internal.h"
 #include "frontend_fixture.h"
 
 #include <algorithm>
@@ -33,6 +34,7 @@ class Player {
   std::function<bool(const T::Frame&, long menuFrame)> onMenu;  // true: handled
   std::function<void(const T::Frame&)> onInstructions = [](const T::Frame&) { T::tapKey(28); };
   std::string name = "Tester";
+  std::function<void()> onEntry = [this] { T::typeText(name + "\n"); };
 
   long played = 0;  // game frames seen
   int started = 0;
@@ -63,7 +65,7 @@ class Player {
       case Screen::Other: return;
       case Screen::Entry:
         if (!asked_) {
-          T::typeText(name + "\n");
+          onEntry();
           ++entries;
         }
         asked_ = true;
@@ -76,32 +78,6 @@ class Player {
   long menuFrame_ = 0, tableFrame_ = 0;
   bool asked_ = false;
 };
-
-// Steers the ship at the nearest enemy ahead, as a player chasing points (or a ram) would.
-void steerAtNearestEnemy(bool fire, bool& firing, int& heldX, int& heldY) {
-  if (fire != firing) {
-    fire ? T::pressKey(57) : T::releaseKey(57);
-    firing = fire;
-  }
-  float px = 0, py = 0, tx = 0, ty = 1, best = 1e9f;
-  for (auto& e : T::entities()) {
-    if (e.kind != "mesh") continue;
-    if (e.file == "ships/shippl.x") {
-      px = e.x, py = e.y;
-    } else if (e.file.rfind("ships/enemy", 0) == 0 && e.z > 1 && e.z < best) {
-      best = e.z, tx = e.x, ty = e.y;
-    }
-  }
-  auto steer = [](int neg, int pos, float d, int& held) {
-    int want = d < -0.3f ? neg : d > 0.3f ? pos : 0;
-    if (want == held) return;
-    if (held) T::releaseKey(held);
-    if (want) T::pressKey(want);
-    held = want;
-  };
-  steer(203, 205, tx - px, heldX);
-  steer(208, 200, ty - py, heldY);
-}
 
 class Game : public ::testing::Test {
  protected:
@@ -292,8 +268,55 @@ TEST_F(Game, PlayedToTheDeath) {
   } else {
     EXPECT_EQ(p.entries, 0);
     EXPECT_FALSE(fs::exists("scores.dat"));
-    EXPECT_EQ(path(), (std::vector<S>{S::Menu, S::Play, S::Table, S::Menu}));
+    EXPECT_EQ(path(), (std::vector<S>{S::Menu, S::Play, S::Other, S::Table, S::Menu}));  // Other: game over
   }
+}
+
+// Esc hit in the very tick in which the hull is gone: Esc is tested first and taken, so it is not
+// left over to close the score table the moment it comes up. (A score of 0 asks for no name, so
+// nothing else would take the hit away.)
+TEST_F(Game, EscAndDeathInOneTickEscIsTakenFirst) {
+  Player p(1);
+  bool firing = false, escHit = false;
+  int hx = 0, hy = 0;
+  long lastScore = -1;
+  p.onPlay = [&](const T::Frame& f, long) {
+    lastScore = hudScore(f).value_or(-1);
+    if (escHit) return;
+    if (hudHull(f).value_or(1) <= 0) {
+      if (hx) T::releaseKey(hx), hx = 0;
+      if (hy) T::releaseKey(hy), hy = 0;
+      T::tapKey(1);
+      escHit = true;
+      return;
+    }
+    steerAtNearestEnemy(false, firing, hx, hy);  // rams only: no points
+  };
+  EXPECT_EQ(run(p, 60000), 0);
+  ASSERT_TRUE(escHit) << "the ship never died";
+  ASSERT_EQ(lastScore, 0) << "choose another seed: points were scored";
+  EXPECT_EQ(path(), (std::vector<S>{S::Menu, S::Play, S::Other, S::Table, S::Menu}));  // Other: game over
+}
+
+// The scene's ambient light is 128 in every channel from the first menu on, through play.
+TEST_F(Game, AmbientLightIsOneTwentyEight) {
+  Player p(1);
+  int checked = 0;
+  auto check = [&] {
+    const auto& sc = engine3d::scene();
+    EXPECT_EQ(std::make_tuple(sc.ambR, sc.ambG, sc.ambB), std::make_tuple(128.0f, 128.0f, 128.0f));
+    ++checked;
+  };
+  p.onMenu = [&](const T::Frame&, long i) {
+    if (i == 0) check();
+    return false;
+  };
+  p.onPlay = [&](const T::Frame&, long i) {
+    check();
+    if (i == 3) T::tapKey(1);
+  };
+  EXPECT_EQ(run(p), 0);
+  EXPECT_GE(checked, 5);
 }
 
 // ---- pause -------------------------------------------------------------------------------------
@@ -406,4 +429,54 @@ TEST_F(Game, PlayIsPacedByTheFrameTimer) {
   ASSERT_GE(first, 0);
   // 100 steps at 25 a second.
   EXPECT_NEAR(rec->times[first + 100] - rec->times[first], 4.0, 0.05);
+}
+
+// ---- the name entry and the next game ------------------------------------------------------------
+
+// A name typed with P and V in it, as a keyboard types it (each letter a key press as well as text),
+// neither pauses the next game nor starts it in the cockpit view.
+TEST_F(Game, LettersOfTheNameDoNotReachTheNextGame) {
+  Player p(2);
+  bool firing = false;
+  int hx = 0, hy = 0;
+  long escAt = -1;
+  int pauses = 0;
+  p.onEntry = [] {
+    const std::pair<int, const char*> keys[] = {{25, "p"}, {47, "v"}, {28, "\n"}};
+    for (auto [code, text] : keys) {
+      T::pressKey(code);
+      T::typeText(text);
+      T::releaseKey(code);
+    }
+  };
+  p.onPlay = [&](const T::Frame& f, long i) {
+    if (p.started == 2) {
+      if (i == 5) T::tapKey(1);
+      return;
+    }
+    if (escAt >= 0) return;
+    if (hudScore(f).value_or(0) > 0) {
+      if (firing) T::releaseKey(57), firing = false;
+      if (hx) T::releaseKey(hx), hx = 0;
+      if (hy) T::releaseKey(hy), hy = 0;
+      T::tapKey(1);
+      escAt = i;
+      return;
+    }
+    steerAtNearestEnemy(true, firing, hx, hy);
+  };
+  p.onPause = [&](const T::Frame&) {
+    ++pauses;
+    T::schedule(T::now() + 0.5, [] { T::tapKey(28); });
+  };
+  EXPECT_EQ(run(p), 0);
+  ASSERT_GE(escAt, 0) << "no points in the first game";
+  EXPECT_EQ(p.entries, 1);
+  EXPECT_EQ(pauses, 0);
+  EXPECT_EQ(path(), (std::vector<S>{S::Menu, S::Play, S::Other, S::Entry, S::Table, S::Menu, S::Play, S::Table, S::Menu}));
+  // The cross-hair is drawn only in the cockpit view.
+  long second = firstIndex(S::Play, firstIndex(S::Table));
+  ASSERT_GE(second, 0);
+  for (long k = second; k < static_cast<long>(rec->frames.size()) && screenOf(rec->frames[k]) == S::Play; ++k)
+    EXPECT_FALSE(hasImage(rec->frames[k], "images/aim.bmp")) << "frame " << k - second << " of the second game";
 }

@@ -1,6 +1,7 @@
 // The name entry after a game and the table screen, driven through a real world.
 #include "frontend_fixture.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include <sys/stat.h>
@@ -197,10 +198,11 @@ TEST_F(HighScores, EnterHitBeforeTheTableDoesNotCloseIt) {
   EXPECT_EQ(frames.size(), 6u);
 }
 
-TEST_F(HighScores, EscHitBeforeTheTableClosesItWithoutAFrame) {
+// Keys hit before the table belong to the screen before it (an Esc typed into the name).
+TEST_F(HighScores, EscHitBeforeTheTableIsDropped) {
   T::tapKey(1);
   auto frames = showTable(28, 5);
-  EXPECT_TRUE(frames.empty());
+  EXPECT_EQ(frames.size(), 6u);
 }
 
 TEST_F(HighScores, DamagedFileShowsWhatCouldBeRead) {
@@ -229,7 +231,7 @@ TEST_F(HighScores, EmptyNamesInTheFileAreNotDrawn) {
   EXPECT_EQ(rowsOf(frames.back()), want);
 }
 
-TEST_F(HighScores, FailedWriteIsSilentAndTheOldTableStays) {
+TEST_F(HighScores, FailedWriteLeavesTheOldTableAsItWas) {
   const std::string before = scoreFile({{"old", 900}});
   spit("scores.dat", before);
   fs::permissions("scores.dat", fs::perms::owner_read);
@@ -249,6 +251,31 @@ TEST_F(HighScores, DirectoryInPlaceOfTheFileIsShownAsTheDefaultTable) {
   auto frames = showTable();
   ASSERT_FALSE(frames.empty());
   EXPECT_EQ(rowsOf(frames.back()), std::vector<Row>(10, Row{"-", ""}));
+}
+
+// The game was finished before the window went: its score stays, under what was typed so far.
+TEST_F(HighScores, ClosingTheWindowDuringTheEntryKeepsTheScore) {
+  struct Case {
+    const char* typed;
+    const char* stored;
+  };
+  for (const Case& c : {Case{"Ann", "Ann"}, Case{"", "-"}}) {
+    std::remove("scores.dat");
+    EXPECT_EXIT(
+        {
+          galaxy->player->score = 1500;
+          Recorder rec([&](const T::Frame& f, long) {
+            if (screenOf(f) != Screen::Entry) return;
+            T::typeText(c.typed);
+            T::closeWindow();
+          });
+          galaxy->sendhighscore(master);
+          galaxy->disphighscores(master);
+          std::_Exit(3);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(slurp("scores.dat"), scoreFile({{c.stored, 1500}})) << c.typed;
+  }
 }
 
 // ---- another game ending at the same time --------------------------------------------------------
@@ -331,4 +358,26 @@ TEST_F(HighScores, NamedPipeInPlaceOfTheFileDoesNotHangTheEndOfAGame) {
   struct stat st {};
   ASSERT_EQ(lstat("scores.dat", &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// The letters of a name are keys as well: none of them is left as a key hit for what comes next (a
+// P would pause the next game, a V turn its view), only the Enter that ended the entry.
+TEST_F(HighScores, KeysTypedIntoTheNameAreNotLeftAsHits) {
+  galaxy->player->score = 100;
+  bool typed = false;
+  Recorder rec([&](const T::Frame& f, long) {
+    if (typed || screenOf(f) != Screen::Entry) return;
+    const std::pair<int, const char*> keys[] = {{25, "p"}, {47, "v"}, {57, " "}, {1, ""}, {200, ""}, {28, "\n"}};
+    for (auto [code, text] : keys) {
+      T::pressKey(code);
+      T::typeText(text);
+      T::releaseKey(code);
+    }
+    typed = true;
+  });
+  EXPECT_EQ(galaxy->sendhighscore(master), 100);
+  T::onFlip(nullptr);
+  EXPECT_EQ(slurp("scores.dat"), scoreFile({{"pv ", 100}}));
+  for (int code : {25, 47, 57, 1, 200}) EXPECT_EQ(engKeyHit(code), 0) << "key " << code;
+  EXPECT_EQ(engKeyHit(28), 1);
 }

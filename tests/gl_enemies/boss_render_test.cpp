@@ -1,39 +1,15 @@
 // The real renderer during a boss fight: the boss hovering under fire, its shots, the hull bar.
 // Leaves boss_shot.bmp in the run folder for a look.
-#include "classes.h"
-#include "engine3d_testing.h"
-
-#include <gtest/gtest.h>
-
-#include <stdexcept>
-#include <string>
+#include "common/gl_game.h"
 
 // The dynamically loaded GL driver keeps allocations the leak checker cannot attribute; the
 // headless tests check this code for leaks.
 extern "C" int __lsan_is_turned_off() { return 1; }
 
-namespace {
+using GlBossFight = GlGame;
 
-struct Rgba {
-  int r, g, b;
-};
-
-Rgba pixel(const std::vector<std::uint8_t>& px, int w, int x, int y) {
-  const size_t i = (static_cast<size_t>(y) * w + x) * 4;
-  return {px[i], px[i + 1], px[i + 2]};
-}
-
-}  // namespace
-
-TEST(GlBossFight, BossAndItsHullBarAreDrawn) {
-  engine3d::testing::reset();
-  engine3d::testing::setUnpacedFlips(true);
-  engine3d::testing::onRuntimeError([](const std::string& msg) { throw std::runtime_error(msg); });
-  auto* master = new Master(800, 600, 32, 1, true);
-  master->ambientLight(128, 128, 128);
-  setRandSeed(31337u);
-  auto* space = new Space(master);
-  PlShip* player = space->player;
+TEST_F(GlBossFight, BossAndItsHullBarAreDrawn) {
+  start(31337u);
   player->shield = 1;  // the bubble goes down on the first step
   player->y = -2;      // low in the corridor, so the boss shows above the ship; still in range
   player->upgradegun();
@@ -67,33 +43,23 @@ TEST(GlBossFight, BossAndItsHullBarAreDrawn) {
   ASSERT_TRUE(space->boss->st1);
   const int hull = space->boss->hull;
   EXPECT_GT(hull, 60);  // green bar
-  master->render(1.0f);
-  space->drawimages(master);
-  ASSERT_TRUE(engine3d::testing::saveCanvas("boss_shot.bmp"));
-
-  int w = 0, h = 0;
-  const auto px = engine3d::testing::readCanvas(&w, &h);
-  ASSERT_EQ(w, 800);
-  ASSERT_EQ(h, 600);
+  shot("boss_shot.bmp");
   // The bar: green from x 100 for 6 px per hull point, rows 2 to 13; black sky beyond it.
-  const Rgba inBar = pixel(px, w, 110, 12);
+  const GlPixel inBar = pixel(110, 12);
   EXPECT_LT(inBar.r, 40);
   EXPECT_GT(inBar.g, 170);
   EXPECT_LT(inBar.b, 40);
-  const Rgba pastBar = pixel(px, w, 100 + 6 * hull + 4, 12);
+  const GlPixel pastBar = pixel(100 + 6 * hull + 4, 12);
   EXPECT_LT(pastBar.g, 150);
   // The boss sits in the middle of the view: something lit there, not just the star sky.
   int bright = 0;
   for (int y = 200; y < 400; y += 4)
     for (int x = 300; x < 500; x += 4) {
-      const Rgba p = pixel(px, w, x, y);
+      const GlPixel p = pixel(x, y);
       bright += (p.r + p.g + p.b) > 90;
     }
   EXPECT_GT(bright, 40);
   master->flip(1);
 
   engine3d::testing::releaseKey(57);
-  delete space;
-  delete master;
-  engine3d::testing::reset();
 }

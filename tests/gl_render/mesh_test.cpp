@@ -5,11 +5,10 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
-#include <chrono>
 #include <fstream>
-#include <thread>
 
 using namespace engine3d;
 
@@ -144,8 +143,12 @@ TEST_F(gl_render_loader, SharesGeometryPerFileAndRereadsARewrittenFile) {
   EXPECT_EQ(a, b) << "loaded once";
   std::string two = kOneRedTriangle;
   two.replace(two.find("2.0;1.0;5.0"), 11, "3.0;1.0;5.0");
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
   write("gl_render_models/shared.x", two);
+  // Rewritten within the same clock tick it could keep its time stamp: move that a second on.
+  struct stat st {};
+  ASSERT_EQ(::stat("gl_render_models/shared.x", &st), 0);
+  const timespec times[2] = {st.st_atim, {st.st_mtim.tv_sec + 1, st.st_mtim.tv_nsec}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, "gl_render_models/shared.x", times, 0), 0);
   auto c = loadMeshFile("gl_render_models/shared.x");
   ASSERT_TRUE(c);
   EXPECT_NE(c, a);

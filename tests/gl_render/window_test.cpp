@@ -6,11 +6,20 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
+// After gtest: Xlib's macros (None, Bool, ...) would otherwise break its headers.
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
-#include <chrono>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
+#include <vector>
 
 namespace t = engine3d::testing;
 
@@ -137,24 +146,24 @@ TEST_F(gl_render_window, MouseIsInCanvasPixelsWhateverTheWindowSize) {
   EXPECT_EQ(engMouseHit(2), 1) << "right is button 2";
   EXPECT_EQ(engMouseHit(3), 0);
 
-  // Twice as wide: the canvas is centred with bars left and right, at the same scale.
-  SDL_SetWindowSize(window_, 1600, 600);
+  // Wider than the canvas's shape: it is centred at half scale with bars left and right.
+  SDL_SetWindowSize(window_, 960, 300);
   for (int i = 0; i < 50; ++i) {
     SDL_PumpEvents();
     int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);
-    if (w == 1600) break;
+    if (w == 960) break;
     SDL_Delay(10);
   }
   int w = 0, h = 0;
   SDL_GetWindowSize(window_, &w, &h);
-  if (w != 1600 || h != 600) GTEST_SKIP() << "this display did not resize the window";
-  motion(800, 300);
+  if (w != 960 || h != 300) GTEST_SKIP() << "this display did not resize the window";
+  motion(480, 150);
   EXPECT_EQ(engMouseX(), 400);
   EXPECT_EQ(engMouseY(), 300);
-  motion(10, 599);  // over the bar: held to the canvas edge
+  motion(10, 299);  // over the bar: held to the canvas edge
   EXPECT_EQ(engMouseX(), 0);
-  EXPECT_EQ(engMouseY(), 599);
+  EXPECT_EQ(engMouseY(), 598);
   // Half the height: half the scale.
   SDL_SetWindowSize(window_, 400, 300);
   for (int i = 0; i < 50; ++i) {
@@ -178,14 +187,14 @@ TEST_F(gl_render_window, ResizedWindowShowsTheCanvasWithoutAFlip) {
   engColor(255, 0, 0);
   engRect(0, 0, 800, 600, 1);
   engFlip(0);
-  SDL_SetWindowSize(window_, 1600, 600);
+  SDL_SetWindowSize(window_, 960, 300);
   int w = 0, h = 0;
-  for (int i = 0; i < 50 && w != 1600; ++i) {
+  for (int i = 0; i < 50 && w != 960; ++i) {
     SDL_Delay(10);
     engKeyHit(1);  // pumps the window's events, as a waiting loop does
     SDL_GetWindowSize(window_, &w, &h);
   }
-  if (w != 1600 || h != 600) GTEST_SKIP() << "this display did not resize the window";
+  if (w != 960 || h != 300) GTEST_SKIP() << "this display did not resize the window";
   for (int i = 0; i < 5; ++i) {
     SDL_Delay(10);
     engKeyHit(1);
@@ -216,25 +225,241 @@ TEST_F(gl_render_window, ClosingTheWindowEndsTheProgramWithStatusZero) {
       ::testing::ExitedWithCode(0), "");
 }
 
-// Only the lower bound is checked: a flip that waits never returns early, so menus cannot race.
-TEST_F(gl_render_window, WaitingFlipsKeepToTheRefreshRateUnlessUnpaced) {
+// The pacing itself is checked on its own clock (FlipPacer); here the window only has to go on
+// flipping in both ways.
+TEST_F(gl_render_window, WaitingAndUnpacedFlipsBothPresent) {
   t::setUnpacedFlips(false);  // a setting that outlives reset(): other tests turn it on
-  engFlip(1);
-  const auto t0 = std::chrono::steady_clock::now();
-  for (int i = 0; i < 12; ++i) engFlip(1);
-  const double paced = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  SDL_DisplayMode dm{};
-  int rate = SDL_GetCurrentDisplayMode(0, &dm) == 0 && dm.refresh_rate > 0 ? dm.refresh_rate : 60;
-  EXPECT_GE(paced, 12.0 / rate * 0.9) << "12 flips at " << rate << " Hz";
-
+  for (int i = 0; i < 3; ++i) engFlip(1);
   t::setUnpacedFlips(true);
-  engFlip(1);
-  const auto t1 = std::chrono::steady_clock::now();
-  engFlip(1);
-  engFlip(1);
-  const double fast = std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count();
-  EXPECT_LT(fast, paced) << "unpaced flips do not wait";
+  for (int i = 0; i < 3; ++i) engFlip(1);
   t::setUnpacedFlips(false);
+  int cw = 0;
+  t::readCanvas(&cw);
+  EXPECT_EQ(cw, 800);
+}
+
+// ---- the window's edges: destroyed, fullscreen without a window manager, pulled huge -----------
+
+// The X side of the window, through a connection of the test's own (as another program sees it).
+class XPeer {
+ public:
+  XPeer() : d_(XOpenDisplay(nullptr)) {}
+  ~XPeer() {
+    if (d_) XCloseDisplay(d_);
+  }
+  XPeer(const XPeer&) = delete;
+  XPeer& operator=(const XPeer&) = delete;
+  Display* display() const { return d_; }
+  static Window idOf(SDL_Window* w) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+    return info.info.x11.window;
+  }
+  bool geometry(Window w, int& x, int& y, int& width, int& height) const {
+    Window root = 0, child = 0;
+    unsigned uw = 0, uh = 0, border = 0, depth = 0;
+    if (!XGetGeometry(d_, w, &root, &x, &y, &uw, &uh, &border, &depth)) return false;
+    XTranslateCoordinates(d_, w, root, 0, 0, &x, &y, &child);
+    width = static_cast<int>(uw);
+    height = static_cast<int>(uh);
+    return true;
+  }
+  bool windowManager() const {
+    const Atom check = XInternAtom(d_, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool found = XGetWindowProperty(d_, DefaultRootWindow(d_), check, 0, 1, False, XA_WINDOW, &type, &format,
+                                          &n, &after, &data) == Success && n == 1;
+    if (data) XFree(data);
+    return found;
+  }
+  // Windows shown on the screen now (top level, mapped).
+  int shownWindows() const {
+    Window root = 0, parent = 0, *kids = nullptr;
+    unsigned count = 0;
+    int n = 0;
+    if (!XQueryTree(d_, DefaultRootWindow(d_), &root, &parent, &kids, &count)) return 0;
+    for (unsigned i = 0; i < count; ++i) {
+      XWindowAttributes a;
+      if (XGetWindowAttributes(d_, kids[i], &a) && a.map_state == IsViewable) ++n;
+    }
+    if (kids) XFree(kids);
+    return n;
+  }
+
+ private:
+  Display* d_;
+};
+
+TEST_F(gl_render_window, AWindowDestroyedOutrightEndsTheProgramWithStatusZero) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        XPeer peer;
+        const Window id = XPeer::idOf(window_);
+        if (!peer.display() || !id) std::_Exit(4);
+        XDestroyWindow(peer.display(), id);  // as `xdotool windowclose` does
+        XSync(peer.display(), False);
+        for (int i = 0; i < 500; ++i) {  // drawing on goes to a window that is no more
+          engCls();
+          engFlip(0);
+          engKeyHit(1);
+        }
+        std::_Exit(3);  // not reached when the loss is noticed
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// Without a window manager nobody acts on a fullscreen request: the window itself must cover the
+// display, show the whole canvas (the display along its top included), and come back after.
+TEST_F(gl_render_window, AltEnterWithoutAWindowManagerCoversTheDisplayAndComesBack) {
+  XPeer peer;
+  const Window id = XPeer::idOf(window_);
+  ASSERT_TRUE(peer.display() && id) << "needs an X display";
+  if (peer.windowManager()) GTEST_SKIP() << "a window manager runs here";
+  SDL_Rect display{};
+  ASSERT_EQ(SDL_GetDisplayBounds(0, &display), 0);
+  int x0 = 0, y0 = 0, w0 = 0, h0 = 0;
+  ASSERT_TRUE(peer.geometry(id, x0, y0, w0, h0));
+
+  auto drawAndShow = [&] {
+    engColor(255, 0, 0);
+    engRect(0, 0, 800, 20, 1);  // where the display's texts are
+    engColor(0, 255, 0);
+    engRect(0, 580, 800, 20, 1);
+    engFlip(0);
+  };
+  auto expectWholeCanvas = [&](const char* when) {
+    int x = 0, y = 0, w = 0, h = 0;
+    ASSERT_TRUE(peer.geometry(id, x, y, w, h)) << when;
+    int sw = 0, sh = 0;
+    SDL_GetWindowSize(window_, &sw, &sh);
+    EXPECT_EQ(std::make_pair(sw, sh), std::make_pair(w, h)) << when << ": the engine draws for the window's real size";
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    std::uint8_t top[4] = {}, bottom[4] = {};
+    const int scaledH = std::min(h, w * 600 / 800), bar = (h - scaledH) / 2;
+    glReadPixels(w / 2, h - bar - 3, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, top);  // GL counts rows from the bottom
+    glReadPixels(w / 2, bar + 3, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, bottom);
+    EXPECT_EQ(top[0], 255) << when << ": the canvas's top row is shown";
+    EXPECT_EQ(bottom[1], 255) << when << ": the canvas's bottom row is shown";
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  };
+  auto altEnter = [&] {
+    key(SDL_SCANCODE_RETURN, true, false, KMOD_LALT);
+    key(SDL_SCANCODE_RETURN, false, false, KMOD_LALT);
+    EXPECT_EQ(engKeyHit(28), 0);
+    for (int i = 0; i < 3; ++i) drawAndShow();
+  };
+
+  altEnter();
+  int x = 0, y = 0, w = 0, h = 0;
+  ASSERT_TRUE(peer.geometry(id, x, y, w, h));
+  EXPECT_EQ(std::make_tuple(x, y, w, h), std::make_tuple(display.x, display.y, display.w, display.h))
+      << "covers the display";
+  expectWholeCanvas("fullscreen");
+  altEnter();
+  ASSERT_TRUE(peer.geometry(id, x, y, w, h));
+  EXPECT_EQ(std::make_tuple(x, y, w, h), std::make_tuple(x0, y0, w0, h0)) << "back where it was";
+  expectWholeCanvas("windowed again");
+}
+
+TEST_F(gl_render_window, AWindowPulledHugeIsHeldToTheDisplay) {
+  XPeer peer;
+  const Window id = XPeer::idOf(window_);
+  ASSERT_TRUE(peer.display() && id) << "needs an X display";
+  SDL_Rect display{};
+  ASSERT_EQ(SDL_GetDisplayBounds(0, &display), 0);
+  XResizeWindow(peer.display(), id, 32767, 32767);  // as `xdotool windowsize` does
+  XSync(peer.display(), False);
+  for (int i = 0; i < 5; ++i) {
+    engCls();
+    engFlip(0);  // the swap of a drawable that size fails inside the driver
+    engKeyHit(1);
+  }
+  int x = 0, y = 0, w = 0, h = 0;
+  ASSERT_TRUE(peer.geometry(id, x, y, w, h));
+  EXPECT_LE(w, display.w);
+  EXPECT_LE(h, display.h);
+  int cw = 0, ch = 0;
+  t::readCanvas(&cw, &ch);
+  EXPECT_EQ(std::make_pair(cw, ch), std::make_pair(800, 600)) << "the canvas keeps its size";
+}
+
+TEST_F(gl_render_window, TheWindowIsTitledByTheProgram) {
+  engEnd();
+  engAppTitle("A window of its own");
+  engBegin();
+  ASSERT_EQ(engGraphics3D(640, 480, 32, 1), 1);
+  SDL_Window* w = SDL_GL_GetCurrentWindow();
+  ASSERT_NE(w, nullptr);
+  EXPECT_STREQ(SDL_GetWindowTitle(w), "A window of its own");
+  int cw = 0, ch = 0;
+  t::readCanvas(&cw, &ch);
+  EXPECT_EQ(std::make_pair(cw, ch), std::make_pair(640, 480)) << "the canvas is the size asked for";
+  window_ = w;
+}
+
+// The processes a process started (SDL shows its message box from one).
+std::vector<pid_t> childrenOf(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+  std::vector<pid_t> kids;
+  for (pid_t k; in >> k;) kids.push_back(k);
+  return kids;
+}
+
+// While the run-time error box is open the program is already ending; SIGTERM must end it then
+// (SDL otherwise turns it into a quit event the box never reads), and the box with it.
+TEST(gl_render_errorbox, SigtermEndsTheProgramWhileTheErrorBoxIsOpen) {
+  XPeer peer;
+  ASSERT_NE(peer.display(), nullptr);
+  const int before = peer.shownWindows();
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    engBegin();
+    engGraphics3D(320, 240, 32, 1);
+    engRuntimeError("a fatal error, shown in a box");
+    _exit(3);
+  }
+  // Ends what is left of the child and its box, whatever happened.
+  auto cleanUp = [&] {
+    for (pid_t k : childrenOf(child)) kill(k, SIGKILL);
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+  };
+  std::vector<pid_t> box;
+  for (int i = 0; i < 400 && (box.empty() || peer.shownWindows() < before + 2); ++i) {
+    box = childrenOf(child);  // the window and the box are both up
+    usleep(50 * 1000);
+  }
+  if (box.empty() || peer.shownWindows() < before + 2) {
+    cleanUp();
+    FAIL() << "the error box never showed";
+  }
+  kill(child, SIGTERM);
+  int status = 0;
+  pid_t done = 0;
+  for (int i = 0; i < 200 && done == 0; ++i) {
+    done = waitpid(child, &status, WNOHANG);
+    if (done == 0) usleep(50 * 1000);
+  }
+  if (done == 0) {
+    cleanUp();
+    FAIL() << "SIGTERM did not end the program while its error box was open";
+  }
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+  bool boxGone = false;
+  for (int i = 0; i < 100 && !boxGone; ++i) {
+    boxGone = kill(box.front(), 0) != 0;
+    if (!boxGone) usleep(50 * 1000);
+  }
+  if (!boxGone) kill(box.front(), SIGKILL);
+  EXPECT_TRUE(boxGone) << "the box went with the program";
 }
 
 }  // namespace

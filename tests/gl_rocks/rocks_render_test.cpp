@@ -1,14 +1,8 @@
 // The real renderer with asteroid groups, two splits (one just struck, with its spark) and bonus
 // spheres in their glitter. Leaves rocks_shot.bmp in the run folder for a look.
-#include "classes.h"
-#include "engine3d_testing.h"
-
-#include <gtest/gtest.h>
+#include "common/gl_game.h"
 
 #include <cmath>
-#include <stdexcept>
-#include <string>
-#include <vector>
 
 namespace {
 
@@ -59,15 +53,10 @@ Bonus* parkedBonus(Master* m, int kind, float x, float y, float z) {
 // the headless rock tests.
 extern "C" int __lsan_is_turned_off() { return 1; }
 
-TEST(GlRocks, GroupsSplitsAndBonusesAreDrawn) {
-  engine3d::testing::reset();
-  engine3d::testing::setUnpacedFlips(true);
-  engine3d::testing::onRuntimeError([](const std::string& msg) { throw std::runtime_error(msg); });
-  auto* master = new Master(800, 600, 32, 1, true);
-  master->ambientLight(128, 128, 128);
-  setRandSeed(8080u);
-  auto* space = new Space(master);
-  PlShip* player = space->player;
+using GlRocks = GlGame;
+
+TEST_F(GlRocks, GroupsSplitsAndBonusesAreDrawn) {
+  start(8080u);
   player->shield = 0;
   player->shield1->hide();
 
@@ -113,13 +102,7 @@ TEST(GlRocks, GroupsSplitsAndBonusesAreDrawn) {
   for (int i = 0; i < struck->maxast; ++i) smalls += struck->a[i] != nullptr && struck->a[i]->size() == 1;
   EXPECT_EQ(smalls, 5);
 
-  master->render(1.0f);
-  space->drawimages(master);
-  ASSERT_TRUE(engine3d::testing::saveCanvas("rocks_shot.bmp"));
-  int w = 0, h = 0;
-  const auto px = engine3d::testing::readCanvas(&w, &h);
-  ASSERT_EQ(w, 800);
-  ASSERT_EQ(h, 600);
+  shot("rocks_shot.bmp");
 
   // Something lit where each whole rock, the cloud, the new split and each bonus should be.
   struct Spot {
@@ -159,8 +142,4 @@ TEST(GlRocks, GroupsSplitsAndBonusesAreDrawn) {
     }
   EXPECT_GT(changed, 3) << "no glitter drawn around the gun bonus";
   master->flip(1);
-
-  delete space;
-  delete master;
-  engine3d::testing::reset();
 }

@@ -269,7 +269,11 @@ TEST_F(EmitterFileTest, DamagedFilesLoadSafely) {
       for (int step = 0; step < 3; ++step) e->update();
     } catch (const RuntimeErrorThrown& err) {
       bool named = false;
-      for (int i = 0; i < e->images(); ++i) named |= std::string(e->image(i)) == err.what();
+      for (int i = 0; i < e->images(); ++i) {
+        const std::string name = e->image(i);
+        // An empty name is told by the definition file and the name's place in it.
+        named |= name.empty() ? std::string(err.what()).rfind("emitter file ", 0) == 0 : name == err.what();
+      }
       EXPECT_TRUE(named) << err.what();
     }
   }

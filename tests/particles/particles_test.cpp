@@ -214,6 +214,40 @@ TEST_F(ParticleTest, FixedSeedSpawnSequencePinsTheDrawOrder) {
   }
 }
 
+// An emitter left at its defaults launches particles at speed 1.0 along its own orientation with
+// decay 0.1, so each dies on its 10th update, at scale 1.0 and fading and shrinking in full step with
+// its life (both ratios 1.0), with no spin and no gravity.
+TEST_F(ParticleTest, DefaultEmitterParticles) {
+  FXEmitter e(master, 1, nullptr);
+  e.addParticle(img1.c_str());
+  e.setProbability(1);
+  e.position(0, 0, 5, 1);
+  e.update();  // the particle is born
+  const FX* p = e.particle(0);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->vel, 1.0f);
+  EXPECT_EQ(p->decay, 0.1f);
+  EXPECT_EQ(p->scale, 1.0f);
+  EXPECT_EQ(p->size_ratio, 1.0f);
+  EXPECT_EQ(p->alpha_ratio, 1.0f);
+  EXPECT_EQ(p->grav_accel, 0.0f);
+  EXPECT_EQ(p->turnspd, 0.0f);
+  EXPECT_EQ(p->a, 0.0f);
+  const EngEntity first = p->en();
+  for (int n = 1; n <= 9; ++n) {
+    e.update();
+    ASSERT_NE(e.particle(0), nullptr);
+    ASSERT_EQ(e.particle(0)->en(), first) << "died on update " << n;
+  }
+  EXPECT_NEAR(engEntityZ(first, 1), 5 + 9, 1e-4);
+  EXPECT_NEAR(node(first)->spriteSX, 0.2f, 1e-5);  // drawn with the life it had before its 9th update
+  EXPECT_NEAR(node(first)->alpha, 0.2f, 1e-5);
+  e.update();  // its 10th: it dies, and a fresh particle takes the slot at once
+  EXPECT_EQ(node(first), nullptr);
+  ASSERT_NE(e.particle(0), nullptr);
+  EXPECT_NE(e.particle(0)->en(), first);
+}
+
 TEST_F(ParticleTest, ADyingParticleFreesItsSlotForTheSameUpdate) {
   FXEmitter e(master, 4, nullptr);
   e.addParticle(img1.c_str());
@@ -367,6 +401,45 @@ TEST_F(ParticleTest, StreamOfDurationFiveSpawnsOnUpdatesOneToFiveOnly) {
   EXPECT_EQ(r2.spawnsPerUpdate, (std::vector<int>{10, 0, 0, 0, 0}));
   EXPECT_EQ(r2.finishedOn, 5);
   EXPECT_EQ(r2.lastDeathOn, 5);
+}
+
+// A burst's duration is never counted down: every slot fires however long the burst takes.
+TEST_F(ParticleTest, BurstNeverCountsItsDurationDown) {
+  Explosion x(master, 25, 0, 3, nullptr);
+  x.addParticle(img1.c_str());
+  x.setProbability(4);
+  x.decay(0.2f, 0.5f);
+  x.start();
+  int updates = 0;
+  std::set<int> fired;
+  while (x.update() && updates < 500) {
+    ++updates;
+    ASSERT_EQ(x.duration(), 3) << "update " << updates;
+    ASSERT_TRUE(x.emitting()) << "update " << updates;
+    for (int i = 0; i < 25; ++i)
+      if (x.particle(i)) fired.insert(i);
+  }
+  EXPECT_GT(updates, 3);
+  EXPECT_EQ(fired.size(), 25u);
+}
+
+// A kind other than 0 (burst) or 1 (timed stream) streams for ever: it never stops emitting, never
+// counts down and never reports that it has finished.
+TEST_F(ParticleTest, OtherKindsStreamForEver) {
+  for (int kind : {2, 7, -1}) {
+    SCOPED_TRACE("kind " + std::to_string(kind));
+    Explosion x(master, 6, kind, 2, nullptr);
+    x.addParticle(img1.c_str());
+    x.setProbability(1);
+    x.decay(1, 1);  // each particle lives one update, so only new spawns keep it going
+    x.start();
+    for (int n = 1; n <= 60; ++n) {
+      ASSERT_TRUE(x.update()) << "update " << n;
+      ASSERT_EQ(x.liveParticles(), 6) << "update " << n;
+    }
+    EXPECT_EQ(x.duration(), 2);
+    EXPECT_TRUE(x.emitting());
+  }
 }
 
 TEST_F(ParticleTest, WaitingExplosionSpawnsNothingAndZeroSlotsFinishAtOnce) {

@@ -52,6 +52,8 @@ class Bot {
         leftTable = true;
       }
       return;
+    } else if (hasText(f, "GAME OVER")) {
+      see('O');  // the ship was lost: the overlay passes by itself
     } else if (!typedName) {
       see('N');
       // The name entry: nothing of the other screens is drawn.
@@ -61,8 +63,8 @@ class Bot {
   }
 
   // The screens seen, one capital each time the screen changes (Menu, Game, Pause, Instructions,
-  // Table, Name entry), and the bot's menu moves in small letters (play, instructions, high scores,
-  // a click on nothing, Enter, Esc): the last of them tell how a run ended.
+  // Table, Name entry, game Over), and the bot's menu moves in small letters (play, instructions,
+  // high scores, a click on nothing, Enter, Esc): the last of them tell how a run ended.
   std::string trail;
 
   long steps = 0;   // game steps seen

@@ -1,4 +1,4 @@
-// Textures: the sky, the shield bubble, the lettered bonus spheres and the space dust.
+// Textures: the sky, the shield bubble, the bonus spheres with their words and the space dust.
 #include "assetgen.h"
 
 #include <algorithm>
@@ -96,18 +96,22 @@ void shield(Out& out) {
   save24(out, "textures/shield.bmp", c);
 }
 
-// A bonus sphere: its word twice around it, bright on a dark band of its colour. The sphere is
-// drawn additively from both sides, so the far copy shows through mirrored: the two copies sit
-// half a turn apart and at different heights, so that the ghost of one never covers the other.
-void bonus(Out& out, const std::string& rel, const std::string& word, Col col) {
+// A bonus: a glowing sphere with its word on a second sphere just like it. The glow is drawn from
+// both sides, so it carries no lettering (the far side would show it mirrored); the word's sphere
+// shows only the faces turned to the viewer, black elsewhere so that adding it changes nothing
+// there. Two copies half a turn apart keep one word in front whichever way the bonus has turned.
+void bonus(Out& out, const std::string& rel, const std::string& labelRel, const std::string& word, Col col) {
   const int W = 256, H = 128;
-  const int rows[2] = {40, 88};  // centre lines of the two copies
+  // Kinds of one colour (500 and 1000) still differ in the grain of their glow.
+  unsigned hash = 505;  // unsigned: a long word wraps instead of overflowing
+  for (char ch : word) hash = hash * 31u + static_cast<unsigned char>(ch);
+  const int seed = static_cast<int>(hash & 0xFFFF);
   Canvas c(W, H);
   for (int y = 0; y < H; ++y)
     for (int x = 0; x < W; ++x) {
       float v = (y + 0.5f) / H;
       float band = std::exp(-std::pow((v - 0.5f) / 0.3f, 2.0f));
-      float n = fbm(x / float(W), v, 4, 3, 505);
+      float n = fbm(x / float(W), v, 4, 3, seed);
       Col base = scale(col, 0.05f + 0.1f * band + 0.05f * n);  // dim: both faces add up
       float* p = c.at(x, y);
       p[0] = base.r;
@@ -115,9 +119,14 @@ void bonus(Out& out, const std::string& rel, const std::string& word, Col col) {
       p[2] = base.b;
       p[3] = 1;
     }
-  // Thin rim lines above and below the lettering.
+  // Thin rim lines above and below where the lettering runs.
   for (int x = 0; x < W; ++x)
-    for (int y : {18, 19, 108, 109}) c.add(x, y, col, 0.5f);
+    for (int y : {34, 35, 92, 93}) c.add(x, y, col, 0.5f);
+  save24(out, rel, c);
+
+  Canvas label(W, H);
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) label.at(x, y)[3] = 1;
   TextStyle st;
   st.face = Face::SansBold;
   st.size = 40;
@@ -126,11 +135,11 @@ void bonus(Out& out, const std::string& rel, const std::string& word, Col col) {
   st.col = mix(col, {1, 1, 1}, 0.6f);
   st.glowCol = col;
   st.glowStrength = 1.0f;
-  int th = textHeight(st);
-  // One copy faces the viewer when the sphere is unturned (u = 0.5 faces -z), the other the back.
-  addText(c, word, W / 2, rows[0] - th / 2, st, 0, 1.0f);
-  addText(c, word, 0, rows[1] - th / 2, st, 0, 1.0f);
-  save24(out, rel, c);
+  const int th = textHeight(st);
+  // u = 0.5 faces -z, the way the player looks at an unturned bonus; u = 0 faces away.
+  addText(label, word, W / 2, H / 2 - th / 2, st, 0, 1.0f);
+  addText(label, word, 0, H / 2 - th / 2, st, 0, 1.0f);
+  save24(out, labelRel, label);
 }
 
 // Dust: a few grains and a wisp of haze; alpha carries the shape, the grains are pale.
@@ -260,15 +269,15 @@ void makeModelTextures(Out& out) {
 void makeTextures(Out& out) {
   sky(out);
   shield(out);
-  bonus(out, "textures/bonus500.bmp", "500", rgb(255, 210, 60));
-  bonus(out, "textures/bonus1000.bmp", "1000", rgb(255, 210, 60));
-  bonus(out, "textures/bonusslow.bmp", "SLOW", rgb(80, 140, 255));
-  bonus(out, "textures/bonusfast.bmp", "FAST", rgb(255, 70, 60));
-  bonus(out, "textures/bonusrapidfire.bmp", "RAPID", rgb(255, 150, 30));
-  bonus(out, "textures/bonusshield.bmp", "SHIELD", pal::cyan);
-  bonus(out, "textures/bonushull.bmp", "HULL", rgb(90, 255, 120));
-  bonus(out, "textures/bonusreset.bmp", "RESET", rgb(200, 220, 230));
-  bonus(out, "textures/bonusgun.bmp", "GUN", rgb(200, 90, 255));
+  bonus(out, "textures/bonus500.bmp", "textures/bonuslabel500.bmp", "500", rgb(255, 210, 60));
+  bonus(out, "textures/bonus1000.bmp", "textures/bonuslabel1000.bmp", "1000", rgb(255, 210, 60));
+  bonus(out, "textures/bonusslow.bmp", "textures/bonuslabelslow.bmp", "SLOW", rgb(80, 140, 255));
+  bonus(out, "textures/bonusfast.bmp", "textures/bonuslabelfast.bmp", "FAST", rgb(255, 70, 60));
+  bonus(out, "textures/bonusrapidfire.bmp", "textures/bonuslabelrapidfire.bmp", "RAPID", rgb(255, 150, 30));
+  bonus(out, "textures/bonusshield.bmp", "textures/bonuslabelshield.bmp", "SHIELD", pal::cyan);
+  bonus(out, "textures/bonushull.bmp", "textures/bonuslabelhull.bmp", "HULL", rgb(90, 255, 120));
+  bonus(out, "textures/bonusreset.bmp", "textures/bonuslabelreset.bmp", "RESET", rgb(200, 220, 230));
+  bonus(out, "textures/bonusgun.bmp", "textures/bonuslabelgun.bmp", "GUN", rgb(200, 90, 255));
   for (int i = 0; i < 10; ++i) dust(out, i);
 }
 

@@ -1,6 +1,8 @@
 // Fonts: a face name plus bold / italic is resolved to a file by fontconfig (which maps "Times",
 // "Arial" and the like onto installed metric-compatible faces) and opened by SDL_ttf at the
-// requested pixel height. Records are cached by every parameter.
+// requested pixel height. Records are cached by every parameter. Where no font can be found at
+// all, the built-in bitmap font stands in, so that text still shows.
+#include "assets/builtin_font.h"
 #include "core/state.h"
 
 #include <SDL_ttf.h>
@@ -53,6 +55,18 @@ bool resolve(const std::string& family, bool bold, bool italic, Resolved& out) {
   return ok;
 }
 
+// The built-in font at about `height` pixels; said once, since every text would otherwise say it.
+TTF_Font* openBuiltin(int height) {
+  static bool told = false;
+  if (!told) {
+    std::fprintf(stderr, "engine3d: no font found through fontconfig; text uses the built-in bitmap font\n");
+    told = true;
+  }
+  const std::string& bdf = builtinFontBdf(builtinFontScale(height));
+  SDL_RWops* rw = SDL_RWFromConstMem(bdf.data(), static_cast<int>(bdf.size()));
+  return rw ? TTF_OpenFontRW(rw, 1, 0) : nullptr;
+}
+
 }  // namespace
 
 std::shared_ptr<FontRec> loadFontRec(const std::string& name, int height, bool bold, bool italic, bool underline) {
@@ -64,15 +78,24 @@ std::shared_ptr<FontRec> loadFontRec(const std::string& name, int height, bool b
     std::fprintf(stderr, "engine3d: cannot load font %s: %s\n", name.c_str(), TTF_GetError());
     return nullptr;
   }
-  Resolved r;
-  if (height <= 0 || !resolve(name.empty() || name == "default" ? std::string("sans-serif") : name, bold, italic, r)) {
+  if (height <= 0) {
     std::fprintf(stderr, "engine3d: cannot load font %s at height %d\n", name.c_str(), height);
     return nullptr;
   }
-  TTF_Font* ttf = TTF_OpenFontIndex(r.path.c_str(), height, r.index);
+  Resolved r;
+  TTF_Font* ttf = nullptr;
+  if (resolve(name.empty() || name == "default" ? std::string("sans-serif") : name, bold, italic, r)) {
+    ttf = TTF_OpenFontIndex(r.path.c_str(), height, r.index);
+    if (!ttf) std::fprintf(stderr, "engine3d: cannot load font %s (%s): %s\n", name.c_str(), r.path.c_str(), TTF_GetError());
+  }
   if (!ttf) {
-    std::fprintf(stderr, "engine3d: cannot load font %s (%s): %s\n", name.c_str(), r.path.c_str(), TTF_GetError());
-    return nullptr;
+    r = Resolved{};
+    r.path = "(built-in)";
+    ttf = openBuiltin(height);
+    if (!ttf) {
+      std::fprintf(stderr, "engine3d: cannot load font %s: %s\n", name.c_str(), TTF_GetError());
+      return nullptr;
+    }
   }
   // Styles the chosen face lacks are synthesised.
   int style = TTF_STYLE_NORMAL;
@@ -102,5 +125,17 @@ std::shared_ptr<FontRec> defaultFont() {
 }
 
 void clearFontCache() { g_fonts.clear(); }
+
+bool measureText(const FontRec& font, const std::string& utf8, int& w, int& h) {
+  w = h = 0;
+  if (!font.ttf) return false;
+  if (utf8.empty()) {
+    h = TTF_FontHeight(font.ttf);
+    return true;
+  }
+  return TTF_SizeUTF8(font.ttf, utf8.c_str(), &w, &h) == 0;
+}
+
+int fontLineHeight(const FontRec& font) { return font.ttf ? TTF_FontHeight(font.ttf) : 0; }
 
 }  // namespace engine3d

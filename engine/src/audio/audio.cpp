@@ -11,6 +11,7 @@
 // tell, and the frame record names the sounds either way.
 #include "audio/audio.h"
 
+#include "assets/asset_file.h"
 #include "audio/mixer.h"
 #include "core/state.h"
 
@@ -201,17 +202,21 @@ bool convert(const Uint8* buf, std::uint32_t frames, const SDL_AudioSpec& spec, 
 }
 
 SoundPtr decode(const std::string& file, const char* what, bool looping) {
-  // SDL's word for a file that cannot be opened says nothing useful, so the open is tried first.
-  if (std::FILE* f = std::fopen(file.c_str(), "rb")) {
-    std::fclose(f);
-  } else {
-    std::fprintf(stderr, "engine3d: cannot load %s %s: %s\n", what, file.c_str(), std::strerror(errno));
+  // Read as every asset is (without blocking, regular files only: a FIFO in a sound's place must
+  // not hang) and handed to SDL from memory; SDL's word for a file that cannot be opened says
+  // nothing useful anyway.
+  std::vector<std::uint8_t> bytes;
+  FileStamp stamp;
+  std::string why;
+  if (readAsset(file, bytes, stamp, why) && bytes.empty()) why = "the file is empty";
+  if (!why.empty()) {
+    std::fprintf(stderr, "engine3d: cannot load %s %s: %s\n", what, file.c_str(), why.c_str());
     return nullptr;
   }
   SDL_AudioSpec spec{};
   Uint8* buf = nullptr;
   Uint32 len = 0;
-  if (!SDL_LoadWAV(file.c_str(), &spec, &buf, &len)) {
+  if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1, &spec, &buf, &len)) {
     std::fprintf(stderr, "engine3d: cannot load %s %s: %s\n", what, file.c_str(), SDL_GetError());
     return nullptr;
   }

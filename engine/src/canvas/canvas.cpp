@@ -2,8 +2,6 @@
 // Each call goes to the backend and into the frame record the testing hooks hand out.
 #include "core/state.h"
 
-#include <SDL_ttf.h>
-
 #include <algorithm>
 
 namespace engine3d {
@@ -57,16 +55,6 @@ std::string sanitizeUtf8(std::string_view s) {
     }
   }
   return out;
-}
-
-bool measureText(const FontRec& font, const std::string& utf8, int& w, int& h) {
-  w = h = 0;
-  if (!font.ttf) return false;
-  if (utf8.empty()) {
-    h = TTF_FontHeight(font.ttf);
-    return true;
-  }
-  return TTF_SizeUTF8(font.ttf, utf8.c_str(), &w, &h) == 0;
 }
 
 }  // namespace engine3d
@@ -140,7 +128,7 @@ void engFreeFont(EngFont font) {
 
 int engFontHeight() {
   FontRec* font = currentFont();
-  return font && font->ttf ? TTF_FontHeight(font->ttf) : 0;
+  return font ? fontLineHeight(*font) : 0;
 }
 
 int engStringWidth(const char* text) {

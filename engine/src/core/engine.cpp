@@ -3,8 +3,6 @@
 #include "audio/audio.h"
 #include "core/state.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -85,6 +83,22 @@ void idleSleep() {
   sleepUntilClock(clockNow() + 0.001);
 }
 
+InputCall::InputCall() { ++g_engine.inputCalls; }
+InputCall::~InputCall() { --g_engine.inputCalls; }
+
+void InputCall::finish() const {
+  if (g_engine.input.closed && g_engine.inputCalls == 1) endClosedProgram();
+}
+
+void endClosedProgram() {
+  Engine& E = g_engine;
+  shutdownAudio();          // the device's thread must not mix on through exit's destructors
+  if (E.be) E.be->close();  // the window and its context go now, not in exit's static destructors
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::exit(0);
+}
+
 }  // namespace engine3d
 
 using namespace engine3d;
@@ -119,6 +133,7 @@ void engEnd() {
     E.be.reset();
   }
   E.clockBase = 0;
+  E.canvasW = E.canvasH = 0;
   E.inputLine.clear();
   E.frame = testing::Frame{1, false, {}, {}, {}, {}, {}, {}};
   resetInputState();
@@ -129,6 +144,9 @@ namespace {
 int openGraphics(int width, int height, int mode) {
   Engine& E = g_engine;
   if (E.be) return 1;
+  const std::string what =
+      "engine3d: cannot open the " + std::to_string(width) + " x " + std::to_string(height) + " display: ";
+  if (width < 1 || height < 1) engRuntimeError((what + "width and height must be at least 1").c_str());
   std::unique_ptr<Backend> be;
   if (headlessWanted()) {
     be = makeHeadlessBackend();
@@ -139,19 +157,19 @@ int openGraphics(int width, int height, int mode) {
       be = makeHeadlessBackend();
     }
   }
-  if (!be->open(width, height, mode)) {
-    const char* why = SDL_GetError();
-    std::string msg = "engine3d: cannot open the " + std::to_string(width) + " x " + std::to_string(height) +
-                      " display" + (why && *why ? std::string(": ") + why : std::string());
+  const std::string why = be->open(width, height, mode, windowSetup().title);
+  if (!why.empty()) {
     be.reset();
-    engRuntimeError(msg.c_str());
-    return 0;
+    engRuntimeError((what + why).c_str());
   }
   E.be = std::move(be);
+  E.be->canvasSize(E.canvasW, E.canvasH);
   E.clockBase = E.be->seconds();
   return 1;
 }
 }  // namespace
+
+void engAppTitle(const char* title) { windowSetup().title = title ? title : ""; }
 
 int engGraphics3D(int width, int height, int depth, int mode) { return openGraphics(width, height, mode); }
 int engGraphics(int width, int height, int depth, int mode) { return openGraphics(width, height, mode); }
@@ -181,14 +199,16 @@ void engRuntimeError(const char* text) {
   const std::string msg = text ? text : "";
   if (E.errorHook) {
     auto hook = E.errorHook;  // the hook may replace itself
-    hook(msg);
-    return;
+    hook(msg);                // throws, or ends the test
+    // A hook that returns would leave the caller going on past a fatal error: end as without one.
+    std::fprintf(stderr, "engine3d: the onRuntimeError hook returned; it must throw or end the program\n");
   }
   // One line: a message with line breaks would otherwise spread over several.
   std::string line = msg;
   std::replace(line.begin(), line.end(), '\n', ' ');
   std::fprintf(stderr, "%s\n", line.c_str());
   std::fflush(stderr);
+  shutdownAudio();  // silence while the box is up, and no mixing on through exit
   if (E.be && !E.be->headless()) {
     E.be->message(msg);
     E.be->close();  // the window goes now, not in the static destructors that exit() runs
@@ -208,6 +228,7 @@ void engRenderWorld(float tween) {
 
 void engFlip(int vwait) {
   Engine& E = g_engine;
+  InputCall call;
   if (E.flipHook) {
     auto hook = E.flipHook;
     hook(E.frame);
@@ -223,6 +244,7 @@ void engFlip(int vwait) {
   E.frame.number = next;
   markActivity(E);
   pumpInput();
+  call.finish();
 }
 
 void engCls() {
@@ -310,14 +332,50 @@ std::vector<std::uint8_t> readCanvas(int* width, int* height) {
   return px;
 }
 
+namespace {
+void putLE(std::vector<std::uint8_t>& out, std::uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+}  // namespace
+
 bool saveCanvas(const std::string& bmpPath) {
   int w = 0, h = 0;
   std::vector<std::uint8_t> px = readCanvas(&w, &h);
   if (px.empty() || w <= 0 || h <= 0) return false;
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(px.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
-  if (!s) return false;
-  const bool ok = SDL_SaveBMP(s, bmpPath.c_str()) == 0;
-  SDL_FreeSurface(s);
+  // 24-bit BMP, rows bottom up and padded to four bytes: the canvas is opaque, so alpha is left out.
+  const std::uint32_t row = (static_cast<std::uint32_t>(w) * 3 + 3) & ~3u;
+  const std::uint32_t pixelBytes = row * static_cast<std::uint32_t>(h), headers = 14 + 40;
+  std::vector<std::uint8_t> out;
+  out.reserve(headers + pixelBytes);
+  out.push_back('B');
+  out.push_back('M');
+  putLE(out, headers + pixelBytes, 4);
+  putLE(out, 0, 4);  // reserved
+  putLE(out, headers, 4);
+  putLE(out, 40, 4);  // BITMAPINFOHEADER
+  putLE(out, static_cast<std::uint32_t>(w), 4);
+  putLE(out, static_cast<std::uint32_t>(h), 4);
+  putLE(out, 1, 2);   // planes
+  putLE(out, 24, 2);  // bits per pixel
+  putLE(out, 0, 4);   // no compression
+  putLE(out, pixelBytes, 4);
+  putLE(out, 2835, 4);  // 72 dpi, both ways
+  putLE(out, 2835, 4);
+  putLE(out, 0, 4);
+  putLE(out, 0, 4);
+  for (int y = h - 1; y >= 0; --y) {
+    const std::uint8_t* p = px.data() + static_cast<std::size_t>(y) * w * 4;
+    for (int x = 0; x < w; ++x, p += 4) {
+      out.push_back(p[2]);
+      out.push_back(p[1]);
+      out.push_back(p[0]);
+    }
+    for (std::uint32_t pad = static_cast<std::uint32_t>(w) * 3; pad < row; ++pad) out.push_back(0);
+  }
+  std::FILE* f = std::fopen(bmpPath.c_str(), "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
+  if (std::fclose(f) != 0) ok = false;
   return ok;
 }
 

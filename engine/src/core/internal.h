@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct _TTF_Font;
@@ -44,14 +45,14 @@ struct TextureRec {
   int flags = 0;
   int w = 0, h = 0;
   bool hasAlpha = false;  // the file had an alpha channel
-  std::vector<std::uint8_t> rgba;
+  std::vector<std::uint8_t> rgba;  // emptied by the OpenGL backend once the driver has a copy
   std::uint32_t gpu = 0;  // backend's object, 0 until uploaded
 };
 
 struct ImageRec {  // a 2D picture; pixels shared per file
   std::string file;
   int w = 0, h = 0;
-  std::vector<std::uint8_t> rgba;
+  std::vector<std::uint8_t> rgba;  // emptied by the OpenGL backend once the driver has a copy
   std::uint32_t gpu = 0;
 };
 struct ImageInst {  // what an EngImage handle names
@@ -90,11 +91,20 @@ struct MeshData {
   Vec3 boundsMin, boundsMax;
 };
 
-// Asset loaders shared by the core and the backends. Each caches by file and parameters and
-// returns null on failure after writing one line naming the file to stderr.
-std::shared_ptr<TextureRec> loadTextureFile(const std::string& file, int flags);  // core (assets/)
-std::shared_ptr<ImageRec> loadImageFile(const std::string& file);                 // core (assets/)
-std::shared_ptr<MeshData> loadMeshFile(const std::string& file);  // assimp (assets/mesh_assimp.cpp)
+// Asset loaders shared by the core and the backends (assets/). Each caches by file and parameters
+// and returns null on failure with the reason in `why`; the forms without `why` write one line
+// naming the file and the reason to stderr instead.
+std::shared_ptr<TextureRec> loadTextureFile(const std::string& file, int flags, std::string& why);
+std::shared_ptr<TextureRec> loadTextureFile(const std::string& file, int flags);
+std::shared_ptr<ImageRec> loadImageFile(const std::string& file, std::string& why);
+std::shared_ptr<ImageRec> loadImageFile(const std::string& file);
+std::shared_ptr<MeshData> loadMeshFile(const std::string& file, std::string& why);  // .x (assets/xfile_*)
+std::shared_ptr<MeshData> loadMeshFile(const std::string& file);
+// A .x model from bytes in memory (not cached); `file` places the textures it names.
+std::shared_ptr<MeshData> readMeshBytes(const std::uint8_t* data, std::size_t size, const std::string& file,
+                                        std::string& why);
+void reportLoadFailure(const char* what, std::string_view file, const std::string& why);  // the stderr line
+void clearMeshCache();
 std::shared_ptr<MeshData> cubeMesh();                  // faces -1..1, facing out
 std::shared_ptr<MeshData> sphereMesh(int segments);    // radius 1
 std::shared_ptr<MeshData> copyMesh(const MeshData& m); // an entity's own copy, with a new uid
@@ -161,12 +171,14 @@ struct Input {
   int pressX[4] = {}, pressY[4] = {};  // where each button was last pressed, canvas pixels
   std::string typed;  // text typed since the last read by engInput ('\n' = Enter, '\b' = Backspace)
   bool changed = false;  // something arrived at the last pump
+  bool closed = false;   // the window was closed or destroyed: the program is ending (engine3d.h)
 };
 
 // ---- backend -----------------------------------------------------------------------------------
 // What the program asked of its window, before or after opening it; kept across engBegin and engEnd
 // (the program says it before the engine starts). The platform keeps `fullscreen` true to the window.
 struct WindowSetup {
+  std::string title = "engine3d";  // of the window and of message boxes
   std::string icon;
   bool fullscreen = false;
   void (*onFullscreen)(int) = nullptr;
@@ -181,15 +193,20 @@ class Backend {
  public:
   virtual ~Backend() = default;
   virtual bool headless() const = 0;
-  virtual bool open(int width, int height, int mode) = 0;  // window and context
+  // Opens the window, titled `title`, and its context for a canvas of width x height (both at
+  // least 1). Returns "" when open, else the reason it is not, in a few words for a message.
+  virtual std::string open(int width, int height, int mode, const std::string& title) = 0;
   virtual void close() = 0;
-  // Takes in pending window events into `in` (keys, mouse, text). Closing the window exits(0).
+  // The canvas as opened: smaller than asked where the driver cannot hold the size asked for.
+  virtual void canvasSize(int& width, int& height) const = 0;
+  // Takes in pending window events into `in` (keys, mouse, text, and in.closed when the window was
+  // closed or destroyed). Never ends the program itself.
   virtual void pump(Input& in) = 0;
   virtual double seconds() = 0;           // monotonic clock
   virtual void sleepUntil(double t) = 0;  // blocks (virtual clock: advances)
   virtual void message(const std::string& text) = 0;  // message box when a window is open
 
-  // Drawing into the 800 x 600 canvas; coordinates are canvas pixels, already resolved.
+  // Drawing into the canvas; coordinates are canvas pixels, already resolved.
   virtual void cls() = 0;
   virtual void renderWorld(const Scene& scene) = 0;
   virtual void line(int x1, int y1, int x2, int y2, Rgb c) = 0;

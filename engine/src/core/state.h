@@ -75,7 +75,7 @@ struct TimerRec {
 
 // Scripted input from the testing hooks; a Barrier ends what one pump delivers.
 struct TestEvent {
-  enum Type { Press, Release, Move, MouseDown, MouseUp, Text, Barrier } type;
+  enum Type { Press, Release, Move, MouseDown, MouseUp, Text, Close, Barrier } type;
   int a = 0, b = 0;
   std::string text;
 };
@@ -95,6 +95,8 @@ struct Engine {
   Input input;
   std::unique_ptr<Backend> be;
   bool begun = false;
+  int canvasW = 0, canvasH = 0;    // as opened by engGraphics3D; 0 before
+  int inputCalls = 0;              // public calls taking in window events now running (nested)
 
   // clock: now() = backend seconds - clockBase
   double clockBase = 0;
@@ -142,6 +144,18 @@ inline void markActivity(Engine& e) {
 }
 
 // core
+// Brackets a public call that takes in window events. When the window has been closed, the
+// outermost such call ends the program as its last step (finish), after its own work is done;
+// engine3d.h says what runs then.
+class InputCall {
+ public:
+  InputCall();
+  ~InputCall();
+  InputCall(const InputCall&) = delete;
+  InputCall& operator=(const InputCall&) = delete;
+  void finish() const;
+};
+[[noreturn]] void endClosedProgram();
 void sleepUntilClock(double seconds);  // engine clock (since engBegin); runs scheduled calls on the way
 double clockNow();
 void runDueScheduled();
@@ -153,6 +167,7 @@ void resetInputState();
 
 // assets
 std::shared_ptr<TextureRec> findTexture(std::string_view file, int flags);  // no allocation when cached
+std::shared_ptr<TextureRec> findTexture(std::string_view file, int flags, std::string& why);
 std::shared_ptr<FontRec> loadFontRec(const std::string& name, int height, bool bold, bool italic,
                                      bool underline);
 std::shared_ptr<FontRec> defaultFont();
@@ -162,7 +177,9 @@ void clearFontCache();
 
 // canvas
 std::string sanitizeUtf8(std::string_view s);  // invalid bytes become U+FFFD
+// fonts (assets/): text size and line height in a loaded font
 bool measureText(const FontRec& font, const std::string& utf8, int& w, int& h);
+int fontLineHeight(const FontRec& font);
 
 // scene
 void releaseOwnMesh(Node& n);

@@ -1,5 +1,10 @@
 // The 2D layer: lines, rectangles, ovals, points, pictures and text over the canvas, all queued
 // into one vertex stream and drawn in as few calls as the textures allow.
+//
+// Every fragment is the vertex colour times one texel: shapes and text share the text atlas (its
+// first texel is white, its runs are coverage swizzled to white with alpha), pictures bring their
+// own texture with a white vertex colour. Masked pictures are the only ones that test their texels,
+// in a program of their own, so nothing else branches per fragment.
 #include "gl/gl_internal.h"
 
 #include <SDL.h>
@@ -8,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace engine3d::gl {
 
@@ -16,49 +22,53 @@ const char* kVs = R"(#version 330 core
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aCol;
-layout(location = 3) in float aMode;
 uniform vec2 uScale;  // 2 / canvas size
 out vec2 vUv;
 out vec4 vCol;
-flat out float vMode;
 void main() {
   gl_Position = vec4(aPos.x * uScale.x - 1.0, 1.0 - aPos.y * uScale.y, 0.0, 1.0);
   vUv = aUv;
   vCol = aCol;
-  vMode = aMode;
 }
 )";
-const char* kFs = R"(#version 330 core
+const char* kPlainFs = R"(#version 330 core
 in vec2 vUv;
 in vec4 vCol;
-flat in float vMode;
+uniform sampler2D uTex;
+out vec4 oCol;
+void main() { oCol = vCol * texture(uTex, vUv); }
+)";
+// The mask colour travels in the vertex colour; an exact match is cut out.
+const char* kMaskedFs = R"(#version 330 core
+in vec2 vUv;
+in vec4 vCol;
 uniform sampler2D uTex;
 out vec4 oCol;
 void main() {
-  if (vMode < 0.5) { oCol = vCol; return; }
   vec4 t = texture(uTex, vUv);
-  if (vMode < 1.5) { oCol = t; return; }
-  if (vMode < 2.5) {
-    // the mask colour travels in the vertex colour; exact match is cut out
-    if (all(lessThan(abs(t.rgb - vCol.rgb), vec3(0.5 / 255.0)))) discard;
-    oCol = t;
-    return;
-  }
-  oCol = vec4(vCol.rgb, vCol.a * t.a);
+  if (all(lessThan(abs(t.rgb - vCol.rgb), vec3(0.5 / 255.0)))) discard;
+  oCol = t;
 }
 )";
 
 std::uint8_t u8(int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); }
+
+// Text runs start small and grow to this before the atlas starts over.
+constexpr int kAtlasStartW = 1024, kAtlasStartH = 256, kAtlasMaxW = 2048, kAtlasMaxH = 1024;
+constexpr std::size_t kMaxRuns = 4096;  // bounded even when every run is tiny
 }  // namespace
 
 bool Canvas2D::init(int canvasW, int canvasH) {
   cw_ = canvasW;
   ch_ = canvasH;
-  prog_ = compileProgram("2d", kVs, kFs);
-  if (!prog_) return false;
-  locScale_ = glGetUniformLocation(prog_, "uScale");
-  glUseProgram(prog_);
-  glUniform1i(glGetUniformLocation(prog_, "uTex"), 0);
+  for (int p = 0; p < kPrograms; ++p) {
+    prog_[p] = compileProgram(p == kPlain ? "2d" : "2d masked", kVs, p == kPlain ? kPlainFs : kMaskedFs);
+    if (!prog_[p]) return false;
+    locScale_[p] = glGetUniformLocation(prog_[p], "uScale");
+    glUseProgram(prog_[p]);
+    glUniform1i(glGetUniformLocation(prog_[p], "uTex"), 0);
+    glUniform2f(locScale_[p], 2.f / cw_, 2.f / ch_);
+  }
 
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &vbo_);
@@ -70,73 +80,165 @@ bool Canvas2D::init(int canvasW, int canvasH) {
   glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vert), reinterpret_cast<void*>(offsetof(Vert, u)));
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vert), reinterpret_cast<void*>(offsetof(Vert, r)));
-  glEnableVertexAttribArray(3);
-  glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(Vert), reinterpret_cast<void*>(offsetof(Vert, mode)));
   glBindVertexArray(0);
-
-  const std::uint8_t white[4] = {255, 255, 255, 255};
-  glGenTextures(1, &whiteTex_);
-  glBindTexture(GL_TEXTURE_2D, whiteTex_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-
-  glGenTextures(1, &atlas_);
-  glBindTexture(GL_TEXTURE_2D, atlas_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlasW_, atlasH_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  atlasReset();
   return true;
 }
 
 void Canvas2D::shutdown() {
   discard();
-  if (prog_) glDeleteProgram(prog_);
+  for (GLuint& p : prog_) {
+    if (p) glDeleteProgram(p);
+    p = 0;
+  }
   if (vbo_) glDeleteBuffers(1, &vbo_);
   if (vao_) glDeleteVertexArrays(1, &vao_);
   if (atlas_) glDeleteTextures(1, &atlas_);
-  if (whiteTex_) glDeleteTextures(1, &whiteTex_);
-  prog_ = vbo_ = vao_ = atlas_ = whiteTex_ = 0;
+  vbo_ = vao_ = atlas_ = 0;
   vboBytes_ = 0;
   runs_.clear();
+  last_ = {};
+  pendingClear_ = fromClear_ = false;
 }
 
-void Canvas2D::useTexture(GLuint tex) {
-  if (segs_.empty() || (tex != 0 && segs_.back().tex != 0 && segs_.back().tex != tex)) {
-    segs_.push_back({tex, verts_.size()});
-  } else if (tex != 0 && segs_.back().tex == 0) {
-    segs_.back().tex = tex;  // a run of solid shapes adopts the first texture that follows
+// ---- the frame ---------------------------------------------------------------------------------
+
+void Canvas2D::clear() {
+  discard();
+  pendingClear_ = true;
+  fromClear_ = true;
+}
+
+void Canvas2D::canvasDrawnOver() {
+  discard();
+  pendingClear_ = false;
+  fromClear_ = false;
+  drawnSincePresent_ = true;
+  last_.valid = false;  // the canvas no longer holds that frame
+}
+
+bool Canvas2D::finishFrame(const TextureRegistry& reg) {
+  const bool comparable = fromClear_ && pendingClear_;  // a clear, then only what is queued
+  const bool same = comparable && last_.valid && last_.atlasGen == atlasGen_ &&
+                    last_.texGen == reg.generation() && last_.verts == verts_ && last_.segs == segs_;
+  const bool nothing = !pendingClear_ && verts_.empty() && !drawnSincePresent_;
+  if (same || nothing) {
+    discard();
+    pendingClear_ = fromClear_ = false;
+    return false;
   }
+  if (comparable) {
+    // Kept for the next frame to compare against; the vectors swap, so nothing is allocated.
+    last_.valid = true;
+    last_.atlasGen = atlasGen_;
+    last_.texGen = reg.generation();
+    last_.verts.swap(verts_);
+    last_.segs.swap(segs_);
+    draw(last_.verts, last_.segs);
+    verts_.clear();
+    segs_.clear();
+  } else {
+    last_.valid = false;
+    flush();
+  }
+  fromClear_ = false;
+  drawnSincePresent_ = false;
+  return true;
+}
+
+void Canvas2D::flush() {
+  if (pendingClear_ || !verts_.empty()) last_.valid = false;  // the canvas no longer holds that frame
+  draw(verts_, segs_);
+  verts_.clear();
+  segs_.clear();
+  // What reaches the canvas outside finishFrame makes this frame unlike any other.
+  fromClear_ = false;
+}
+
+void Canvas2D::draw(const std::vector<Vert>& verts, const std::vector<Segment>& segs) {
+  drawCalls_ = 0;
+  if (pendingClear_) {
+    glViewport(0, 0, cw_, ch_);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClearDepth(1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);  // the canvas stays opaque
+    pendingClear_ = false;
+    drawnSincePresent_ = true;
+  }
+  if (verts.empty()) return;
+  drawnSincePresent_ = true;
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDepthMask(GL_FALSE);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glViewport(0, 0, cw_, ch_);
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  const std::size_t bytes = verts.size() * sizeof(Vert);
+  if (bytes > vboBytes_) vboBytes_ = std::max(bytes, vboBytes_ * 2);
+  glBufferData(GL_ARRAY_BUFFER, vboBytes_, nullptr, GL_STREAM_DRAW);  // orphans the old contents
+  glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, verts.data());
+  glActiveTexture(GL_TEXTURE0);
+  int bound = -1;
+  for (std::size_t i = 0; i < segs.size(); ++i) {
+    const std::size_t first = segs[i].first;
+    const std::size_t end = i + 1 < segs.size() ? segs[i + 1].first : verts.size();
+    if (end <= first) continue;
+    if (segs[i].prog != bound) {
+      bound = segs[i].prog;
+      glUseProgram(prog_[bound]);
+    }
+    glBindTexture(GL_TEXTURE_2D, segs[i].tex);
+    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first), static_cast<GLsizei>(end - first));
+    ++drawCalls_;
+  }
+  glBindVertexArray(0);
+}
+
+// ---- queueing ----------------------------------------------------------------------------------
+
+void Canvas2D::use(GLuint tex, int prog) {
+  if (segs_.empty() || segs_.back().tex != tex || segs_.back().prog != prog)
+    segs_.push_back({tex, prog, verts_.size()});
+}
+
+bool Canvas2D::useSolid() {
+  if (!atlas_ && !atlasCreate(kAtlasStartW, kAtlasStartH)) return false;
+  use(atlas_, kPlain);
+  return true;
 }
 
 void Canvas2D::quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
-                    std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a, float mode) {
-  const Vert q[6] = {{x0, y0, u0, v0, r, g, b, a, mode}, {x1, y0, u1, v0, r, g, b, a, mode},
-                     {x1, y1, u1, v1, r, g, b, a, mode}, {x0, y0, u0, v0, r, g, b, a, mode},
-                     {x1, y1, u1, v1, r, g, b, a, mode}, {x0, y1, u0, v1, r, g, b, a, mode}};
+                    std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
+  const Vert q[6] = {{x0, y0, u0, v0, r, g, b, a}, {x1, y0, u1, v0, r, g, b, a}, {x1, y1, u1, v1, r, g, b, a},
+                     {x0, y0, u0, v0, r, g, b, a}, {x1, y1, u1, v1, r, g, b, a}, {x0, y1, u0, v1, r, g, b, a}};
   verts_.insert(verts_.end(), q, q + 6);
+}
+
+// Shapes sample the atlas's white texel at (0, 0).
+void Canvas2D::solidQuad(float x0, float y0, float x1, float y1, Rgb c) {
+  quad(x0, y0, x1, y1, 0, 0, 0, 0, u8(c.r), u8(c.g), u8(c.b), 255);
 }
 
 void Canvas2D::tri(float ax, float ay, float bx, float by, float cx, float cy, Rgb c) {
   const std::uint8_t r = u8(c.r), g = u8(c.g), b = u8(c.b);
-  verts_.push_back({ax, ay, 0, 0, r, g, b, 255, 0});
-  verts_.push_back({bx, by, 0, 0, r, g, b, 255, 0});
-  verts_.push_back({cx, cy, 0, 0, r, g, b, 255, 0});
+  verts_.push_back({ax, ay, 0, 0, r, g, b, 255});
+  verts_.push_back({bx, by, 0, 0, r, g, b, 255});
+  verts_.push_back({cx, cy, 0, 0, r, g, b, 255});
 }
 
 void Canvas2D::plot(int x, int y, Rgb c) {
-  useTexture(0);
-  quad(x, y, x + 1, y + 1, 0, 0, 0, 0, u8(c.r), u8(c.g), u8(c.b), 255, 0);
+  if (!useSolid()) return;
+  solidQuad(x, y, x + 1, y + 1, c);
 }
 
 void Canvas2D::line(int x1, int y1, int x2, int y2, Rgb c) {
-  useTexture(0);
+  if (!useSolid()) return;
   if (x1 == x2 || y1 == y2) {  // the common case, exact to the pixel
-    quad(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2) + 1, std::max(y1, y2) + 1, 0, 0, 0, 0,
-         u8(c.r), u8(c.g), u8(c.b), 255, 0);
+    solidQuad(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2) + 1, std::max(y1, y2) + 1, c);
     return;
   }
   // A one-pixel-wide band between the pixel centres, reaching half a pixel past each end.
@@ -153,22 +255,19 @@ void Canvas2D::line(int x1, int y1, int x2, int y2, Rgb c) {
 }
 
 void Canvas2D::rect(int x, int y, int w, int h, bool solid, Rgb c) {
-  if (w <= 0 || h <= 0) return;
-  useTexture(0);
-  const std::uint8_t r = u8(c.r), g = u8(c.g), b = u8(c.b);
+  if (w <= 0 || h <= 0 || !useSolid()) return;
   if (solid || w <= 2 || h <= 2) {
-    quad(x, y, x + w, y + h, 0, 0, 0, 0, r, g, b, 255, 0);
+    solidQuad(x, y, x + w, y + h, c);
     return;
   }
-  quad(x, y, x + w, y + 1, 0, 0, 0, 0, r, g, b, 255, 0);
-  quad(x, y + h - 1, x + w, y + h, 0, 0, 0, 0, r, g, b, 255, 0);
-  quad(x, y + 1, x + 1, y + h - 1, 0, 0, 0, 0, r, g, b, 255, 0);
-  quad(x + w - 1, y + 1, x + w, y + h - 1, 0, 0, 0, 0, r, g, b, 255, 0);
+  solidQuad(x, y, x + w, y + 1, c);
+  solidQuad(x, y + h - 1, x + w, y + h, c);
+  solidQuad(x, y + 1, x + 1, y + h - 1, c);
+  solidQuad(x + w - 1, y + 1, x + w, y + h - 1, c);
 }
 
 void Canvas2D::oval(int x, int y, int w, int h, bool solid, Rgb c) {
-  if (w <= 0 || h <= 0) return;
-  useTexture(0);
+  if (w <= 0 || h <= 0 || !useSolid()) return;
   const float cx = x + w * 0.5f, cy = y + h * 0.5f, rx = w * 0.5f, ry = h * 0.5f;
   const int n = std::clamp(static_cast<int>((rx + ry) * 1.5f), 12, 256);
   const float step = 6.2831853f / n;
@@ -191,17 +290,45 @@ void Canvas2D::image(TextureRegistry& reg, const ImageInst& img, int x, int y) {
   if (!img.rec) return;
   GLuint tex = reg.image(img.rec);
   if (!tex) return;
-  useTexture(tex);
   const ImageRec& r = *img.rec;
-  if (img.masked)
-    quad(x, y, x + r.w, y + r.h, 0, 0, 1, 1, img.maskR, img.maskG, img.maskB, 255, 2);
-  else
-    quad(x, y, x + r.w, y + r.h, 0, 0, 1, 1, 255, 255, 255, 255, 1);
+  if (img.masked) {
+    use(tex, kMasked);
+    quad(x, y, x + r.w, y + r.h, 0, 0, 1, 1, img.maskR, img.maskG, img.maskB, 255);
+  } else {
+    use(tex, kPlain);
+    quad(x, y, x + r.w, y + r.h, 0, 0, 1, 1, 255, 255, 255, 255);
+  }
+}
+
+// ---- text --------------------------------------------------------------------------------------
+
+// Coverage only (one byte a texel), read as white with that alpha.
+bool Canvas2D::atlasCreate(int w, int h) {
+  if (atlas_) glDeleteTextures(1, &atlas_);
+  atlas_ = 0;
+  glGenTextures(1, &atlas_);
+  glBindTexture(GL_TEXTURE_2D, atlas_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+  glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+  const std::uint8_t white = 255;
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 1, 1, GL_RED, GL_UNSIGNED_BYTE, &white);
+  atlasW_ = w;
+  atlasH_ = h;
+  atlasReset();
+  return true;
 }
 
 void Canvas2D::atlasReset() {
   runs_.clear();
-  shelfX_ = shelfY_ = shelfH_ = 0;
+  shelfX_ = 2;  // after the white texel
+  shelfY_ = shelfH_ = 0;
+  ++atlasGen_;
 }
 
 bool Canvas2D::atlasPlace(int w, int h, int& x, int& y) {
@@ -218,8 +345,21 @@ bool Canvas2D::atlasPlace(int w, int h, int& x, int& y) {
   return true;
 }
 
+// Makes room for a run of w x h: grows the atlas while it may, else starts it over. Either way
+// the queued text points into the old contents, so it is drawn first.
+void Canvas2D::atlasMakeRoom() {
+  flush();
+  if (atlasW_ < kAtlasMaxW || atlasH_ < kAtlasMaxH) {
+    const bool wider = atlasW_ < kAtlasMaxW && atlasW_ <= atlasH_ * 2;
+    atlasCreate(wider ? atlasW_ * 2 : atlasW_, wider ? atlasH_ : std::min(atlasH_ * 2, kAtlasMaxH));
+  } else {
+    atlasReset();
+  }
+}
+
 void Canvas2D::text(const FontRec& font, int x, int y, const std::string& utf8, Rgb c) {
-  if (!font.ttf || utf8.empty() || !atlas_) return;
+  if (!font.ttf || utf8.empty()) return;
+  if (!atlas_ && !atlasCreate(kAtlasStartW, kAtlasStartH)) return;
   char head[96];
   std::snprintf(head, sizeof head, "%p|%d|%d%d%d|", static_cast<void*>(font.ttf), font.height,
                 font.bold, font.italic, font.underline);
@@ -227,74 +367,43 @@ void Canvas2D::text(const FontRec& font, int x, int y, const std::string& utf8, 
 
   auto it = runs_.find(key);
   if (it == runs_.end()) {
-    if (runs_.size() >= 4096) {  // bounded even when every run is tiny
-      flush();
-      atlasReset();
-    }
+    if (runs_.size() >= kMaxRuns) atlasMakeRoom();
     SDL_Surface* s = TTF_RenderUTF8_Blended(font.ttf, utf8.c_str(), SDL_Color{255, 255, 255, 255});
     if (!s) return;
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(s);
-    if (!rgba) return;
+    if (!argb) return;
     // Longer than the atlas is far beyond the canvas; keep what fits.
-    int w = std::min(rgba->w, atlasW_), h = std::min(rgba->h, atlasH_);
+    const int w = std::min(argb->w, kAtlasMaxW - 2), h = std::min(argb->h, kAtlasMaxH);
     int ax = 0, ay = 0;
-    if (!atlasPlace(w, h, ax, ay)) {
-      flush();  // queued text still points into the atlas
-      atlasReset();
-      atlasPlace(w, h, ax, ay);
+    while (!atlasPlace(w, h, ax, ay)) {
+      const bool atMost = atlasW_ >= kAtlasMaxW && atlasH_ >= kAtlasMaxH;
+      atlasMakeRoom();
+      if (atMost) {
+        atlasPlace(w, h, ax, ay);  // an empty atlas of the largest size holds any run
+        break;
+      }
     }
+    coverage_.resize(std::size_t(w) * h);
+    SDL_LockSurface(argb);
+    for (int row = 0; row < h; ++row) {
+      const auto* src = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(argb->pixels) +
+                                                               std::size_t(row) * argb->pitch);
+      std::uint8_t* dst = coverage_.data() + std::size_t(row) * w;
+      for (int col = 0; col < w; ++col) dst[col] = static_cast<std::uint8_t>(src[col] >> 24);
+    }
+    SDL_UnlockSurface(argb);
+    SDL_FreeSurface(argb);
     glBindTexture(GL_TEXTURE_2D, atlas_);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, rgba->pitch / 4);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, ax, ay, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba->pixels);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    SDL_FreeSurface(rgba);
-    it = runs_.emplace(key, Run{ax, ay, w, h}).first;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, ax, ay, w, h, GL_RED, GL_UNSIGNED_BYTE, coverage_.data());
+    it = runs_.emplace(std::move(key), Run{ax, ay, w, h}).first;
   }
   const Run& r = it->second;
-  useTexture(atlas_);
+  use(atlas_, kPlain);
   const float iw = 1.f / atlasW_, ih = 1.f / atlasH_;
   quad(x, y, x + r.w, y + r.h, r.x * iw, r.y * ih, (r.x + r.w) * iw, (r.y + r.h) * ih, u8(c.r), u8(c.g),
-       u8(c.b), 255, 3);
-}
-
-void Canvas2D::flush() {
-  drawCalls_ = 0;
-  if (verts_.empty()) {
-    segs_.clear();
-    return;
-  }
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
-  glDepthMask(GL_FALSE);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glViewport(0, 0, cw_, ch_);
-  glUseProgram(prog_);
-  glUniform2f(locScale_, 2.f / cw_, 2.f / ch_);
-  glBindVertexArray(vao_);
-  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  const std::size_t bytes = verts_.size() * sizeof(Vert);
-  if (bytes > vboBytes_) {
-    vboBytes_ = std::max(bytes, vboBytes_ * 2);
-    glBufferData(GL_ARRAY_BUFFER, vboBytes_, nullptr, GL_STREAM_DRAW);
-  } else {
-    glBufferData(GL_ARRAY_BUFFER, vboBytes_, nullptr, GL_STREAM_DRAW);  // orphan the old contents
-  }
-  glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, verts_.data());
-  glActiveTexture(GL_TEXTURE0);
-  for (std::size_t i = 0; i < segs_.size(); ++i) {
-    std::size_t first = segs_[i].first;
-    std::size_t end = i + 1 < segs_.size() ? segs_[i + 1].first : verts_.size();
-    if (end <= first) continue;
-    glBindTexture(GL_TEXTURE_2D, segs_[i].tex ? segs_[i].tex : whiteTex_);
-    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first), static_cast<GLsizei>(end - first));
-    ++drawCalls_;
-  }
-  glBindVertexArray(0);
-  verts_.clear();
-  segs_.clear();
+       u8(c.b), 255);
 }
 
 }  // namespace engine3d::gl

@@ -1,11 +1,11 @@
-// The real backend: an SDL window showing the 800 x 600 canvas, which is an offscreen framebuffer
+// The real backend: an SDL window showing the canvas, which is an offscreen framebuffer
 // that the 3D pass and the 2D layer draw into and that keeps its content across flips.
 #include "gl/gl_internal.h"
 #include "platform/sdl_platform.h"
 
-#include <SDL.h>
-
+#include <algorithm>
 #include <cstdio>
+#include <string>
 
 namespace engine3d {
 
@@ -16,18 +16,21 @@ class GLBackend final : public Backend {
   ~GLBackend() override { close(); }
   bool headless() const override { return false; }
 
-  bool open(int width, int height, int mode) override {
+  std::string open(int width, int height, int mode, const std::string& title) override {
     close();
-    cw_ = width > 0 ? width : 800;
-    ch_ = height > 0 ? height : 600;
-    if (!platform_.open(cw_, ch_, mode, cw_, ch_)) return false;
-    platform_.setOnQuit([](void* self) { static_cast<GLBackend*>(self)->close(); }, this);
+    cw_ = width;
+    ch_ = height;
+    std::string why = platform_.open(cw_, ch_, mode, title);
+    if (!why.empty()) return why;
     platform_.setOnExpose([](void* self) { static_cast<GLBackend*>(self)->show(); }, this);
-    if (!initGL()) {
-      close();
-      return false;
-    }
-    return true;
+    why = initGL();
+    if (!why.empty()) close();
+    return why;
+  }
+
+  void canvasSize(int& width, int& height) const override {
+    width = cw_;
+    height = ch_;
   }
 
   void close() override {
@@ -52,15 +55,14 @@ class GLBackend final : public Backend {
   void setFullscreen(bool on) override { platform_.setFullscreen(on); }
 
   void cls() override {
-    if (!glReady_) return;
-    canvas2d_.discard();  // anything queued would be cleared anyway
-    clearCanvas(0, 0, 0);
+    if (glReady_) canvas2d_.clear();  // anything queued is dropped; the clear itself waits
   }
 
   void renderWorld(const Scene& scene) override {
     if (!glReady_) return;
-    canvas2d_.discard();  // cleared by the camera's colour anyway
+    canvas2d_.canvasDrawnOver();  // cleared by the camera's colour anyway
     bindCanvas();
+    attachDepth();
     renderer_.render(scene, textures_);
   }
 
@@ -88,10 +90,12 @@ class GLBackend final : public Backend {
   void flip(bool vwait) override {
     if (!glReady_) return;
     bindCanvas();
-    canvas2d_.flush();
-    blitToWindow();
-    platform_.present(vwait);
+    // A still screen (the same picture again) costs no drawing and no present, only the pacing.
+    const bool changed = canvas2d_.finishFrame(textures_);
+    if (changed && platform_.drawable()) blitToWindow();
+    platform_.present(vwait, changed);
     bindCanvas();
+    gl::releaseIdleCompiler();
     if (++frames_ % 120 == 0) {  // let go of GPU copies whose records are gone
       textures_.sweep();
       renderer_.sweep();
@@ -101,7 +105,7 @@ class GLBackend final : public Backend {
  private:
   // Shows what the canvas holds now, without pacing; 2D still queued stays queued.
   void show() {
-    if (!glReady_) return;
+    if (!glReady_ || !platform_.drawable()) return;
     blitToWindow();
     platform_.swapOnly();
     bindCanvas();
@@ -113,8 +117,12 @@ class GLBackend final : public Backend {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);  // the bars
+    int dw = 0, dh = 0;
+    platform_.drawableSize(dw, dh);
+    if (vx > 0 || vy > 0 || vw < dw || vh < dh) {  // the bars; a canvas that fills the window hides all
+      glClearColor(0, 0, 0, 1);
+      glClear(GL_COLOR_BUFFER_BIT);
+    }
     const bool exact = vw == cw_ && vh == ch_;
     glBlitFramebuffer(0, 0, cw_, ch_, vx, vy, vx + vw, vy + vh, GL_COLOR_BUFFER_BIT, exact ? GL_NEAREST : GL_LINEAR);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
@@ -144,53 +152,58 @@ class GLBackend final : public Backend {
   }
 
  private:
-  bool initGL() {
+  std::string initGL() {
     const char* ver = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    if (!ver || epoxy_gl_version() < 33) {
-      std::fprintf(stderr, "engine3d: OpenGL 3.3 is needed, the driver offers %s\n", ver ? ver : "none");
-      return false;
+    if (!ver || epoxy_gl_version() < 33) return std::string("OpenGL 3.3 is needed, the driver offers ") + (ver ? ver : "none");
+    // A canvas larger than the driver's framebuffers is cut to their limit; the window is kept
+    // within the largest viewport.
+    GLint maxRb = 0, dims[2] = {0, 0};
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxRb);
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, dims);
+    const int maxW = std::min(maxRb, dims[0]), maxH = std::min(maxRb, dims[1]);
+    if (maxW > 0 && maxH > 0 && (cw_ > maxW || ch_ > maxH)) {
+      std::fprintf(stderr, "engine3d: the driver takes canvases of at most %d x %d; the %d x %d canvas is cut to that\n",
+                   maxW, maxH, cw_, ch_);
+      cw_ = std::min(cw_, maxW);
+      ch_ = std::min(ch_, maxH);
     }
+    platform_.setCanvas(cw_, ch_);
+    platform_.setDriverLimit(dims[0], dims[1]);
     glGenFramebuffers(1, &fbo_);
     glGenRenderbuffers(1, &colour_);
-    glGenRenderbuffers(1, &depth_);
     glBindRenderbuffer(GL_RENDERBUFFER, colour_);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, cw_, ch_);
-    glBindRenderbuffer(GL_RENDERBUFFER, depth_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, cw_, ch_);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-      std::fprintf(stderr, "engine3d: the canvas framebuffer is not usable\n");
-      return false;
-    }
-    if (!canvas2d_.init(cw_, ch_) || !renderer_.init(cw_, ch_)) return false;
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+      return "the driver cannot make a " + std::to_string(cw_) + " x " + std::to_string(ch_) + " canvas";
+    if (!canvas2d_.init(cw_, ch_) || !renderer_.init(cw_, ch_)) return "the driver cannot build the shaders";
     glReady_ = true;
-    clearCanvas(0, 0, 0);
+    glViewport(0, 0, cw_, ch_);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
     // Everything after a clear leaves the canvas opaque: it is read back and shown as is.
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
-    return true;
+    return {};
+  }
+
+  // The depth buffer only comes with the first 3D frame: 2D screens never need it.
+  void attachDepth() {
+    if (depth_) return;
+    glGenRenderbuffers(1, &depth_);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, cw_, ch_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
   }
 
   void bindCanvas() { glBindFramebuffer(GL_FRAMEBUFFER, fbo_); }
-
-  void clearCanvas(float r, float g, float b) {
-    bindCanvas();
-    glViewport(0, 0, cw_, ch_);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glDepthMask(GL_TRUE);
-    glClearColor(r, g, b, 1);
-    glClearDepth(1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
-  }
 
   SdlPlatform platform_;
   gl::TextureRegistry textures_;
   gl::Canvas2D canvas2d_;
   gl::Renderer3D renderer_;
   bool glReady_ = false;
-  int cw_ = 800, ch_ = 600;
+  int cw_ = 1, ch_ = 1;
   GLuint fbo_ = 0, colour_ = 0, depth_ = 0;
   long frames_ = 0;
 };

@@ -15,6 +15,9 @@
 namespace engine3d::gl {
 
 GLuint compileProgram(const char* name, const char* vs, const char* fs);
+// Programs are built when first needed; once none has been built for a while, the compiler's own
+// tables (several megabytes on Mesa) are let go. Called at every flip.
+void releaseIdleCompiler();
 
 // GPU copies of shared pixel records. A record remembers its texture in `gpu`; the registry keeps
 // a weak reference so that ids of a dead context or a freed record are never trusted.
@@ -25,6 +28,8 @@ class TextureRegistry {
   GLuint image(const std::shared_ptr<ImageRec>& rec);
   void sweep();     // frees GPU copies of records nobody holds any more
   void release();   // all of them (context going away)
+  // Changes whenever a texture is made or deleted, so that an id seen before names the same pixels.
+  std::uint64_t generation() const { return generation_; }
 
  private:
   struct Entry {
@@ -33,10 +38,15 @@ class TextureRegistry {
   };
   bool valid(GLuint id, const void* rec) const;
   std::unordered_map<GLuint, Entry> live_;
+  std::uint64_t generation_ = 0;
 };
 
 // 2D drawing in canvas pixels, batched into one streamed vertex buffer. Draw calls break only
-// where the bound texture changes.
+// where the texture or the program (plain or masked picture) changes.
+//
+// A clear is kept pending until something is drawn, so that a frame which is a clear followed by
+// exactly what the last shown frame drew leaves the canvas as it is: finishFrame tells the backend
+// whether there is anything new to show.
 class Canvas2D {
  public:
   bool init(int canvasW, int canvasH);
@@ -47,7 +57,13 @@ class Canvas2D {
   void plot(int x, int y, Rgb c);
   void text(const FontRec& font, int x, int y, const std::string& utf8, Rgb c);
   void image(TextureRegistry& reg, const ImageInst& img, int x, int y);
-  void flush();     // draws what is queued into the bound canvas framebuffer
+
+  void clear();            // to black, done when something next reaches the canvas
+  void canvasDrawnOver();  // the 3D pass is about to draw the whole canvas itself
+  void flush();            // draws what is queued into the bound canvas framebuffer
+  // At a flip: draws the frame into the bound canvas and returns true, or returns false when the
+  // canvas already holds exactly this frame (nothing new to show).
+  bool finishFrame(const TextureRegistry& reg);
   void discard() {
     verts_.clear();
     segs_.clear();
@@ -57,39 +73,60 @@ class Canvas2D {
  private:
   struct Vert {
     float x, y, u, v;
-    std::uint8_t r, g, b, a;  // colour, or the mask colour of a masked image
-    float mode;               // 0 solid, 1 image, 2 masked image, 3 text (alpha from the texture)
+    std::uint8_t r, g, b, a;  // colour, or the mask colour of a masked picture
+    bool operator==(const Vert&) const = default;
   };
-  void useTexture(GLuint tex);  // 0: solid colour, joins any batch
+  enum { kPlain = 0, kMasked = 1, kPrograms = 2 };
+  struct Segment {
+    GLuint tex;
+    int prog;
+    std::size_t first;
+    bool operator==(const Segment&) const = default;
+  };
+  void use(GLuint tex, int prog);
+  bool useSolid();
   void quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
-            std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a, float mode);
+            std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a);
+  void solidQuad(float x0, float y0, float x1, float y1, Rgb c);
   void tri(float ax, float ay, float bx, float by, float cx, float cy, Rgb c);
+  void draw(const std::vector<Vert>& verts, const std::vector<Segment>& segs);
 
-  // Text runs rendered once into a shelf-packed atlas; when it fills up it starts over, so the
-  // cache stays bounded however many different strings are drawn.
+  // Text runs rendered once into a shelf-packed coverage atlas that grows as needed; at its
+  // largest, when it fills up it starts over, so the cache stays bounded however many different
+  // strings are drawn. Its texel (0, 0) is white: shapes draw with it.
   struct Run {
     int x, y, w, h;
   };
+  bool atlasCreate(int w, int h);
   bool atlasPlace(int w, int h, int& x, int& y);
   void atlasReset();
+  void atlasMakeRoom();
 
-  int cw_ = 800, ch_ = 600;
-  GLuint prog_ = 0, vao_ = 0, vbo_ = 0;
-  GLint locScale_ = -1;
+  int cw_ = 0, ch_ = 0;  // set by init
+  GLuint prog_[kPrograms] = {};
+  GLint locScale_[kPrograms] = {-1, -1};
+  GLuint vao_ = 0, vbo_ = 0;
   std::size_t vboBytes_ = 0;
-  struct Segment {
-    GLuint tex;
-    std::size_t first;
-  };
   std::vector<Segment> segs_;
   std::vector<Vert> verts_;
   int drawCalls_ = 0;
 
+  bool pendingClear_ = false;
+  bool fromClear_ = false;          // this frame began with a clear and nothing has been drawn yet
+  bool drawnSincePresent_ = true;   // the canvas changed since the last finishFrame
+  struct Shown {                    // the last frame drawn from a clear
+    bool valid = false;
+    std::uint64_t atlasGen = 0, texGen = 0;
+    std::vector<Vert> verts;
+    std::vector<Segment> segs;
+  } last_;
+
   GLuint atlas_ = 0;
-  int atlasW_ = 2048, atlasH_ = 1024;
+  int atlasW_ = 0, atlasH_ = 0;
   int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;
+  std::uint64_t atlasGen_ = 0;  // changes whenever texels already handed out may change
   std::unordered_map<std::string, Run> runs_;
-  GLuint whiteTex_ = 0;
+  std::vector<std::uint8_t> coverage_;
 };
 
 struct RenderStats {
@@ -117,28 +154,111 @@ class Renderer3D {
     std::weak_ptr<MeshData> owner;
   };
   const GpuMesh* meshFor(const std::shared_ptr<MeshData>& m, bool flat);
+  const GpuMesh* uploadedMesh(const Node& nd, std::shared_ptr<MeshData>& mesh);
   void freeGpuMesh(GpuMesh& g);
 
-  struct Item;  // one thing to draw, defined in the source
-  int cw_ = 800, ch_ = 600;
-  GLuint meshProg_ = 0, spriteProg_ = 0;
+  // One program per (fog, blend mode, mask): fragments never branch on them.
+  static constexpr int kVariants = 12;
+  static int variant(bool fog, int blend, bool masked);
+  struct MeshProgram {
+    GLuint id = 0;
+    GLint mvp = -1, model = -1, view = -1, normalMat = -1, colour = -1, emissive = -1, alpha = -1, flags = -1,
+          ambient = -1, nLights = -1, lightPos = -1, lightCol = -1, fogCol = -1, fogRange = -1;
+    std::uint64_t frame = 0;  // the frame whose shared uniforms it holds
+    bool failed = false;      // the driver would not build this variant
+  };
+  struct SpriteProgram {
+    GLuint id = 0;
+    GLint proj = -1, fogCol = -1, fogRange = -1;
+    std::uint64_t frame = 0;
+  };
+  bool buildVariant(int v, bool fog, int blend, bool masked);
+  const MeshProgram* useMeshProgram(bool fog, int blend, bool masked);
+  const SpriteProgram* useSpriteProgram(bool fog, int blend, bool masked);
+
+  // One thing to draw in the opaque or the blended pass: a mesh part or a whole sprite batch.
+  struct Item {
+    float depth;  // eye-space distance along the view, for sorting
+    std::uint32_t node = 0;
+    const GpuMesh* gpu = nullptr;
+    const SubMesh* part = nullptr;
+    int partIndex = 0;
+    int spriteBatch = -1;
+    int blend = 1;
+  };
+  struct SpriteRef {
+    float depth;
+    std::uint32_t node;
+    Vec3 eye;  // centre in eye space
+    float sx, sy;
+  };
+  struct SpriteBatchKey {
+    const TextureRec* tex;
+    int blend;
+    bool noFog;
+    bool operator==(const SpriteBatchKey&) const = default;
+  };
+  struct SpriteBatchKeyHash {
+    std::size_t operator()(const SpriteBatchKey& k) const;
+  };
+  struct SpriteBatch {
+    SpriteBatchKey key{};
+    std::shared_ptr<TextureRec> tex;
+    std::vector<SpriteRef> sprites;
+    std::size_t firstVertex = 0;
+    double depthSum = 0;
+  };
+  struct SpriteVert {
+    float x, y, z, u, v;
+    std::uint8_t r, g, b, a;
+  };
+
+  // The passes, in the order render() runs them.
+  void gather(const Scene& scene);
+  bool cameraAndFog(const Scene& scene);
+  void lights(const Scene& scene);
+  void collect(const Scene& scene);
+  void opaqueMeshes(const Scene& scene, TextureRegistry& reg);
+  void spriteBatches(const Scene& scene);
+  void blendedFarToNear(const Scene& scene, TextureRegistry& reg);
+  void drawMeshPart(const Scene& scene, const Item& it, TextureRegistry& reg);
+
+  int cw_ = 0, ch_ = 0;  // set by init
+  MeshProgram meshProg_[kVariants];
+  SpriteProgram spriteProg_[kVariants];
   GLuint spriteVao_ = 0, spriteVbo_ = 0, quadIbo_ = 0;
   std::size_t spriteVboBytes_ = 0, quadIboQuads_ = 0;
   GLuint whiteTex_ = 0;
   std::unordered_map<std::uint64_t, GpuMesh> meshes_, flatMeshes_;
   std::map<std::pair<std::uint64_t, bool>, std::uint64_t> ownSig_;  // contents of entities' own copies
   // When each camera was first seen, to pick the newest one.
-  std::unordered_map<std::uint64_t, std::uint64_t> camSeen_;
+  std::unordered_map<std::uint64_t, std::uint64_t> camSeen_, camSeenNow_;
   std::uint64_t camSeq_ = 0;
   RenderStats stats_;
-  // uniform locations
-  struct {
-    GLint mvp, model, normalMat, view, colour, emissive, alpha, flags, ambient, nLights, lightPos,
-        lightCol, fogOn, fogCol, fogRange, tex;
-  } mu_{};
-  struct {
-    GLint proj, fogOn, fogCol, fogRange, tex, texAlpha, masked, blendMode;
-  } su_{};
+
+  // What the passes hand on to each other; kept between frames so that a steady scene allocates
+  // nothing.
+  std::uint64_t frame_ = 0;
+  std::vector<Affine> world_;
+  std::vector<std::uint8_t> shown_;  // 0 not resolved yet, 1 shown, 2 hidden
+  std::uint32_t cam_ = 0;
+  float view_[16] = {}, proj_[16] = {}, projView_[16] = {};
+  Affine viewAffine_;
+  bool fogOn_ = false;
+  float fogCol_[3] = {}, fogRange_[2] = {};
+  float ambient_[3] = {};
+  std::vector<float> lightPos_, lightCol_;
+  struct PointLight {
+    float d2;
+    std::uint32_t node;
+  };
+  std::vector<PointLight> points_;
+  std::vector<Item> opaque_, blended_;
+  std::vector<SpriteBatch> batches_;  // the first batchCount_ are this frame's
+  std::size_t batchCount_ = 0;
+  std::unordered_map<SpriteBatchKey, int, SpriteBatchKeyHash> batchOf_;
+  std::vector<SpriteVert> spriteVerts_;
+  std::size_t spriteTotal_ = 0;
 };
 
 }  // namespace engine3d::gl

@@ -3,10 +3,34 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
+#include <unordered_set>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace engine3d::gl {
 
 namespace {
+// Whether the driver can hold a w x h texture: a larger one is refused (drawn without it), said
+// once per picture, instead of being handed to glTexImage2D.
+bool driverTakes(const void* rec, const std::string& file, int w, int h) {
+  GLint most = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &most);
+  if (most < 1024) most = 1024;  // the least OpenGL 3.3 promises, should the query fail
+  if (w <= most && h <= most) return true;
+  static std::unordered_set<const void*> told;
+  if (told.insert(rec).second)
+    std::fprintf(stderr, "engine3d: cannot use %s: %d x %d pixels, more than the driver's largest %d\n", file.c_str(),
+                 w, h, static_cast<int>(most));
+  return false;
+}
+
+// Flips since the last program was built; the compiler is released once this reaches kQuietFlips.
+constexpr int kQuietFlips = 30;
+int g_flipsSinceCompile = kQuietFlips;
+bool g_compilerHeld = false;
+
 GLuint compileStage(const char* name, GLenum type, const char* src) {
   GLuint s = glCreateShader(type);
   glShaderSource(s, 1, &src, nullptr);
@@ -24,7 +48,18 @@ GLuint compileStage(const char* name, GLenum type, const char* src) {
 }
 }  // namespace
 
+void releaseIdleCompiler() {
+  if (!g_compilerHeld || ++g_flipsSinceCompile < kQuietFlips) return;
+  g_compilerHeld = false;
+  if (epoxy_gl_version() >= 41 || epoxy_has_gl_extension("GL_ARB_ES2_compatibility")) glReleaseShaderCompiler();
+#ifdef __GLIBC__
+  malloc_trim(0);  // and the heap they sat in goes back to the system
+#endif
+}
+
 GLuint compileProgram(const char* name, const char* vs, const char* fs) {
+  g_flipsSinceCompile = 0;
+  g_compilerHeld = true;
   GLuint v = compileStage(name, GL_VERTEX_SHADER, vs);
   GLuint f = compileStage(name, GL_FRAGMENT_SHADER, fs);
   if (!v || !f) {
@@ -58,28 +93,23 @@ bool TextureRegistry::valid(GLuint id, const void* rec) const {
   return it != live_.end() && it->second.rec == rec && !it->second.owner.expired();
 }
 
-GLuint TextureRegistry::texture(const std::shared_ptr<TextureRec>& rec) {
-  if (!rec || rec->w <= 0 || rec->h <= 0 ||
-      rec->rgba.size() < static_cast<std::size_t>(rec->w) * rec->h * 4)
-    return 0;
-  if (valid(rec->gpu, rec.get())) return rec->gpu;
+namespace {
+// The decoded pixels are not needed once the driver holds its own copy: the context lives as long
+// as the records (both go at engEnd), so nothing is ever uploaded twice.
+void dropPixels(std::vector<std::uint8_t>& rgba) { std::vector<std::uint8_t>().swap(rgba); }
+}  // namespace
 
-  // Alpha as the game asked for it: the image's own, its brightness when it has none, and pure
-  // black cut out for masked textures. Done once here so the shaders only test alpha.
-  std::vector<std::uint8_t> px(rec->rgba.begin(), rec->rgba.begin() + std::size_t(rec->w) * rec->h * 4);
-  const bool alphaFlag = rec->flags & 2, masked = rec->flags & 4;
-  for (std::size_t i = 0; i < px.size(); i += 4) {
-    std::uint8_t r = px[i], g = px[i + 1], b = px[i + 2];
-    std::uint8_t a = 255;
-    if (alphaFlag) a = rec->hasAlpha ? px[i + 3] : std::max(r, std::max(g, b));
-    if (masked && r == 0 && g == 0 && b == 0) a = 0;
-    px[i + 3] = a;
-  }
+// Alpha is already as the flags ask (baked when the file was decoded): uploaded as it is.
+GLuint TextureRegistry::texture(const std::shared_ptr<TextureRec>& rec) {
+  if (!rec) return 0;
+  if (valid(rec->gpu, rec.get())) return rec->gpu;
+  if (rec->w <= 0 || rec->h <= 0 || rec->rgba.size() < static_cast<std::size_t>(rec->w) * rec->h * 4) return 0;
+  if (!driverTakes(rec.get(), rec->file, rec->w, rec->h)) return 0;
   GLuint id = 0;
   glGenTextures(1, &id);
   glBindTexture(GL_TEXTURE_2D, id);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, rec->w, rec->h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, rec->w, rec->h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rec->rgba.data());
   const bool mips = rec->flags & 8;
   if (mips) glGenerateMipmap(GL_TEXTURE_2D);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mips ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
@@ -88,14 +118,16 @@ GLuint TextureRegistry::texture(const std::shared_ptr<TextureRec>& rec) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, (rec->flags & 32) ? GL_CLAMP_TO_EDGE : GL_REPEAT);
   rec->gpu = id;
   live_[id] = Entry{rec, rec.get()};
+  ++generation_;
+  dropPixels(rec->rgba);
   return id;
 }
 
 GLuint TextureRegistry::image(const std::shared_ptr<ImageRec>& rec) {
-  if (!rec || rec->w <= 0 || rec->h <= 0 ||
-      rec->rgba.size() < static_cast<std::size_t>(rec->w) * rec->h * 4)
-    return 0;
+  if (!rec) return 0;
   if (valid(rec->gpu, rec.get())) return rec->gpu;
+  if (rec->w <= 0 || rec->h <= 0 || rec->rgba.size() < static_cast<std::size_t>(rec->w) * rec->h * 4) return 0;
+  if (!driverTakes(rec.get(), rec->file, rec->w, rec->h)) return 0;
   GLuint id = 0;
   glGenTextures(1, &id);
   glBindTexture(GL_TEXTURE_2D, id);
@@ -108,6 +140,8 @@ GLuint TextureRegistry::image(const std::shared_ptr<ImageRec>& rec) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   rec->gpu = id;
   live_[id] = Entry{rec, rec.get()};
+  ++generation_;
+  dropPixels(rec->rgba);
   return id;
 }
 
@@ -117,6 +151,7 @@ void TextureRegistry::sweep() {
       GLuint id = it->first;
       glDeleteTextures(1, &id);
       it = live_.erase(it);
+      ++generation_;
     } else {
       ++it;
     }
@@ -131,6 +166,7 @@ void TextureRegistry::release() {
     glDeleteTextures(1, &t);
   }
   live_.clear();
+  ++generation_;
 }
 
 }  // namespace engine3d::gl

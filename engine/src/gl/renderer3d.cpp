@@ -1,11 +1,21 @@
-// The 3D pass: camera, lights and fog; meshes lit per vertex; camera-facing sprites streamed in
-// one vertex buffer and drawn one call per (texture, blend) batch; blended things after opaque
-// ones, far to near, without depth writes.
+// The 3D pass. Each frame runs these passes in order (render() reads as the list):
+//   gather       every entity's world transform and whether it shows: the one place where the
+//                scene's transforms are read; everything after works from what it found
+//   camera, fog  the newest shown camera clears the canvas; view, projection and fog for the frame
+//   lights       directional lights, then the point lights nearest the camera, up to the limit
+//   collect      mesh parts into the opaque or the blended list, sprites into batches
+//   opaque       opaque mesh parts in scene order, writing depth
+//   sprites      every batch's camera-facing quads, streamed in one vertex buffer
+//   blended      blended mesh parts and sprite batches far to near, without depth writes
+//
+// Fragments never branch on state: each combination of fog, blend mode and mask has a program of
+// its own, built the first time it is needed.
 #include "gl/gl_internal.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace engine3d::gl {
 
@@ -13,14 +23,14 @@ namespace {
 
 constexpr int kMaxLights = 64;
 
-const char* kMeshVs = R"(#version 330 core
+// Prepended to each stage after its #version line: FOG, BLEND (1 alpha, 2 multiply, 3 add), MASKED.
+const char* kMeshVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aCol;
 uniform mat4 uMvp;
 uniform mat4 uModel;
-uniform mat4 uView;   // view * model: eye space, for fog
 uniform mat3 uNormalMat;
 uniform vec4 uColour;
 uniform vec3 uEmissive;
@@ -30,11 +40,13 @@ uniform vec3 uAmbient;
 uniform int uNLights;
 uniform vec4 uLightPos[64];  // w 0: direction it shines along; w 1: position
 uniform vec4 uLightCol[64];  // rgb 0..1, w: range of a point light
-uniform int uFogOn;
-uniform vec2 uFogRange;
 out vec4 vCol;
 out vec2 vUv;
+#if FOG
+uniform mat4 uView;  // view * model: eye space
+uniform vec2 uFogRange;
 out float vFog;
+#endif
 void main() {
   vec4 wp = uModel * vec4(aPos, 1.0);
   gl_Position = uMvp * vec4(aPos, 1.0);
@@ -63,67 +75,65 @@ void main() {
   }
   vCol = vec4(min(base.rgb * lit + uEmissive, vec3(1.0)), base.a * uAlpha);
   vUv = aUv;
-  vFog = 1.0;
-  if (uFogOn != 0 && (uFlags & 8) == 0) {
-    float dist = length((uView * vec4(aPos, 1.0)).xyz);
-    vFog = clamp((uFogRange.y - dist) / max(uFogRange.y - uFogRange.x, 1e-4), 0.0, 1.0);
-  }
+#if FOG
+  float dist = length((uView * vec4(aPos, 1.0)).xyz);
+  vFog = clamp((uFogRange.y - dist) / max(uFogRange.y - uFogRange.x, 1e-4), 0.0, 1.0);
+#endif
 }
 )";
 
-// Shared by meshes and sprites: texture, mask, fog and the blend mode's view of both.
-const char* kFs = R"(#version 330 core
-in vec4 vCol;
-in vec2 vUv;
-in float vFog;
-uniform sampler2D uTex;
-uniform int uMasked;
-uniform int uBlendMode;
-uniform vec3 uFogCol;
-out vec4 oCol;
-void main() {
-  vec4 t = texture(uTex, vUv);
-  if (uMasked != 0 && t.a < 0.5) discard;
-  vec4 c = vCol * t;
-  if (uBlendMode == 3) {
-    c.rgb *= vFog;  // added light fades to nothing, not to the fog colour
-  } else if (uBlendMode == 2) {
-    c.rgb = mix(vec3(1.0), c.rgb, vFog * c.a);  // multiplying by white changes nothing
-  } else {
-    c.rgb = mix(uFogCol, c.rgb, vFog);
-  }
-  oCol = c;
-}
-)";
-
-const char* kSpriteVs = R"(#version 330 core
+const char* kSpriteVs = R"(
 layout(location = 0) in vec3 aPos;  // eye space
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aCol;
 uniform mat4 uProj;
-uniform int uFogOn;
-uniform vec2 uFogRange;
 out vec4 vCol;
 out vec2 vUv;
+#if FOG
+uniform vec2 uFogRange;
 out float vFog;
+#endif
 void main() {
   gl_Position = uProj * vec4(aPos, 1.0);
   vCol = aCol;
   vUv = aUv;
-  vFog = 1.0;
-  if (uFogOn != 0) {
-    float dist = length(aPos);
-    vFog = clamp((uFogRange.y - dist) / max(uFogRange.y - uFogRange.x, 1e-4), 0.0, 1.0);
-  }
+#if FOG
+  vFog = clamp((uFogRange.y - length(aPos)) / max(uFogRange.y - uFogRange.x, 1e-4), 0.0, 1.0);
+#endif
+}
+)";
+
+// Shared by meshes and sprites: texture, mask, and fog as the blend mode sees it.
+const char* kFs = R"(
+in vec4 vCol;
+in vec2 vUv;
+uniform sampler2D uTex;
+#if FOG
+in float vFog;
+uniform vec3 uFogCol;
+#else
+const float vFog = 1.0;
+#endif
+out vec4 oCol;
+void main() {
+  vec4 t = texture(uTex, vUv);
+#if MASKED
+  if (t.a < 0.5) discard;
+#endif
+  vec4 c = vCol * t;
+#if BLEND == 2
+  c.rgb = mix(vec3(1.0), c.rgb, vFog * c.a);  // multiplying by white changes nothing
+#elif FOG && BLEND == 3
+  c.rgb *= vFog;  // added light fades to nothing, not to the fog colour
+#elif FOG
+  c.rgb = mix(uFogCol, c.rgb, vFog);
+#endif
+  oCol = c;
 }
 )";
 
 struct MeshVert {
   float px, py, pz, nx, ny, nz, u, v;
-  std::uint8_t r, g, b, a;
-};
-struct SpriteVert {
-  float x, y, z, u, v;
   std::uint8_t r, g, b, a;
 };
 
@@ -198,37 +208,69 @@ std::uint64_t meshSignature(const MeshData& m) {
   return h;
 }
 
+std::string withDefines(const char* src, bool fog, int blend, bool masked) {
+  return "#version 330 core\n#define FOG " + std::to_string(fog ? 1 : 0) + "\n#define BLEND " +
+         std::to_string(blend) + "\n#define MASKED " + std::to_string(masked ? 1 : 0) + "\n" + src;
+}
+
+void setBlend(int mode) {
+  switch (mode) {
+    case 2: glBlendFunc(GL_DST_COLOR, GL_ZERO); break;
+    case 3: glBlendFunc(GL_SRC_ALPHA, GL_ONE); break;
+    default: glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA); break;
+  }
+}
+
 }  // namespace
 
-struct Renderer3D::Item {
-  float depth;  // eye-space distance along the view, for sorting
-  // mesh part
-  const Node* node = nullptr;
-  const GpuMesh* gpu = nullptr;
-  const SubMesh* part = nullptr;
-  int partIndex = 0;
-  Affine world;
-  // sprite batch
-  int spriteBatch = -1;
-  int blend = 1;
-};
+std::size_t Renderer3D::SpriteBatchKeyHash::operator()(const SpriteBatchKey& k) const {
+  return std::hash<const void*>()(k.tex) ^ (std::size_t(k.blend) << 1) ^ (std::size_t(k.noFog) << 4);
+}
+
+// Without fog, alpha blending and adding shade alike: they share a program.
+int Renderer3D::variant(bool fog, int blend, bool masked) {
+  if (!fog && blend == 3) blend = 1;
+  return ((fog ? 3 : 0) + blend - 1) * 2 + (masked ? 1 : 0);
+}
+
+// Builds the program pair of one variant; false (and one line on stderr) when the driver refuses.
+bool Renderer3D::buildVariant(int v, bool fog, int blend, bool masked) {
+  MeshProgram& m = meshProg_[v];
+  SpriteProgram& s = spriteProg_[v];
+  if (m.id && s.id) return true;
+  if (m.failed) return false;
+  const std::string fs = withDefines(kFs, fog, blend, masked);
+  const std::string mvs = withDefines(kMeshVs, fog, blend, masked);
+  const std::string svs = withDefines(kSpriteVs, fog, blend, masked);
+  m.id = compileProgram("mesh", mvs.c_str(), fs.c_str());
+  s.id = compileProgram("sprite", svs.c_str(), fs.c_str());
+  if (!m.id || !s.id) {
+    if (m.id) glDeleteProgram(m.id);
+    if (s.id) glDeleteProgram(s.id);
+    m = {};
+    s = {};
+    m.failed = true;  // said once; what needs it is not drawn
+    return false;
+  }
+  auto L = [&m](const char* n) { return glGetUniformLocation(m.id, n); };
+  m.mvp = L("uMvp"), m.model = L("uModel"), m.view = L("uView"), m.normalMat = L("uNormalMat");
+  m.colour = L("uColour"), m.emissive = L("uEmissive"), m.alpha = L("uAlpha"), m.flags = L("uFlags");
+  m.ambient = L("uAmbient"), m.nLights = L("uNLights"), m.lightPos = L("uLightPos");
+  m.lightCol = L("uLightCol"), m.fogCol = L("uFogCol"), m.fogRange = L("uFogRange");
+  glUseProgram(m.id);
+  glUniform1i(L("uTex"), 0);
+  s.proj = glGetUniformLocation(s.id, "uProj");
+  s.fogCol = glGetUniformLocation(s.id, "uFogCol");
+  s.fogRange = glGetUniformLocation(s.id, "uFogRange");
+  glUseProgram(s.id);
+  glUniform1i(glGetUniformLocation(s.id, "uTex"), 0);
+  return true;
+}
 
 bool Renderer3D::init(int canvasW, int canvasH) {
   cw_ = canvasW;
   ch_ = canvasH;
-  meshProg_ = compileProgram("mesh", kMeshVs, kFs);
-  spriteProg_ = compileProgram("sprite", kSpriteVs, kFs);
-  if (!meshProg_ || !spriteProg_) return false;
-  auto L = [this](const char* n) { return glGetUniformLocation(meshProg_, n); };
-  mu_ = {L("uMvp"),      L("uModel"),    L("uNormalMat"), L("uView"), L("uColour"),  L("uEmissive"),
-         L("uAlpha"),    L("uFlags"),    L("uAmbient"),  L("uNLights"),   L("uLightPos"), L("uLightCol"),
-         L("uFogOn"),    L("uFogCol"),   L("uFogRange"), L("uTex")};
-  auto S = [this](const char* n) { return glGetUniformLocation(spriteProg_, n); };
-  su_ = {S("uProj"), S("uFogOn"), S("uFogCol"), S("uFogRange"), S("uTex"), -1, S("uMasked"), S("uBlendMode")};
-  glUseProgram(meshProg_);
-  glUniform1i(mu_.tex, 0);
-  glUseProgram(spriteProg_);
-  glUniform1i(su_.tex, 0);
+  // A whole game uses only a few of the programs: each is built when first needed.
 
   glGenVertexArrays(1, &spriteVao_);
   glGenBuffers(1, &spriteVbo_);
@@ -267,13 +309,19 @@ void Renderer3D::shutdown() {
   flatMeshes_.clear();
   ownSig_.clear();
   camSeen_.clear();
-  if (meshProg_) glDeleteProgram(meshProg_);
-  if (spriteProg_) glDeleteProgram(spriteProg_);
+  for (auto& p : meshProg_) {
+    if (p.id) glDeleteProgram(p.id);
+    p = {};
+  }
+  for (auto& p : spriteProg_) {
+    if (p.id) glDeleteProgram(p.id);
+    p = {};
+  }
   if (spriteVao_) glDeleteVertexArrays(1, &spriteVao_);
   if (spriteVbo_) glDeleteBuffers(1, &spriteVbo_);
   if (quadIbo_) glDeleteBuffers(1, &quadIbo_);
   if (whiteTex_) glDeleteTextures(1, &whiteTex_);
-  meshProg_ = spriteProg_ = spriteVao_ = spriteVbo_ = quadIbo_ = whiteTex_ = 0;
+  spriteVao_ = spriteVbo_ = quadIbo_ = whiteTex_ = 0;
   spriteVboBytes_ = quadIboQuads_ = 0;
 }
 
@@ -391,57 +439,39 @@ const Renderer3D::GpuMesh* Renderer3D::meshFor(const std::shared_ptr<MeshData>& 
   return &res.first->second;
 }
 
-namespace {
-
-struct SpriteBatchKey {
-  const TextureRec* tex;
-  int blend;
-  bool noFog;
-  bool operator==(const SpriteBatchKey& o) const { return tex == o.tex && blend == o.blend && noFog == o.noFog; }
-};
-struct SpriteBatchKeyHash {
-  std::size_t operator()(const SpriteBatchKey& k) const {
-    return std::hash<const void*>()(k.tex) ^ (std::size_t(k.blend) << 1) ^ (std::size_t(k.noFog) << 4);
-  }
-};
-struct SpriteRef {
-  float depth;
-  std::uint32_t node;
-  Vec3 eye;  // centre in eye space
-  float sx, sy;
-};
-struct SpriteBatch {
-  SpriteBatchKey key;
-  std::shared_ptr<TextureRec> tex;
-  std::vector<SpriteRef> sprites;
-  std::size_t firstVertex = 0;
-  double depthSum = 0;
-};
-
-void setBlend(int mode) {
-  switch (mode) {
-    case 2: glBlendFunc(GL_DST_COLOR, GL_ZERO); break;
-    case 3: glBlendFunc(GL_SRC_ALPHA, GL_ONE); break;
-    default: glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA); break;
-  }
-}
-
-}  // namespace
+// ---- the frame ---------------------------------------------------------------------------------
 
 void Renderer3D::render(const Scene& scene, TextureRegistry& reg) {
   stats_ = {};
+  ++frame_;
+  gather(scene);
+  if (!cameraAndFog(scene)) return;
+  lights(scene);
+  collect(scene);
+  opaqueMeshes(scene, reg);
+  spriteBatches(scene);
+  blendedFarToNear(scene, reg);
+
+  glBindVertexArray(0);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+// World transforms and effective visibility, each node computed once. This is where an entity's
+// placement is read; the later passes use world_ and shown_ only.
+void Renderer3D::gather(const Scene& scene) {
   const auto& nodes = scene.nodes;
   const std::size_t n = nodes.size();
-
-  // World transforms and effective visibility, each node computed once.
-  std::vector<Affine> world(n);
-  std::vector<std::uint8_t> state(n, 0);  // 0 unknown, 1 shown, 2 hidden
+  world_.resize(n);
+  shown_.assign(n, 0);
   auto resolve = [&](std::uint32_t i) {
     // iterative walk up to the first known ancestor
     std::uint32_t chain[256];
     int depth = 0;
     std::uint32_t cur = i;
-    while (state[cur] == 0 && depth < 256) {
+    while (shown_[cur] == 0 && depth < 256) {
       chain[depth++] = cur;
       std::uint32_t p = nodes[cur].parent;
       if (p == 0 || p > n || nodes[p - 1].kind == Kind::Free) break;
@@ -452,35 +482,39 @@ void Renderer3D::render(const Scene& scene, TextureRegistry& reg) {
       const Node& nd = nodes[k];
       const Affine local = scene.local(nd);
       std::uint32_t p = nd.parent;
-      bool hasParent = p != 0 && p <= n && nodes[p - 1].kind != Kind::Free && state[p - 1] != 0;
+      bool hasParent = p != 0 && p <= n && nodes[p - 1].kind != Kind::Free && shown_[p - 1] != 0;
       if (hasParent) {
-        world[k] = compose(world[p - 1], local);
-        state[k] = (state[p - 1] == 2 || !nd.visible) ? 2 : 1;
+        world_[k] = compose(world_[p - 1], local);
+        shown_[k] = (shown_[p - 1] == 2 || !nd.visible) ? 2 : 1;
       } else {
-        world[k] = local;
-        state[k] = nd.visible ? 1 : 2;
+        world_[k] = local;
+        shown_[k] = nd.visible ? 1 : 2;
       }
     }
   };
   for (std::uint32_t i = 0; i < n; ++i)
-    if (nodes[i].kind != Kind::Free && state[i] == 0) resolve(i);
+    if (nodes[i].kind != Kind::Free && shown_[i] == 0) resolve(i);
+}
 
-  // The newest shown camera.
-  std::unordered_map<std::uint64_t, std::uint64_t> seen;
+// The newest shown camera clears the canvas with its colour (black with none, and then nothing
+// else is drawn); its rigid placement, inverted, is the view.
+bool Renderer3D::cameraAndFog(const Scene& scene) {
+  const auto& nodes = scene.nodes;
+  camSeenNow_.clear();
   std::int64_t cam = -1;
   std::uint64_t camBest = 0;
-  for (std::uint32_t i = 0; i < n; ++i) {
+  for (std::uint32_t i = 0; i < nodes.size(); ++i) {
     if (nodes[i].kind != Kind::Camera) continue;
     std::uint64_t key = (std::uint64_t(nodes[i].gen) << 32) | i;
     auto it = camSeen_.find(key);
     std::uint64_t seq = it != camSeen_.end() ? it->second : ++camSeq_;
-    seen[key] = seq;
-    if (state[i] == 1 && (cam < 0 || seq >= camBest)) {
+    camSeenNow_[key] = seq;
+    if (shown_[i] == 1 && (cam < 0 || seq >= camBest)) {
       cam = i;
       camBest = seq;
     }
   }
-  camSeen_.swap(seen);
+  camSeen_.swap(camSeenNow_);
   const Node* camNode = cam >= 0 ? &nodes[cam] : nullptr;
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDepthMask(GL_TRUE);
@@ -489,13 +523,15 @@ void Renderer3D::render(const Scene& scene, TextureRegistry& reg) {
   else
     glClearColor(0, 0, 0, 1);
   glViewport(0, 0, cw_, ch_);
+  glClearDepth(1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);  // the canvas stays opaque
-  if (!camNode) return;
+  if (!camNode) return false;
+  cam_ = static_cast<std::uint32_t>(cam);
   const Node& cn = *camNode;
 
   // View: the camera's rigid placement (scale dropped), inverted.
-  Mat3 cr = world[cam].lin;
+  Mat3 cr = world_[cam_].lin;
   for (int c = 0; c < 3; ++c) {
     float l = len3(cr.m[0][c], cr.m[1][c], cr.m[2][c]);
     if (l > 1e-12f)
@@ -504,12 +540,12 @@ void Renderer3D::render(const Scene& scene, TextureRegistry& reg) {
   Affine view;
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c) view.lin.m[r][c] = cr.m[c][r];
-  Vec3 ct = world[cam].t;
-  Vec3 vt = mul(view.lin, ct);
+  const Vec3 vt = mul(view.lin, world_[cam_].t);
   view.t = {-vt.x, -vt.y, -vt.z};
+  viewAffine_ = view;
   const M4 V = fromAffine(view);
 
-  float nearD = std::max(cn.camNear, 0.001f), farD = std::max(cn.camFar, nearD * 1.001f);
+  const float nearD = std::max(cn.camNear, 0.001f), farD = std::max(cn.camFar, nearD * 1.001f);
   M4 P{};
   const float fx = 1.f;  // 90 degrees across the width
   const float fy = fx * static_cast<float>(cw_) / static_cast<float>(ch_);
@@ -519,128 +555,246 @@ void Renderer3D::render(const Scene& scene, TextureRegistry& reg) {
   P.m[11] = 1;
   P.m[14] = -2 * farD * nearD / (farD - nearD);
   const M4 PV = mul4(P, V);
+  std::memcpy(view_, V.m, sizeof view_);
+  std::memcpy(proj_, P.m, sizeof proj_);
+  std::memcpy(projView_, PV.m, sizeof projView_);
 
-  const bool fogOn = cn.fogMode == 1;
-  const float fogR = cn.fogR / 255.f, fogG = cn.fogG / 255.f, fogB = cn.fogB / 255.f;
+  fogOn_ = cn.fogMode == 1;
+  fogCol_[0] = cn.fogR / 255.f, fogCol_[1] = cn.fogG / 255.f, fogCol_[2] = cn.fogB / 255.f;
+  fogRange_[0] = cn.fogNear, fogRange_[1] = cn.fogFar;
+  return true;
+}
 
-  // Lights in world space; point lights nearest the camera win if there are too many.
-  std::vector<float> lpos, lcol;
-  struct PL {
-    float d2;
-    std::uint32_t i;
-  };
-  std::vector<PL> points;
-  for (std::uint32_t i = 0; i < n; ++i) {
+// Lights in world space; point lights nearest the camera win if there are too many.
+void Renderer3D::lights(const Scene& scene) {
+  const auto& nodes = scene.nodes;
+  ambient_[0] = scene.ambR / 255.f, ambient_[1] = scene.ambG / 255.f, ambient_[2] = scene.ambB / 255.f;
+  const Vec3 ct = world_[cam_].t;
+  lightPos_.clear();
+  lightCol_.clear();
+  points_.clear();
+  for (std::uint32_t i = 0; i < nodes.size(); ++i) {
     const Node& nd = nodes[i];
-    if (nd.kind != Kind::Light || state[i] != 1) continue;
+    if (nd.kind != Kind::Light || shown_[i] != 1) continue;
     if (nd.lightType == 2) {
-      const Vec3& p = world[i].t;
+      const Vec3& p = world_[i].t;
       float dx = p.x - ct.x, dy = p.y - ct.y, dz = p.z - ct.z;
-      points.push_back({dx * dx + dy * dy + dz * dz, i});
-    } else if (lpos.size() / 4 < kMaxLights) {
-      const Mat3& m = world[i].lin;
+      points_.push_back({dx * dx + dy * dy + dz * dz, i});
+    } else if (lightPos_.size() / 4 < kMaxLights) {
+      const Mat3& m = world_[i].lin;
       float dx = m.m[0][2], dy = m.m[1][2], dz = m.m[2][2], l = len3(dx, dy, dz);
       if (l < 1e-12f) continue;
-      lpos.insert(lpos.end(), {dx / l, dy / l, dz / l, 0.f});
-      lcol.insert(lcol.end(), {nd.lightR / 255.f, nd.lightG / 255.f, nd.lightB / 255.f, 0.f});
+      lightPos_.insert(lightPos_.end(), {dx / l, dy / l, dz / l, 0.f});
+      lightCol_.insert(lightCol_.end(), {nd.lightR / 255.f, nd.lightG / 255.f, nd.lightB / 255.f, 0.f});
     }
   }
-  const std::size_t room = kMaxLights - lpos.size() / 4;
-  if (points.size() > room) {
-    std::nth_element(points.begin(), points.begin() + room, points.end(),
-                     [](const PL& a, const PL& b) { return a.d2 < b.d2; });
-    points.resize(room);
+  const std::size_t room = kMaxLights - lightPos_.size() / 4;
+  if (points_.size() > room) {
+    std::nth_element(points_.begin(), points_.begin() + room, points_.end(),
+                     [](const PointLight& a, const PointLight& b) { return a.d2 < b.d2; });
+    points_.resize(room);
   }
-  for (const PL& pl : points) {
-    const Node& nd = nodes[pl.i];
-    const Vec3& p = world[pl.i].t;
-    lpos.insert(lpos.end(), {p.x, p.y, p.z, 1.f});
-    lcol.insert(lcol.end(), {nd.lightR / 255.f, nd.lightG / 255.f, nd.lightB / 255.f, std::max(nd.lightRange, 1e-4f)});
+  for (const PointLight& pl : points_) {
+    const Node& nd = nodes[pl.node];
+    const Vec3& p = world_[pl.node].t;
+    lightPos_.insert(lightPos_.end(), {p.x, p.y, p.z, 1.f});
+    lightCol_.insert(lightCol_.end(),
+                     {nd.lightR / 255.f, nd.lightG / 255.f, nd.lightB / 255.f, std::max(nd.lightRange, 1e-4f)});
   }
-  const int nLights = static_cast<int>(lpos.size() / 4);
+}
 
-  // Gather what to draw.
-  std::vector<Item> opaque, blended;
-  std::vector<SpriteBatch> batches;
-  std::unordered_map<SpriteBatchKey, int, SpriteBatchKeyHash> batchOf;
-  for (std::uint32_t i = 0; i < n; ++i) {
+// The geometry an entity draws with, uploaded (again, when its own copy was edited in place).
+const Renderer3D::GpuMesh* Renderer3D::uploadedMesh(const Node& nd, std::shared_ptr<MeshData>& mesh) {
+  mesh = nd.mesh;
+  if (!mesh) {
+    if (nd.kind == Kind::Cube) mesh = cubeMesh();
+    else if (nd.kind == Kind::Sphere) mesh = sphereMesh(8);
+    if (!mesh) return nullptr;
+  }
+  const bool flat = nd.fx & 4;
+  if (nd.ownMesh) {
+    auto& map = flat ? flatMeshes_ : meshes_;
+    auto sig = meshSignature(*mesh);
+    auto it = map.find(mesh->uid);
+    auto& stamp = ownSig_[{mesh->uid, flat}];
+    if (it != map.end() && stamp != sig) {
+      freeGpuMesh(it->second);
+      map.erase(it);
+    }
+    stamp = sig;
+  }
+  return meshFor(mesh, flat);
+}
+
+// Mesh parts go to the opaque or the blended list; sprites join the batch of their texture, blend
+// mode and fog.
+void Renderer3D::collect(const Scene& scene) {
+  const auto& nodes = scene.nodes;
+  opaque_.clear();
+  blended_.clear();
+  batchOf_.clear();
+  for (std::size_t b = 0; b < batchCount_; ++b) {
+    batches_[b].sprites.clear();
+    batches_[b].tex.reset();
+  }
+  batchCount_ = 0;
+  for (std::uint32_t i = 0; i < nodes.size(); ++i) {
     const Node& nd = nodes[i];
-    if (state[i] != 1 || nd.alpha <= 0) continue;
+    if (shown_[i] != 1 || nd.alpha <= 0) continue;
     const float alpha = std::min(nd.alpha, 1.f);  // above 1 draws as 1
-    const Affine& w = world[i];
+    const Affine& w = world_[i];
     const Vec3 eye = [&] {
-      Vec3 e = mul(view.lin, w.t);
-      return Vec3{e.x + view.t.x, e.y + view.t.y, e.z + view.t.z};
+      Vec3 e = mul(viewAffine_.lin, w.t);
+      return Vec3{e.x + viewAffine_.t.x, e.y + viewAffine_.t.y, e.z + viewAffine_.t.z};
     }();
     if (nd.kind == Kind::Sprite) {
       if (eye.z <= 0) continue;  // behind the eye
       const TextureRec* tr = nd.texture.get();
       int blend = nd.blend;
       if (blend < 1 || blend > 3) blend = (tr && (tr->flags & 2)) ? 1 : 3;
-      SpriteBatchKey key{tr, blend, (nd.fx & 8) != 0};
-      auto [it, fresh] = batchOf.emplace(key, static_cast<int>(batches.size()));
+      const SpriteBatchKey key{tr, blend, (nd.fx & 8) != 0};
+      auto [it, fresh] = batchOf_.emplace(key, static_cast<int>(batchCount_));
       if (fresh) {
-        batches.push_back({});
-        batches.back().key = key;
-        batches.back().tex = nd.texture;
+        if (batchCount_ == batches_.size()) batches_.emplace_back();
+        SpriteBatch& nb = batches_[batchCount_++];
+        nb.key = key;
+        nb.tex = nd.texture;
+        nb.depthSum = 0;
       }
-      float sx = nd.spriteSX * len3(w.lin.m[0][0], w.lin.m[1][0], w.lin.m[2][0]);
-      float sy = nd.spriteSY * len3(w.lin.m[0][1], w.lin.m[1][1], w.lin.m[2][1]);
-      auto& b = batches[it->second];
+      const float sx = nd.spriteSX * len3(w.lin.m[0][0], w.lin.m[1][0], w.lin.m[2][0]);
+      const float sy = nd.spriteSY * len3(w.lin.m[0][1], w.lin.m[1][1], w.lin.m[2][1]);
+      SpriteBatch& b = batches_[it->second];
       b.sprites.push_back({eye.z, i, eye, sx, sy});
       b.depthSum += eye.z;
       continue;
     }
     if (nd.kind != Kind::Cube && nd.kind != Kind::Sphere && nd.kind != Kind::Mesh) continue;
-    std::shared_ptr<MeshData> mesh = nd.mesh;
-    if (!mesh) {
-      if (nd.kind == Kind::Cube) mesh = cubeMesh();
-      else if (nd.kind == Kind::Sphere) mesh = sphereMesh(8);
-      if (!mesh) continue;
-    }
-    const bool flat = nd.fx & 4;
-    if (nd.ownMesh) {
-      // The entity's own copy may have been edited in place since it was uploaded.
-      auto& map = flat ? flatMeshes_ : meshes_;
-      auto sig = meshSignature(*mesh);
-      auto it = map.find(mesh->uid);
-      auto& stamp = ownSig_[{mesh->uid, flat}];
-      if (it != map.end() && stamp != sig) {
-        freeGpuMesh(it->second);
-        map.erase(it);
-      }
-      stamp = sig;
-    }
-    const GpuMesh* g = meshFor(mesh, flat);
+    std::shared_ptr<MeshData> mesh;
+    const GpuMesh* g = uploadedMesh(nd, mesh);
     if (!g) continue;
     ++stats_.meshes;
-    int blend = nd.blend < 1 || nd.blend > 3 ? 1 : nd.blend;
+    const int blend = nd.blend < 1 || nd.blend > 3 ? 1 : nd.blend;
     for (std::size_t p = 0; p < mesh->parts.size() && p < g->parts.size(); ++p) {
       const SubMesh& part = mesh->parts[p];
       if (g->parts[p].count == 0) continue;
       const TextureRec* tr = nd.texture ? nd.texture.get() : part.material.texture.get();
-      bool isBlended = blend != 1 || alpha < 1 || (nd.fx & 32) || part.material.a < 1 || (tr && (tr->flags & 2));
+      const bool isBlended =
+          blend != 1 || alpha < 1 || (nd.fx & 32) || part.material.a < 1 || (tr && (tr->flags & 2));
       Item it;
       it.depth = eye.z;
-      it.node = &nd;
+      it.node = i;
       it.gpu = g;
       it.part = &part;
       it.partIndex = static_cast<int>(p);
-      it.world = w;
       it.blend = blend;
-      (isBlended ? blended : opaque).push_back(it);
+      (isBlended ? blended_ : opaque_).push_back(it);
     }
   }
+}
 
-  // Sprite vertices for every batch, streamed in one buffer.
-  std::vector<SpriteVert> sv;
-  std::size_t totalSprites = 0;
-  for (auto& b : batches) totalSprites += b.sprites.size();
-  sv.reserve(totalSprites * 4);
-  for (auto& b : batches) {
-    if (b.key.blend == 1)  // only alpha blending cares about order
+// The frame's shared uniforms go to a program the first time the frame uses it. Null when the
+// variant cannot be built.
+const Renderer3D::MeshProgram* Renderer3D::useMeshProgram(bool fog, int blend, bool masked) {
+  const int v = variant(fog, blend, masked);
+  if (!buildVariant(v, fog, blend, masked)) return nullptr;
+  MeshProgram& p = meshProg_[v];
+  glUseProgram(p.id);
+  if (p.frame != frame_) {
+    p.frame = frame_;
+    const int nLights = static_cast<int>(lightPos_.size() / 4);
+    glUniform3fv(p.ambient, 1, ambient_);
+    glUniform1i(p.nLights, nLights);
+    if (nLights) {
+      glUniform4fv(p.lightPos, nLights, lightPos_.data());
+      glUniform4fv(p.lightCol, nLights, lightCol_.data());
+    }
+    glUniform3fv(p.fogCol, 1, fogCol_);
+    glUniform2fv(p.fogRange, 1, fogRange_);
+  }
+  return &p;
+}
+
+const Renderer3D::SpriteProgram* Renderer3D::useSpriteProgram(bool fog, int blend, bool masked) {
+  const int v = variant(fog, blend, masked);
+  if (!buildVariant(v, fog, blend, masked)) return nullptr;
+  SpriteProgram& p = spriteProg_[v];
+  glUseProgram(p.id);
+  if (p.frame != frame_) {
+    p.frame = frame_;
+    glUniformMatrix4fv(p.proj, 1, GL_FALSE, proj_);
+    glUniform3fv(p.fogCol, 1, fogCol_);
+    glUniform2fv(p.fogRange, 1, fogRange_);
+  }
+  return &p;
+}
+
+void Renderer3D::drawMeshPart(const Scene& scene, const Item& it, TextureRegistry& reg) {
+  const Node& nd = scene.nodes[it.node];
+  const SubMesh& part = *it.part;
+  const Affine& world = world_[it.node];
+  const std::shared_ptr<TextureRec>& texRec = nd.texture ? nd.texture : part.material.texture;
+  const GLuint tex = texRec ? reg.texture(texRec) : 0;
+  const bool masked = tex && (texRec->flags & 4);
+  const MeshProgram* prog = useMeshProgram(fogOn_ && !(nd.fx & 8), it.blend, masked);
+  if (!prog) return;
+  glBindTexture(GL_TEXTURE_2D, tex ? tex : whiteTex_);
+  const M4 M = fromAffine(world);
+  M4 V, PV;
+  std::memcpy(V.m, view_, sizeof V.m);
+  std::memcpy(PV.m, projView_, sizeof PV.m);
+  const M4 MVP = mul4(PV, M);
+  const M4 MV = mul4(V, M);
+  glUniformMatrix4fv(prog->mvp, 1, GL_FALSE, MVP.m);
+  glUniformMatrix4fv(prog->model, 1, GL_FALSE, M.m);
+  glUniformMatrix4fv(prog->view, 1, GL_FALSE, MV.m);
+  const Mat3 nm = normalMatrix(world.lin);
+  float nm9[9];
+  for (int c = 0; c < 3; ++c)
+    for (int r = 0; r < 3; ++r) nm9[c * 3 + r] = nm.m[r][c];
+  glUniformMatrix3fv(prog->normalMat, 1, GL_FALSE, nm9);
+  glUniform4f(prog->colour, part.material.r, part.material.g, part.material.b, part.material.a);
+  glUniform3f(prog->emissive, part.material.er, part.material.eg, part.material.eb);
+  glUniform1f(prog->alpha, std::min(nd.alpha, 1.f));
+  glUniform1i(prog->flags, nd.fx);
+  if (nd.fx & 16) {
+    glDisable(GL_CULL_FACE);
+  } else {
+    glEnable(GL_CULL_FACE);
+    // Clockwise front faces; a mirroring transform turns them round.
+    glFrontFace(det3(world.lin) < 0 ? GL_CCW : GL_CW);
+  }
+  glBindVertexArray(it.gpu->vao);
+  const auto& gp = it.gpu->parts[it.partIndex];
+  glDrawElements(GL_TRIANGLES, gp.count, GL_UNSIGNED_INT,
+                 reinterpret_cast<void*>(static_cast<std::size_t>(gp.first) * sizeof(std::uint32_t)));
+  ++stats_.drawCalls;
+}
+
+void Renderer3D::opaqueMeshes(const Scene& scene, TextureRegistry& reg) {
+  glViewport(0, 0, cw_, ch_);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glActiveTexture(GL_TEXTURE0);
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+  for (const Item& it : opaque_) drawMeshPart(scene, it, reg);
+}
+
+// Every batch's quads, turned in the screen plane and streamed in one buffer. Only alpha blending
+// cares about order: added and multiplied sprites give the same picture in any order.
+void Renderer3D::spriteBatches(const Scene& scene) {
+  const auto& nodes = scene.nodes;
+  spriteVerts_.clear();
+  spriteTotal_ = 0;
+  for (std::size_t b = 0; b < batchCount_; ++b) spriteTotal_ += batches_[b].sprites.size();
+  stats_.sprites = static_cast<int>(spriteTotal_);
+  if (!spriteTotal_) return;
+  spriteVerts_.reserve(spriteTotal_ * 4);
+  for (std::size_t bi = 0; bi < batchCount_; ++bi) {
+    SpriteBatch& b = batches_[bi];
+    if (b.key.blend == 1)
       std::sort(b.sprites.begin(), b.sprites.end(), [](const SpriteRef& a, const SpriteRef& c) { return a.depth > c.depth; });
-    b.firstVertex = sv.size();
+    b.firstVertex = spriteVerts_.size();
     for (const SpriteRef& s : b.sprites) {
       const Node& nd = nodes[s.node];
       const float ang = nd.spriteAngle * 0.017453292519943295f;
@@ -648,140 +802,60 @@ void Renderer3D::render(const Scene& scene, TextureRegistry& reg) {
       const std::uint8_t a = u8f(std::min(nd.alpha, 1.f));
       static const float corner[4][4] = {{-1, -1, 0, 1}, {1, -1, 1, 1}, {1, 1, 1, 0}, {-1, 1, 0, 0}};
       for (const auto& k : corner) {
-        float x = k[0] * s.sx, y = k[1] * s.sy;
-        sv.push_back({s.eye.x + x * ca - y * sa, s.eye.y + x * sa + y * ca, s.eye.z, k[2], k[3], 255, 255, 255, a});
+        const float x = k[0] * s.sx, y = k[1] * s.sy;
+        spriteVerts_.push_back(
+            {s.eye.x + x * ca - y * sa, s.eye.y + x * sa + y * ca, s.eye.z, k[2], k[3], 255, 255, 255, a});
       }
     }
     Item it;
     it.depth = static_cast<float>(b.depthSum / std::max<std::size_t>(1, b.sprites.size()));
-    it.spriteBatch = static_cast<int>(&b - batches.data());
+    it.spriteBatch = static_cast<int>(bi);
     it.blend = b.key.blend;
-    blended.push_back(it);
+    blended_.push_back(it);
   }
-  stats_.sprites = static_cast<int>(totalSprites);
 
-  glViewport(0, 0, cw_, ch_);
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
-  glActiveTexture(GL_TEXTURE0);
-
-  // Mesh program state shared by every draw.
-  glUseProgram(meshProg_);
-  glUniform3f(mu_.ambient, scene.ambR / 255.f, scene.ambG / 255.f, scene.ambB / 255.f);
-  glUniform1i(mu_.nLights, nLights);
-  if (nLights) {
-    glUniform4fv(mu_.lightPos, nLights, lpos.data());
-    glUniform4fv(mu_.lightCol, nLights, lcol.data());
-  }
-  glUniform1i(mu_.fogOn, fogOn ? 1 : 0);
-  glUniform3f(mu_.fogCol, fogR, fogG, fogB);
-  glUniform2f(mu_.fogRange, cn.fogNear, cn.fogFar);
-  GLint locMasked = glGetUniformLocation(meshProg_, "uMasked");
-  GLint locBlend = glGetUniformLocation(meshProg_, "uBlendMode");
-
-  auto drawMesh = [&](const Item& it) {
-    const Node& nd = *it.node;
-    const SubMesh& part = *it.part;
-    const std::shared_ptr<TextureRec>& texRec = nd.texture ? nd.texture : part.material.texture;
-    GLuint tex = texRec ? reg.texture(texRec) : 0;
-    glBindTexture(GL_TEXTURE_2D, tex ? tex : whiteTex_);
-    const M4 M = fromAffine(it.world);
-    const M4 MVP = mul4(PV, M);
-    const M4 MV = mul4(V, M);
-    glUniformMatrix4fv(mu_.mvp, 1, GL_FALSE, MVP.m);
-    glUniformMatrix4fv(mu_.model, 1, GL_FALSE, M.m);
-    glUniformMatrix4fv(mu_.view, 1, GL_FALSE, MV.m);
-    Mat3 nm = normalMatrix(it.world.lin);
-    float nm9[9];
-    for (int c = 0; c < 3; ++c)
-      for (int r = 0; r < 3; ++r) nm9[c * 3 + r] = nm.m[r][c];
-    glUniformMatrix3fv(mu_.normalMat, 1, GL_FALSE, nm9);
-    glUniform4f(mu_.colour, part.material.r, part.material.g, part.material.b, part.material.a);
-    glUniform3f(mu_.emissive, part.material.er, part.material.eg, part.material.eb);
-    glUniform1f(mu_.alpha, std::min(nd.alpha, 1.f));
-    glUniform1i(mu_.flags, nd.fx);
-    glUniform1i(locMasked, tex && (texRec->flags & 4) ? 1 : 0);
-    glUniform1i(locBlend, it.blend);
-    if (nd.fx & 16) {
-      glDisable(GL_CULL_FACE);
-    } else {
-      glEnable(GL_CULL_FACE);
-      // Clockwise front faces; a mirroring transform turns them round.
-      glFrontFace(det3(it.world.lin) < 0 ? GL_CCW : GL_CW);
+  glBindVertexArray(spriteVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, spriteVbo_);
+  const std::size_t bytes = spriteVerts_.size() * sizeof(SpriteVert);
+  if (bytes > spriteVboBytes_) spriteVboBytes_ = std::max(bytes, spriteVboBytes_ * 2);
+  glBufferData(GL_ARRAY_BUFFER, spriteVboBytes_, nullptr, GL_STREAM_DRAW);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, spriteVerts_.data());
+  if (spriteTotal_ > quadIboQuads_) {
+    quadIboQuads_ = std::max(spriteTotal_, quadIboQuads_ * 2);
+    std::vector<std::uint32_t> q(quadIboQuads_ * 6);
+    for (std::size_t k = 0; k < quadIboQuads_; ++k) {
+      const std::uint32_t v = static_cast<std::uint32_t>(k * 4);
+      const std::uint32_t tri[6] = {v, v + 1, v + 2, v, v + 2, v + 3};
+      std::memcpy(&q[k * 6], tri, sizeof tri);
     }
-    glBindVertexArray(it.gpu->vao);
-    const auto& gp = it.gpu->parts[it.partIndex];
-    glDrawElements(GL_TRIANGLES, gp.count, GL_UNSIGNED_INT,
-                   reinterpret_cast<void*>(static_cast<std::size_t>(gp.first) * sizeof(std::uint32_t)));
-    ++stats_.drawCalls;
-  };
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, q.size() * sizeof(std::uint32_t), q.data(), GL_STATIC_DRAW);
+  }
+  glBindVertexArray(0);
+}
 
-  // Opaque pass.
-  glDisable(GL_BLEND);
-  glDepthMask(GL_TRUE);
-  for (const Item& it : opaque) drawMesh(it);
-
-  // Blended pass, far to near, depth tested but not written.
-  std::stable_sort(blended.begin(), blended.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
+// Blended mesh parts and sprite batches, far to near, depth tested but not written.
+void Renderer3D::blendedFarToNear(const Scene& scene, TextureRegistry& reg) {
+  std::stable_sort(blended_.begin(), blended_.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
   glEnable(GL_BLEND);
   glDepthMask(GL_FALSE);
-
-  bool spritesUploaded = false;
-  GLuint currentProg = meshProg_;
-  for (const Item& it : blended) {
+  for (const Item& it : blended_) {
     setBlend(it.blend);
     if (it.spriteBatch < 0) {
-      if (currentProg != meshProg_) {
-        glUseProgram(meshProg_);
-        currentProg = meshProg_;
-      }
-      drawMesh(it);
+      drawMeshPart(scene, it, reg);
       continue;
     }
-    const SpriteBatch& b = batches[it.spriteBatch];
+    const SpriteBatch& b = batches_[it.spriteBatch];
     if (b.sprites.empty()) continue;
-    if (currentProg != spriteProg_) {
-      glUseProgram(spriteProg_);
-      currentProg = spriteProg_;
-      glUniformMatrix4fv(su_.proj, 1, GL_FALSE, P.m);
-      glUniform3f(su_.fogCol, fogR, fogG, fogB);
-      glUniform2f(su_.fogRange, cn.fogNear, cn.fogFar);
-    }
+    const GLuint tex = b.tex ? reg.texture(b.tex) : 0;
+    const bool masked = tex && (b.tex->flags & 4);
+    if (!useSpriteProgram(fogOn_ && !b.key.noFog, b.key.blend, masked)) continue;
     glBindVertexArray(spriteVao_);
-    if (!spritesUploaded) {
-      spritesUploaded = true;
-      glBindBuffer(GL_ARRAY_BUFFER, spriteVbo_);
-      const std::size_t bytes = sv.size() * sizeof(SpriteVert);
-      if (bytes > spriteVboBytes_) spriteVboBytes_ = std::max(bytes, spriteVboBytes_ * 2);
-      glBufferData(GL_ARRAY_BUFFER, spriteVboBytes_, nullptr, GL_STREAM_DRAW);
-      glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, sv.data());
-      if (totalSprites > quadIboQuads_) {
-        quadIboQuads_ = std::max(totalSprites, quadIboQuads_ * 2);
-        std::vector<std::uint32_t> q(quadIboQuads_ * 6);
-        for (std::size_t k = 0; k < quadIboQuads_; ++k) {
-          std::uint32_t v = static_cast<std::uint32_t>(k * 4);
-          const std::uint32_t tri[6] = {v, v + 1, v + 2, v, v + 2, v + 3};
-          std::memcpy(&q[k * 6], tri, sizeof tri);
-        }
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, q.size() * sizeof(std::uint32_t), q.data(), GL_STATIC_DRAW);
-      }
-    }
-    GLuint tex = b.tex ? reg.texture(b.tex) : 0;
     glBindTexture(GL_TEXTURE_2D, tex ? tex : whiteTex_);
-    glUniform1i(su_.fogOn, fogOn && !b.key.noFog ? 1 : 0);
-    glUniform1i(su_.masked, tex && (b.tex->flags & 4) ? 1 : 0);
-    glUniform1i(su_.blendMode, b.key.blend);
     glDisable(GL_CULL_FACE);
     glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(b.sprites.size() * 6), GL_UNSIGNED_INT, nullptr,
                              static_cast<GLint>(b.firstVertex));
     ++stats_.drawCalls;
   }
-
-  glBindVertexArray(0);
-  glDepthMask(GL_TRUE);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
 }  // namespace engine3d::gl

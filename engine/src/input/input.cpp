@@ -51,6 +51,7 @@ bool deliverTestEvents(Input& in) {
         if (validButton(ev.a)) in.mouseDown[ev.a] = false;
         break;
       case TestEvent::Text: engine().scriptedText += ev.text; break;
+      case TestEvent::Close: in.closed = true; break;
       case TestEvent::Barrier: break;
     }
   }
@@ -114,10 +115,12 @@ using namespace engine3d;
 
 int engKeyHit(int code) {
   if (!validKey(code)) return 0;
+  InputCall call;
   query(kQueryKeyHit + code);
   Input& in = engine().input;
   const int n = in.hits[code];
   in.hits[code] = 0;
+  call.finish();
   return n;
 }
 
@@ -131,25 +134,36 @@ int engKeyHitPending(int code) {
 
 int engKeyDown(int code) {
   if (!validKey(code)) return 0;
+  InputCall call;
   query(kQueryKeyDown + code);
-  return engine().input.down[code] ? 1 : 0;
+  const int down = engine().input.down[code] ? 1 : 0;
+  call.finish();
+  return down;
 }
 
 void engFlushKeys() {
   Engine& E = engine();
+  InputCall call;
   pumpInput();  // hits already waiting in the window's queue are dropped as well
   std::memset(E.input.hits, 0, sizeof E.input.hits);
   std::memset(E.input.mouseHits, 0, sizeof E.input.mouseHits);
+  call.finish();
 }
 
 int engMouseX() {
+  InputCall call;
   query(kQueryMouseX);
-  return engine().input.mouseX;
+  const int x = engine().input.mouseX;
+  call.finish();
+  return x;
 }
 
 int engMouseY() {
+  InputCall call;
   query(kQueryMouseY);
-  return engine().input.mouseY;
+  const int y = engine().input.mouseY;
+  call.finish();
+  return y;
 }
 
 int engMouseHit(int button) { return engMouseHitAt(button, nullptr, nullptr); }
@@ -160,6 +174,7 @@ int engMouseHitAt(int button, int* x, int* y) {
     if (y) *y = 0;
     return 0;
   }
+  InputCall call;
   query(kQueryMouseHit + button);
   Input& in = engine().input;
   const int n = in.mouseHits[button];
@@ -167,6 +182,7 @@ int engMouseHitAt(int button, int* x, int* y) {
   // The pointer may have moved on since the press arrived in the same batch of window events.
   if (x) *x = n ? in.pressX[button] : in.mouseX;
   if (y) *y = n ? in.pressY[button] : in.mouseY;
+  call.finish();
   return n;
 }
 
@@ -179,6 +195,7 @@ void engLocate(int x, int y) {
 
 namespace {
 constexpr std::size_t kMaxLine = 255;
+constexpr int kEnterKey = 28, kPadEnterKey = 156;  // either ends the line
 
 // Length of the UTF-8 sequence starting with byte c (1 for stray bytes).
 std::size_t seqLen(unsigned char c) {
@@ -206,7 +223,7 @@ void drawInputLine(const std::string& prompt, const std::string& line) {
   if (h <= 0) h = 16;
   const int x = E.cursorX, y = E.cursorY;
   engColor(0, 0, 0);
-  engRect(x, y, 800 - x, h, 1);
+  engRect(x, y, E.canvasW - x, h, 1);
   engColor(colour.r, colour.g, colour.b);
   engText(x, y, shown.c_str(), 0, 0);
 }
@@ -214,20 +231,28 @@ void drawInputLine(const std::string& prompt, const std::string& line) {
 
 const char* engInput(const char* promptText) {
   Engine& E = engine();
+  InputCall call;  // its flips do not end the program: the line comes back first
   const std::string prompt = promptText ? promptText : "";
   std::string line;
   bool done = false;
   struct Editing {  // also when a flip hook throws out of the loop
     Engine& e;
+    int hitsBefore[256];
     explicit Editing(Engine& en) : e(en) {
       e.inInput = true;
       e.input.typed = std::move(e.scriptedText);  // stale window text is dropped
       e.scriptedText.clear();
+      std::memcpy(hitsBefore, e.input.hits, sizeof hitsBefore);
     }
     ~Editing() {
       e.scriptedText.insert(0, e.input.typed);  // what followed Enter is for the next line
       e.input.typed.clear();
       e.inInput = false;
+      // The keys typed into the line were text, not commands: a P or V in a name must not pause
+      // or turn the view of what comes next. Only the Enter that ended the line stays a hit.
+      static_assert(sizeof hitsBefore == sizeof e.input.hits);
+      for (int code = 0; code < 256; ++code)
+        if (code != kEnterKey && code != kPadEnterKey) e.input.hits[code] = hitsBefore[code];
     }
   } editing(E);
   while (!done) {
@@ -253,6 +278,7 @@ const char* engInput(const char* promptText) {
       }
     }
     typed.erase(0, used);  // anything after Enter is left for the next line
+    if (E.input.closed) break;  // the window went: the line as typed so far
     if (!done && used == 0) idleSleep();
   }
   E.inputLine = line;
@@ -281,5 +307,6 @@ void clickMouse(int button) {
   push(TestEvent::MouseUp, button);
 }
 void typeText(const std::string& text) { engine().events.push_back(TestEvent{TestEvent::Text, 0, 0, text}); }
+void closeWindow() { push(TestEvent::Close); }
 
 }  // namespace engine3d::testing

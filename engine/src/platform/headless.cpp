@@ -8,8 +8,16 @@ namespace {
 class HeadlessBackend final : public Backend {
  public:
   bool headless() const override { return true; }
-  bool open(int, int, int) override { return true; }
+  std::string open(int width, int height, int, const std::string&) override {
+    w_ = width;
+    h_ = height;
+    return {};
+  }
   void close() override {}
+  void canvasSize(int& width, int& height) const override {
+    width = w_;
+    height = h_;
+  }
   void pump(Input&) override {}  // scripted input is delivered by the core
   double seconds() override { return clock_; }
   void sleepUntil(double t) override {
@@ -33,6 +41,7 @@ class HeadlessBackend final : public Backend {
 
  private:
   double clock_ = 0;
+  int w_ = 0, h_ = 0;
 };
 }  // namespace
 

@@ -1,12 +1,18 @@
 // SDL window, events, clock and flip pacing for the OpenGL backend.
 #include "platform/sdl_platform.h"
 
+#include "platform/x11_window.h"
+
 #include <SDL.h>
+#include <SDL_syswm.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <climits>
 #include <cstring>
-#include <cstdlib>
 
 namespace engine3d {
 
@@ -74,6 +80,46 @@ constexpr KeyPair kKeys[] = {
     {SDL_SCANCODE_RGUI, 220},       {SDL_SCANCODE_APPLICATION, 221},
 };
 
+// Why no real display could be had, from what the environment names.
+std::string noDisplayReason() {
+  const char* x = SDL_getenv("DISPLAY");
+  const char* wl = SDL_getenv("WAYLAND_DISPLAY");
+  if (x && *x)
+    return std::string("cannot connect to the X display \"") + x + "\" named by DISPLAY: is its server running?";
+  if (wl && *wl)
+    return std::string("cannot connect to the Wayland display \"") + wl + "\" named by WAYLAND_DISPLAY";
+  return "no display found (DISPLAY and WAYLAND_DISPLAY are not set): run it from a desktop session";
+}
+
+bool drawsNowhere(const char* driver) {
+  return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+                    std::strcmp(driver, "evdev") == 0);
+}
+
+// While the run-time error box is open the program is already ending, but SDL turns SIGINT and
+// SIGTERM into a quit event that the box never reads. Here they end it at once, and with it the
+// box, which SDL shows from a child process of this thread.
+void endAtOnce(int sig) {
+  const int fd = ::open("/proc/thread-self/children", O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    char buf[256];
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    ::close(fd);
+    long pid = 0;
+    for (ssize_t i = 0; i < n; ++i) {
+      if (buf[i] >= '0' && buf[i] <= '9') {
+        pid = pid * 10 + (buf[i] - '0');
+      } else {
+        if (pid > 0) ::kill(static_cast<pid_t>(pid), SIGTERM);
+        pid = 0;
+      }
+    }
+    if (pid > 0) ::kill(static_cast<pid_t>(pid), SIGTERM);
+  }
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+}
+
 int mouseButtonOf(Uint8 sdlButton) {
   switch (sdlButton) {
     case SDL_BUTTON_LEFT: return 1;
@@ -97,28 +143,21 @@ int scanCodeOf(int sdlScancode) {
 
 SdlPlatform::~SdlPlatform() { close(); }
 
-bool SdlPlatform::open(int w, int h, int mode, int canvasW, int canvasH) {
+std::string SdlPlatform::open(int canvasW, int canvasH, int mode, const std::string& title) {
   close();
-  canvasW_ = canvasW;
-  canvasH_ = canvasH;
-  if (!SDL_WasInit(SDL_INIT_VIDEO)) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-      std::fprintf(stderr, "engine3d: cannot start the video system: %s\n", SDL_GetError());
-      return false;
-    }
-    sdlStarted_ = true;
+  canvasW_ = std::max(1, canvasW);
+  canvasH_ = std::max(1, canvasH);
+  title_ = title;
+  if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    const char* x = SDL_getenv("DISPLAY");
+    const char* wl = SDL_getenv("WAYLAND_DISPLAY");
+    if ((x && *x) || (wl && *wl)) return noDisplayReason();
+    return std::string("cannot start the video system: ") + SDL_GetError();
   }
   // With no display to show on, SDL falls back to drivers that draw nowhere: the game would run
   // unseen. Those are only for whoever asks for them by name.
-  const char* driver = SDL_GetCurrentVideoDriver();
   const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-  if (driver && (!asked || !*asked) &&
-      (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
-       std::strcmp(driver, "evdev") == 0)) {
-    close();
-    SDL_SetError("no display found (DISPLAY and WAYLAND_DISPLAY are not set): run it from a desktop session");
-    return false;
-  }
+  if ((!asked || !*asked) && drawsNowhere(SDL_GetCurrentVideoDriver())) return noDisplayReason();
   // Hold the GL library (and so the driver) for the life of the process: reopening the display
   // then costs no reload, and the driver's own lifetime allocations stay attributable to it.
   static const bool glHeld = SDL_GL_LoadLibrary(nullptr) == 0;
@@ -132,18 +171,31 @@ bool SdlPlatform::open(int w, int h, int mode, int canvasW, int canvasH) {
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
 
-  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  // The window is as large as the canvas, within what the displays show.
+  int minX = INT_MAX, minY = INT_MAX, maxX = INT_MIN, maxY = INT_MIN;
+  for (int d = 0, n = SDL_GetNumVideoDisplays(); d < n; ++d) {
+    SDL_Rect b;
+    if (SDL_GetDisplayBounds(d, &b) != 0) continue;
+    minX = std::min(minX, b.x);
+    minY = std::min(minY, b.y);
+    maxX = std::max(maxX, b.x + b.w);
+    maxY = std::max(maxY, b.y + b.h);
+  }
+  limitW_ = maxX > minX ? maxX - minX : 0;
+  limitH_ = maxY > minY ? maxY - minY : 0;
+  const int w = limitW_ ? std::min(canvasW_, limitW_) : canvasW_;
+  const int h = limitH_ ? std::min(canvasH_, limitH_) : canvasH_;
+  const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   WindowSetup& setup = windowSetup();
   if (mode == 2) setup.fullscreen = true;
-  if (setup.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow("Star Corridor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             std::max(1, w), std::max(1, h), flags);
+  // Opened as a window and then switched, so that the switch can be ours where no window manager
+  // would act on SDL's.
+  window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
   if (!window_) {
-    std::fprintf(stderr, "engine3d: cannot open a window: %s\n", SDL_GetError());
+    std::string why = std::string("cannot open a window: ") + SDL_GetError();
     close();
-    return false;
+    return why;
   }
-  setup.fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   if (!setup.icon.empty()) {
     // A missing icon is no reason not to play: the window keeps the desktop's default.
     if (SDL_Surface* icon = SDL_LoadBMP(setup.icon.c_str())) {
@@ -155,37 +207,63 @@ bool SdlPlatform::open(int w, int h, int mode, int canvasW, int canvasH) {
   }
   context_ = SDL_GL_CreateContext(window_);
   if (!context_) {
-    std::fprintf(stderr, "engine3d: cannot create an OpenGL 3.3 context: %s\n", SDL_GetError());
+    std::string why = std::string("cannot create an OpenGL 3.3 context: ") + SDL_GetError();
     close();
-    return false;
+    return why;
   }
   SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
+  x11::watch(window_);
+  if (limitW_ && limitH_) SDL_SetWindowMaximumSize(window_, limitW_, limitH_);
+  const bool full = setup.fullscreen;
+  setup.fullscreen = false;
+  if (full) setFullscreen(true);
 
   SDL_DisplayMode dm;
   int display = SDL_GetWindowDisplayIndex(window_);
-  if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &dm) == 0 && dm.refresh_rate > 0)
-    refreshPeriod_ = 1.0 / dm.refresh_rate;
-  else
-    refreshPeriod_ = 1.0 / 60;
+  pacer_.setPeriod(SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &dm) == 0 && dm.refresh_rate > 0
+                       ? 1.0 / dm.refresh_rate
+                       : 1.0 / 60);
   swapInterval_ = -1;
-  lastFlip_ = -1;
   SDL_StartTextInput();
-  return true;
+  return {};
 }
 
 void SdlPlatform::close() {
+  const bool gone = x11::gone();
   if (context_) {
     SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
     context_ = nullptr;
   }
   if (window_) {
     SDL_StopTextInput();
-    SDL_DestroyWindow(window_);
+    // A window destroyed under us is only forgotten: SDL's own destroy would name it to the server.
+    if (!gone) SDL_DestroyWindow(window_);
     window_ = nullptr;
   }
+  x11::unwatch();
+  coverFull_ = false;
   // The video subsystem stays up once started: SDL unloads the X libraries it opened when it
   // quits, and reopening a display later (another engBegin) is cheaper with them loaded.
 }
+
+void SdlPlatform::setDriverLimit(int maxW, int maxH) {
+  if (maxW > 0) limitW_ = limitW_ ? std::min(limitW_, maxW) : maxW;
+  if (maxH > 0) limitH_ = limitH_ ? std::min(limitH_, maxH) : maxH;
+  if (window_ && limitW_ && limitH_) SDL_SetWindowMaximumSize(window_, limitW_, limitH_);
+  keepWithinLimits();
+}
+
+void SdlPlatform::keepWithinLimits() {
+  if (!drawable() || !limitW_ || !limitH_) return;
+  if (x11::holdWithin(window_, limitW_, limitH_)) return;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  // A drawable larger than the driver or the display takes fails in the swap (a window pulled to
+  // 32767 x 32767 ends the program there): hold the window to the limit instead.
+  if (w > limitW_ || h > limitH_) SDL_SetWindowSize(window_, std::min(w, limitW_), std::min(h, limitH_));
+}
+
+bool SdlPlatform::drawable() const { return window_ && !x11::gone(); }
 
 double SdlPlatform::seconds() {
   if (counterPeriod_ == 0) {
@@ -207,12 +285,21 @@ void SdlPlatform::sleepUntil(double t) {
 }
 
 void SdlPlatform::message(const std::string& text) {
-  if (window_) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Star Corridor", text.c_str(), window_);
+  if (!drawable()) return;
+  ::signal(SIGINT, endAtOnce);
+  ::signal(SIGTERM, endAtOnce);
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title_.c_str(), text.c_str(), window_);
+}
+
+void SdlPlatform::drawableSize(int& w, int& h) const {
+  w = canvasW_;
+  h = canvasH_;
+  if (window_) SDL_GL_GetDrawableSize(window_, &w, &h);
 }
 
 void SdlPlatform::canvasViewport(int& x, int& y, int& w, int& h) const {
-  int dw = canvasW_, dh = canvasH_;
-  if (window_) SDL_GL_GetDrawableSize(window_, &dw, &dh);
+  int dw = 0, dh = 0;
+  drawableSize(dw, dh);
   double s = std::min(static_cast<double>(dw) / canvasW_, static_cast<double>(dh) / canvasH_);
   w = std::max(1, static_cast<int>(canvasW_ * s + 0.5));
   h = std::max(1, static_cast<int>(canvasH_ * s + 0.5));
@@ -230,16 +317,37 @@ void SdlPlatform::mapMouse(int wx, int wy, int& cx, int& cy) const {
   cy = std::clamp(static_cast<int>((wy - oy) / s), 0, canvasH_ - 1);
 }
 
+bool SdlPlatform::fullscreen() const {
+  return coverFull_ || (window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0);
+}
+
 bool SdlPlatform::setFullscreen(bool on) {
-  if (!window_) return false;
-  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return false;
+  if (!drawable()) return false;
+  if (on == fullscreen()) return true;
+  if (x11::hasWindowManager(window_)) {
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return false;
+  } else if (on) {
+    // Nobody would act on SDL's request (it then believes the window covers the display while it
+    // does not, and draws cropped): cover the display ourselves, and go back to where it was after.
+    SDL_Rect b;
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    if (SDL_GetDisplayBounds(display < 0 ? 0 : display, &b) != 0) return false;
+    SDL_GetWindowPosition(window_, &savedX_, &savedY_);
+    SDL_GetWindowSize(window_, &savedW_, &savedH_);
+    SDL_SetWindowPosition(window_, b.x, b.y);
+    SDL_SetWindowSize(window_, b.w, b.h);
+    coverFull_ = true;
+  } else {
+    SDL_SetWindowSize(window_, savedW_, savedH_);
+    SDL_SetWindowPosition(window_, savedX_, savedY_);
+    coverFull_ = false;
+  }
   windowSetup().fullscreen = on;
   return true;
 }
 
 void SdlPlatform::toggleFullscreen() {
-  if (!window_) return;
-  bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  const bool full = fullscreen();
   if (setFullscreen(!full) && windowSetup().onFullscreen) windowSetup().onFullscreen(full ? 0 : 1);
 }
 
@@ -248,20 +356,17 @@ void SdlPlatform::pump(Input& in) {
   SDL_Event ev;
   while (SDL_PollEvent(&ev)) {
     switch (ev.type) {
-      case SDL_QUIT:
-        if (onQuit_) onQuit_(onQuitCtx_);
-        std::fflush(stdout);
-        std::fflush(stderr);
-        std::exit(0);
+      case SDL_QUIT:  // the last window closed, or SIGINT / SIGTERM
+        in.closed = got = true;
+        break;
+      case SDL_SYSWMEVENT:
+        x11::takeEvent(ev.syswm.msg);
+        break;
       case SDL_WINDOWEVENT:
-        if (ev.window.event == SDL_WINDOWEVENT_CLOSE) {
-          if (onQuit_) onQuit_(onQuitCtx_);
-          std::fflush(stdout);
-          std::fflush(stderr);
-          std::exit(0);
-        }
+        if (ev.window.event == SDL_WINDOWEVENT_CLOSE) in.closed = got = true;
+        if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) keepWithinLimits();
         if ((ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) &&
-            onExpose_)
+            onExpose_ && drawable())
           onExpose_(onExposeCtx_);
         if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
           // Keys released while another window has focus never reach us: do not leave them held.
@@ -324,40 +429,33 @@ void SdlPlatform::pump(Input& in) {
         break;
     }
   }
+  // Destroyed outright (not asked to close): nothing more can be shown, so it ends like a close.
+  if (window_ && x11::gone() && !in.closed) in.closed = got = true;
   in.changed = got;
 }
 
 void SdlPlatform::swapOnly() {
-  if (window_) SDL_GL_SwapWindow(window_);
+  if (!drawable()) return;
+  keepWithinLimits();
+  SDL_GL_SwapWindow(window_);
 }
 
-void SdlPlatform::present(bool vwait) {
-  if (!window_) return;
+void SdlPlatform::present(bool vwait, bool swap) {
+  if (!drawable()) return;
+  keepWithinLimits();  // a resize may have come since the last pump
   const bool paced = vwait && !unpacedFlips();
   const int interval = paced ? 1 : 0;
   if (interval != swapInterval_) {
     SDL_GL_SetSwapInterval(interval);
     swapInterval_ = interval;
   }
-  SDL_GL_SwapWindow(window_);
+  if (swap) SDL_GL_SwapWindow(window_);
   if (!paced) {
-    lastFlip_ = -1;
+    pacer_.unpaced();
     return;
   }
-  // A virtual display returns from the swap at once: keep to the refresh rate ourselves. With a
-  // driver that does wait, we are already at the slot and this sleeps not at all.
-  double now = seconds();
-  if (lastFlip_ < 0 || now - lastFlip_ > 4 * refreshPeriod_) {
-    lastFlip_ = now;
-    return;
-  }
-  double target = lastFlip_ + refreshPeriod_;
-  if (now < target - 0.002) {
-    sleepUntil(target);
-    lastFlip_ = target;
-  } else {
-    lastFlip_ = now;
-  }
+  const double now = seconds(), slot = pacer_.slotAfter(now);
+  if (slot > now) sleepUntil(slot);
 }
 
 }  // namespace engine3d

@@ -2,6 +2,10 @@
 #pragma once
 
 #include "core/internal.h"
+#include "platform/pacing.h"
+
+#include <algorithm>
+#include <string>
 
 struct SDL_Window;
 
@@ -10,13 +14,21 @@ namespace engine3d {
 class SdlPlatform {
  public:
   ~SdlPlatform();
-  // Opens a w x h window (mode 2 or windowSetup().fullscreen: desktop full screen; with its icon)
-  // with an OpenGL 3.3 core context.
-  bool open(int w, int h, int mode, int canvasW, int canvasH);
+  // Opens a window for a canvas of canvasW x canvasH (mode 2 or windowSetup().fullscreen: desktop
+  // full screen; with its icon), titled `title`, with an OpenGL 3.3 core context. Returns "" when
+  // open, else why not.
+  std::string open(int canvasW, int canvasH, int mode, const std::string& title);
   void close();
   bool isOpen() const { return window_ != nullptr; }
+  // What the driver takes (known once the context exists): the canvas as really made, and the
+  // largest drawable, within which the window is kept (as within the displays).
+  void setCanvas(int w, int h) {
+    canvasW_ = std::max(1, w);
+    canvasH_ = std::max(1, h);
+  }
+  void setDriverLimit(int maxW, int maxH);
 
-  // Drains SDL's queue into `in`. Closing the window ends the program (status 0).
+  // Drains SDL's queue into `in`; a close, or the window destroyed, sets in.closed.
   void pump(Input& in);
   double seconds();
   void sleepUntil(double t);
@@ -24,36 +36,41 @@ class SdlPlatform {
 
   // The canvas's place in the window's drawable, in pixels (letterboxed).
   void canvasViewport(int& x, int& y, int& w, int& h) const;
-  // Presents the back buffer, then waits for the next refresh slot when asked to.
-  void present(bool vwait);
+  void drawableSize(int& w, int& h) const;
+  // Whether the window can be drawn into (open, and not destroyed under us).
+  bool drawable() const;
+  // Presents the back buffer, then waits for the next refresh slot when asked to. With nothing
+  // new to show (swap false) it only keeps the pace.
+  void present(bool vwait, bool swap = true);
   // Presents without touching the flip pacing (a redraw between frames).
   void swapOnly();
 
   // Desktop full screen on or off; false when the window could not switch.
   bool setFullscreen(bool on);
+  bool fullscreen() const;
 
   SDL_Window* window() const { return window_; }
-  // Called by pump just before the program exits on window close, to release GL objects.
-  void setOnQuit(void (*fn)(void*), void* ctx) { onQuit_ = fn; onQuitCtx_ = ctx; }
   // Called when the window was uncovered or resized, to show the canvas again at once (a loop that
   // does not flip, such as the pause screen, would otherwise leave the window blank).
   void setOnExpose(void (*fn)(void*), void* ctx) { onExpose_ = fn; onExposeCtx_ = ctx; }
 
  private:
   void toggleFullscreen();
+  void keepWithinLimits();
   void mapMouse(int wx, int wy, int& cx, int& cy) const;
 
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
-  bool sdlStarted_ = false;
-  int canvasW_ = 800, canvasH_ = 600;
+  std::string title_;
+  int canvasW_ = 1, canvasH_ = 1;
+  int limitW_ = 0, limitH_ = 0;  // 0: none known
+  // Fullscreen done by ourselves where no window manager would act on SDL's request.
+  bool coverFull_ = false;
+  int savedX_ = 0, savedY_ = 0, savedW_ = 0, savedH_ = 0;
   int swapInterval_ = -1;
-  double refreshPeriod_ = 1.0 / 60;
-  double lastFlip_ = -1;
+  FlipPacer pacer_;
   unsigned long long counterBase_ = 0;
   double counterPeriod_ = 0;
-  void (*onQuit_)(void*) = nullptr;
-  void* onQuitCtx_ = nullptr;
   void (*onExpose_)(void*) = nullptr;
   void* onExposeCtx_ = nullptr;
 };

@@ -1,0 +1,67 @@
+// Loading the game's 20 models from a cold model cache (textures stay cached, as in the game),
+// and the same bytes read only, for scale. Runs in the run folder.
+#include "core/internal.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const kModels[] = {
+    "ships/shippl.x",  "ships/enemy1.x",  "ships/enemy2.x",  "ships/enemy3.x",  "ships/enemy4.x",
+    "ships/enemy5.x",  "ships/enemy6.x",  "ships/enemy7.x",  "ships/enemy8.x",  "ships/enemy9.x",
+    "ships/enemy10.x", "ships/enemy11.x", "ships/enemy12.x", "ships/enemy13.x", "ships/enemy14.x",
+    "ships/enemy15.x", "ships/boss.x",    "ships/bcannon.x", "ships/asteroid.x", "ships/asteroidsm.x"};
+
+std::string inRun(const char* rel) { return std::string(SC_RUN_DIR) + "/" + rel; }
+
+long long totalBytes() {
+  long long n = 0;
+  for (const char* m : kModels)
+    if (std::FILE* f = std::fopen(inRun(m).c_str(), "rb")) {
+      std::fseek(f, 0, SEEK_END);
+      n += std::ftell(f);
+      std::fclose(f);
+    }
+  return n;
+}
+
+void BM_LoadGameModels(benchmark::State& state) {
+  std::vector<std::string> files;
+  for (const char* m : kModels) files.push_back(inRun(m));
+  for (auto& f : files)
+    if (!engine3d::loadMeshFile(f)) {
+      state.SkipWithError(("cannot load " + f).c_str());
+      return;
+    }
+  for (auto _ : state) {
+    engine3d::clearMeshCache();
+    for (auto& f : files) benchmark::DoNotOptimize(engine3d::loadMeshFile(f));
+  }
+  state.SetBytesProcessed(state.iterations() * totalBytes());
+  state.SetItemsProcessed(state.iterations() * 20);
+  engine3d::clearMeshCache();
+}
+BENCHMARK(BM_LoadGameModels)->Unit(benchmark::kMillisecond);
+
+void BM_ReadModelBytes(benchmark::State& state) {
+  std::vector<char> buf(1 << 20);
+  for (auto _ : state) {
+    for (const char* m : kModels)
+      if (std::FILE* f = std::fopen(inRun(m).c_str(), "rb")) {
+        while (std::fread(buf.data(), 1, buf.size(), f) == buf.size()) {
+        }
+        std::fclose(f);
+      }
+    benchmark::DoNotOptimize(buf.data());
+  }
+  state.SetBytesProcessed(state.iterations() * totalBytes());
+}
+BENCHMARK(BM_ReadModelBytes)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

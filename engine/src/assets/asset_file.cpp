@@ -1,0 +1,97 @@
+#include "assets/asset_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace engine3d {
+
+namespace {
+
+// Far beyond any model or picture the engine can draw; a bigger file is a mistake, not an asset.
+constexpr long long kMaxAssetBytes = 1ll << 30;
+
+FileStamp stampOf(const struct stat& st) {
+  return {static_cast<long long>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+          static_cast<long long>(st.st_size)};
+}
+
+bool regular(const struct stat& st, std::string& why) {
+  if (S_ISREG(st.st_mode)) return true;
+  why = S_ISDIR(st.st_mode) ? "is a folder" : "not a regular file";
+  return false;
+}
+
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+bool stampAsset(const std::string& path, FileStamp& stamp, std::string& why) {
+  if (path.empty()) {
+    why = "no file name";
+    return false;
+  }
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    why = std::strerror(errno);
+    return false;
+  }
+  if (!regular(st, why)) return false;
+  stamp = stampOf(st);
+  return true;
+}
+
+bool readAsset(const std::string& path, std::vector<std::uint8_t>& bytes, FileStamp& stamp, std::string& why) {
+  if (path.empty()) {
+    why = "no file name";
+    return false;
+  }
+  // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
+  Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  if (fd.get() < 0) {
+    why = std::strerror(errno);
+    return false;
+  }
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) {
+    why = std::strerror(errno);
+    return false;
+  }
+  if (!regular(st, why)) return false;
+  if (st.st_size > kMaxAssetBytes) {
+    why = "too large (" + std::to_string(static_cast<long long>(st.st_size)) + " bytes)";
+    return false;
+  }
+  stamp = stampOf(st);
+  bytes.resize(static_cast<std::size_t>(st.st_size));
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = ::read(fd.get(), bytes.data() + got, bytes.size() - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      why = std::strerror(errno);
+      return false;
+    }
+    if (n == 0) break;  // the file shrank while being read: what is there is what it holds
+    got += static_cast<std::size_t>(n);
+  }
+  bytes.resize(got);
+  return true;
+}
+
+}  // namespace engine3d

@@ -1,0 +1,23 @@
+// BMP pictures decoded into RGBA8, top row first: 1, 2, 4, 8 bits with a palette (RLE4 and RLE8
+// too), 16 and 32 bits through any colour masks, 24 bits; bottom-up and top-down; the core, info
+// and V2 to V5 headers. The header is checked against the file's own bytes before anything is
+// allocated, so a damaged header fails at once with the reason.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine3d {
+
+struct Picture {
+  int w = 0, h = 0;
+  std::vector<std::uint8_t> rgba;
+  // The file has an alpha channel worth the name: some pixel is not fully opaque.
+  bool hasAlpha = false;
+};
+
+bool decodeBmp(const std::uint8_t* data, std::size_t size, Picture& out, std::string& why);
+
+}  // namespace engine3d

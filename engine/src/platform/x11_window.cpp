@@ -1,0 +1,118 @@
+#include "platform/x11_window.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <algorithm>
+
+namespace engine3d::x11 {
+
+namespace {
+Display* g_display = nullptr;
+Window g_window = 0;
+bool g_gone = false;
+int (*g_previous)(Display*, XErrorEvent*) = nullptr;
+bool g_installed = false;
+
+int onError(Display* d, XErrorEvent* e) {
+  // A window destroyed under us fails every request that still names it (the next swap first), and
+  // a few that follow from those: the window is gone and the program is ending, so none is fatal.
+  if (g_gone || (g_window && e->resourceid == g_window)) {
+    g_gone = true;
+    return 0;
+  }
+  return g_previous ? g_previous(d, e) : 0;
+}
+
+bool x11Info(SDL_Window* window, Display*& display, Window& xid) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  display = info.info.x11.display;
+  xid = info.info.x11.window;
+  return display && xid;
+}
+}  // namespace
+
+void watch(SDL_Window* window) {
+  Display* display = nullptr;
+  Window xid = 0;
+  if (!x11Info(window, display, xid)) return;
+  g_display = display;
+  g_window = xid;
+  g_gone = false;
+  if (!g_installed) {
+    g_previous = XSetErrorHandler(onError);
+    g_installed = true;
+  }
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
+void unwatch() {
+  // Errors from a lost window's last requests may still arrive: the handler stays, and `gone`
+  // too until another window is watched.
+  g_window = 0;
+  g_display = nullptr;
+  SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
+}
+
+bool gone() { return g_gone; }
+
+void takeEvent(const SDL_SysWMmsg* msg) {
+  if (!msg || msg->subsystem != SDL_SYSWM_X11 || !g_window) return;
+  const XEvent& ev = msg->msg.x11.event;
+  if (ev.type == DestroyNotify && ev.xdestroywindow.window == g_window) g_gone = true;
+}
+
+bool hasWindowManager(SDL_Window* window) {
+  Display* display = nullptr;
+  Window xid = 0;
+  if (!x11Info(window, display, xid)) return true;  // not X11: the system's own window manager
+  // An EWMH window manager names its check window on the root; without one nobody acts on
+  // fullscreen requests.
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == None) return false;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const bool found = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
+                                        &format, &count, &after, &data) == Success &&
+                     type == XA_WINDOW && count == 1;
+  if (data) XFree(data);
+  return found;
+}
+
+bool holdWithin(SDL_Window* window, int maxW, int maxH) {
+  Display* display = nullptr;
+  Window xid = 0;
+  if (g_gone || !x11Info(window, display, xid)) return false;
+  Window root = 0;
+  int x = 0, y = 0;
+  unsigned w = 0, h = 0, border = 0, depth = 0;
+  if (!XGetGeometry(display, xid, &root, &x, &y, &w, &h, &border, &depth)) return true;
+  if (w > static_cast<unsigned>(maxW) || h > static_cast<unsigned>(maxH)) {
+    XResizeWindow(display, xid, std::min(w, static_cast<unsigned>(maxW)), std::min(h, static_cast<unsigned>(maxH)));
+    XSync(display, False);  // done before the swap asks for the window's size
+  }
+  return true;
+}
+
+}  // namespace engine3d::x11
+
+#else
+
+namespace engine3d::x11 {
+void watch(SDL_Window*) {}
+void unwatch() {}
+bool gone() { return false; }
+void takeEvent(const SDL_SysWMmsg*) {}
+bool hasWindowManager(SDL_Window*) { return true; }
+bool holdWithin(SDL_Window*, int, int) { return false; }
+}  // namespace engine3d::x11
+
+#endif

@@ -1,0 +1,44 @@
+// The moment after the ship is lost: the last frame stays on screen, frozen, with "GAME OVER" and
+// the score over it, for two seconds or until Enter or Esc.
+#include "classes.h"
+#include "desktop.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kEsc = 1, kEnter = 28;
+constexpr int kTicks = 50;  // two seconds at 25 a second
+
+}  // namespace
+
+void Space::gameover(Master* m) {
+  const std::uint32_t sc = static_cast<std::uint32_t>(player->points());
+  // The table's own rule, so that this says so exactly when the name entry will ask.
+  const bool best = rankOf(readScores(desktop::scoreFilePath().c_str()), sc) >= 0;
+  char shown[40];
+  std::snprintf(shown, sizeof shown, "Your score: %u", static_cast<unsigned>(sc));
+
+  m->flushhits();  // keys of the last moments of play do not cut it short
+  Font* big = new Font("Arial", 72, 1, 0, 0);
+  Font* small = new Font("Arial", 28, 1, 0, 0);
+  // Drawn over the frame in which the hull ran out, which the canvas still holds.
+  m->textshadow(true);
+  m->text(400, 260, "GAME OVER", big, 1, 1, 255, 255, 255);
+  m->text(400, 330, shown, small, 1, 1, 255, 255, 255);
+  if (best) m->text(400, 370, "New high score!", small, 1, 1, 255, 220, 60);
+  m->textshadow(false);
+  m->flip(1);
+
+  Timer* t = new Timer(25);
+  for (int i = 0; i < kTicks; ++i) {
+    t->wait();
+    // Both asked each time, so that neither is left over for the name entry.
+    const bool enter = m->keyhit(kEnter) != 0;
+    const bool esc = m->keyhit(kEsc) != 0;
+    if (enter || esc) break;
+  }
+  delete t;
+  delete small;
+  delete big;
+}

@@ -1,0 +1,680 @@
+// The installed program's side, headless: the command line, the settings file, where the art and
+// the score table are found, the lost-score notice and the settings that play changes.
+#include "desktop.h"
+#include "frontend/frontend_fixture.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <set>
+
+using namespace fe;
+
+namespace {
+
+// Sets environment variables for one test and puts them back afterwards.
+class EnvGuard {
+ public:
+  void set(const char* name, const std::optional<std::string>& value) {
+    if (!saved_.count(name)) {
+      const char* old = std::getenv(name);
+      saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+    }
+    if (value) ::setenv(name, value->c_str(), 1);
+    else ::unsetenv(name);
+  }
+  ~EnvGuard() {
+    for (auto& [name, value] : saved_) {
+      if (value) ::setenv(name.c_str(), value->c_str(), 1);
+      else ::unsetenv(name.c_str());
+    }
+  }
+
+ private:
+  std::map<std::string, std::optional<std::string>> saved_;
+};
+
+int runWith(std::vector<std::string> args) {
+  args.insert(args.begin(), "starcorridor");
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  return runGame(static_cast<int>(args.size()), argv.data());
+}
+
+std::vector<std::string> linesOf(const std::string& s) {
+  std::vector<std::string> out;
+  std::size_t pos = 0;
+  while (pos < s.size()) {
+    std::size_t end = s.find('\n', pos);
+    if (end == std::string::npos) end = s.size();
+    out.push_back(s.substr(pos, end - pos));
+    pos = end + 1;
+  }
+  return out;
+}
+
+unsigned modeOf(const fs::path& p) {
+  struct stat st {};
+  ::stat(p.c_str(), &st);
+  return st.st_mode & 07777;
+}
+
+// ---- command line ----------------------------------------------------------------------------
+
+TEST(CommandLine, EachSwitchIsRead) {
+  using desktop::Options;
+  struct Case {
+    std::vector<std::string> args;
+    std::function<bool(const Options&)> holds;
+  };
+  const std::vector<Case> cases = {
+      {{}, [](const Options& o) { return !o.help && !o.version && !o.fullscreen && o.dataDir.empty() && !o.mute; }},
+      {{"--help"}, [](const Options& o) { return o.help; }},
+      {{"-h"}, [](const Options& o) { return o.help; }},
+      {{"--version"}, [](const Options& o) { return o.version; }},
+      {{"--fullscreen"}, [](const Options& o) { return o.fullscreen == true; }},
+      {{"--windowed"}, [](const Options& o) { return o.fullscreen == false; }},
+      {{"--fullscreen", "--windowed"}, [](const Options& o) { return o.fullscreen == false; }},  // the last wins
+      {{"--windowed", "--fullscreen"}, [](const Options& o) { return o.fullscreen == true; }},
+      {{"--data", "/opt/art"}, [](const Options& o) { return o.dataDir == "/opt/art"; }},
+      {{"--data=rel/art"}, [](const Options& o) { return o.dataDir == "rel/art"; }},
+      {{"--data", "--windowed"}, [](const Options& o) { return o.dataDir == "--windowed" && !o.fullscreen; }},
+      {{"--mute"}, [](const Options& o) { return o.mute && !o.showFps && !o.classic; }},
+      {{"--show-fps"}, [](const Options& o) { return o.showFps && !o.mute; }},
+      {{"--classic"}, [](const Options& o) { return o.classic && !o.mute; }},
+  };
+  for (const auto& c : cases) {
+    std::vector<const char*> argv = {"starcorridor"};
+    for (auto& a : c.args) argv.push_back(a.c_str());
+    desktop::Options o;
+    std::string error;
+    std::string shown;
+    for (auto& a : c.args) shown += a + " ";
+    ASSERT_TRUE(desktop::parseCommandLine(static_cast<int>(argv.size()), argv.data(), o, error)) << shown << error;
+    EXPECT_TRUE(c.holds(o)) << shown;
+  }
+}
+
+TEST(CommandLine, MistakesAreNamed) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"--bogus"}, "unknown switch --bogus"},
+      {{"-x"}, "unknown switch -x"},
+      {{"--FULLSCREEN"}, "unknown switch --FULLSCREEN"},
+      {{"--data"}, "--data needs a folder"},
+      {{"--data="}, "--data needs a folder"},
+      {{"--mute", "level5"}, "unexpected argument level5"},
+  };
+  for (const auto& [args, want] : cases) {
+    std::vector<const char*> argv = {"starcorridor"};
+    for (auto& a : args) argv.push_back(a.c_str());
+    desktop::Options o;
+    std::string error;
+    EXPECT_FALSE(desktop::parseCommandLine(static_cast<int>(argv.size()), argv.data(), o, error)) << want;
+    EXPECT_EQ(error, want);
+  }
+}
+
+// ---- settings --------------------------------------------------------------------------------
+
+TEST(Settings, RoundTripKeepsCommentsUnknownKeysAndOrder) {
+  desktop::Settings s;
+  std::string error;
+  ASSERT_TRUE(s.parse("# mine\n\nvolume = 40\n  ; old style\nfuture_key=some value with spaces\nview = chase\n", error))
+      << error;
+  EXPECT_EQ(s.get("volume"), "40");
+  EXPECT_EQ(s.get("future_key"), "some value with spaces");
+  EXPECT_FALSE(s.set("view", "chase"));  // no change, nothing to write
+  EXPECT_TRUE(s.set("view", "cockpit"));
+  EXPECT_TRUE(s.setBool(desktop::kFullscreen, true));
+  EXPECT_EQ(s.text(),
+            "# mine\n\nvolume = 40\n  ; old style\nfuture_key=some value with spaces\nview = cockpit\nfullscreen = on\n");
+
+  desktop::Settings fresh;
+  EXPECT_TRUE(fresh.setBool(desktop::kFullscreen, false));
+  EXPECT_EQ(fresh.text(), "# Star Corridor settings: key = value. Unknown keys are kept.\nfullscreen = off\n");
+}
+
+TEST(Settings, ValuesAreReadAsPeopleWriteThem) {
+  const std::vector<std::tuple<std::string, std::optional<bool>>> cases = {
+      {"fullscreen = on", true},       {"fullscreen=off", false},     {"fullscreen = YES", true},
+      {"fullscreen = no", false},      {"fullscreen = True", true},   {"fullscreen = 0", false},
+      {"fullscreen = 1\r", true},      {"\xEF\xBB\xBF" "fullscreen = on", true},  // Windows editors
+      {"\tfullscreen\t=\ton  ", true}, {"fullscreen = maybe", std::nullopt},   {"fullscreen =", std::nullopt},
+      {"fullscreen = on\nfullscreen = off", false},  // the last one counts
+  };
+  for (const auto& [text, want] : cases) {
+    desktop::Settings s;
+    std::string error;
+    ASSERT_TRUE(s.parse(text, error)) << text << ": " << error;
+    EXPECT_EQ(s.getBool("fullscreen", true), want.value_or(true)) << text;
+    EXPECT_EQ(s.getBool("fullscreen", false), want.value_or(false)) << text;
+  }
+}
+
+class SettingsFile : public ::testing::Test {
+ protected:
+  ScratchDir dir;
+  fs::path file = dir.path() / "config" / "starcorridor" / "settings.ini";
+  fs::path folder = file.parent_path();
+  std::set<std::string> names() {
+    std::set<std::string> n;
+    for (auto& e : fs::directory_iterator(folder)) n.insert(e.path().filename().string());
+    return n;
+  }
+};
+
+TEST_F(SettingsFile, SavedAndLoadedAgain) {
+  desktop::Settings a;
+  EXPECT_TRUE(a.load(file.string()));  // none yet: empty, and nothing is created by reading
+  EXPECT_FALSE(fs::exists(folder));
+  a.setBool(desktop::kFullscreen, true);
+  a.set(desktop::kView, "cockpit");
+  std::string error;
+  ASSERT_TRUE(a.save(error)) << error;
+  EXPECT_EQ(modeOf(folder), 0700u);  // created private, as the user's folders are
+  EXPECT_EQ(names(), (std::set<std::string>{"settings.ini"}));  // no temporary file left behind
+
+  desktop::Settings b;
+  ASSERT_TRUE(b.load(file.string()));
+  EXPECT_TRUE(b.getBool(desktop::kFullscreen, false));
+  EXPECT_EQ(b.get(desktop::kView), "cockpit");
+  EXPECT_EQ(b.text(), a.text());
+}
+
+TEST_F(SettingsFile, DamagedFilesAreIgnoredWithOneLineAndKeptWhenReplaced) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"fullscreen = on\nthis line has no equals sign\n", "line 2"},
+      {"= on\n", "line 1"},
+      {"full screen = on\n", "line 1"},
+      {"[section]\nfullscreen = on\n", "line 1"},
+      {std::string("fullscreen = on\n\0\x01\x02", 19), "binary"},
+      {std::string(70000, 'x'), "larger"},
+  };
+  for (const auto& [bytes, why] : cases) {
+    fs::create_directories(folder);
+    spit(file, bytes);
+    desktop::Settings s;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(s.load(file.string())) << why;
+    auto err = linesOf(testing::internal::GetCapturedStderr());
+    ASSERT_EQ(err.size(), 1u) << why;
+    EXPECT_NE(err[0].find(file.string()), std::string::npos) << err[0];
+    EXPECT_NE(err[0].find(why), std::string::npos) << err[0];
+    EXPECT_FALSE(s.get(desktop::kFullscreen)) << why;  // nothing of it is used
+    EXPECT_EQ(slurp(file), bytes) << "reading changes nothing";
+
+    // A change replaces it, and what was there stays beside it.
+    s.setBool(desktop::kFullscreen, false);
+    std::string error;
+    ASSERT_TRUE(s.save(error)) << error;
+    EXPECT_EQ(slurp(file), s.text());
+    EXPECT_EQ(slurp(file.string() + ".damaged"), bytes) << why;
+    EXPECT_EQ(names(), (std::set<std::string>{"settings.ini", "settings.ini.damaged"}));
+    fs::remove_all(folder);
+  }
+}
+
+TEST_F(SettingsFile, WrittenWhereALinkPointsAndWithItsPermissions) {
+  fs::create_directories(folder);
+  fs::path real = dir.path() / "dotfiles" / "sc.ini";
+  fs::create_directories(real.parent_path());
+  spit(real, "volume = 70\n");
+  fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  fs::create_symlink(real, file);
+  desktop::Settings s;
+  ASSERT_TRUE(s.load(file.string()));
+  s.set(desktop::kView, "cockpit");
+  std::string error;
+  ASSERT_TRUE(s.save(error)) << error;
+  EXPECT_TRUE(fs::is_symlink(file));
+  EXPECT_EQ(slurp(real), "volume = 70\nview = cockpit\n");
+  EXPECT_EQ(modeOf(real), 0640u);
+}
+
+TEST_F(SettingsFile, AFolderInItsPlaceIsLeftAlone) {
+  fs::create_directories(file);
+  desktop::Settings s;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(s.load(file.string()));
+  EXPECT_EQ(linesOf(testing::internal::GetCapturedStderr()).size(), 1u);
+  s.setBool(desktop::kFullscreen, true);
+  std::string error;
+  EXPECT_FALSE(s.save(error));
+  EXPECT_NE(error.find(file.string()), std::string::npos) << error;
+  EXPECT_TRUE(fs::is_directory(file));
+  EXPECT_EQ(names(), (std::set<std::string>{"settings.ini"}));
+}
+
+TEST_F(SettingsFile, AFailedSaveIsToldOnce) {
+  desktop::Settings s;
+  ASSERT_TRUE(s.load(file.string()));
+  fs::create_directories(folder.parent_path());
+  spit(folder, "a file where the folder should be");
+  testing::internal::CaptureStderr();
+  s.setBool(desktop::kFullscreen, true);
+  s.saveChanged();
+  s.setBool(desktop::kFullscreen, false);
+  s.saveChanged();
+  auto err = linesOf(testing::internal::GetCapturedStderr());
+  ASSERT_EQ(err.size(), 1u);
+  EXPECT_NE(err[0].find("cannot save the settings"), std::string::npos) << err[0];
+  EXPECT_EQ(slurp(folder), "a file where the folder should be");
+}
+
+// ---- art lookup and the user's folders ---------------------------------------------------------
+
+TEST(ArtLookup, FoldersAreTriedInOrder) {
+  using C = std::vector<std::pair<std::string, std::string>>;
+  auto list = [](const std::vector<desktop::Candidate>& v) {
+    C out;
+    for (auto& c : v) out.emplace_back(c.dir, c.why);
+    return out;
+  };
+  const std::string start = "/home/p/games", exe = "/opt/sc/bin/starcorridor";
+  EXPECT_EQ(list(desktop::artCandidates("", start, nullptr, exe)),
+            (C{{start, "the folder it was started in"}, {"/opt/sc/share/starcorridor", "beside the executable"}}));
+  EXPECT_EQ(list(desktop::artCandidates("/art", start, "/env/art", exe)),
+            (C{{"/art", "--data"},
+               {start, "the folder it was started in"},
+               {"/env/art", "$STARCORRIDOR_DATA"},
+               {"/opt/sc/share/starcorridor", "beside the executable"}}));
+  // Relative folders are the starting folder's; an empty variable and an unknown executable count for nothing.
+  EXPECT_EQ(list(desktop::artCandidates("../art", start, "", "")),
+            (C{{"/home/p/art", "--data"}, {start, "the folder it was started in"}}));
+  EXPECT_EQ(list(desktop::artCandidates("", start, "env", "/usr/bin/starcorridor")),
+            (C{{start, "the folder it was started in"},
+               {"/home/p/games/env", "$STARCORRIDOR_DATA"},
+               {"/usr/share/starcorridor", "beside the executable"}}));
+  EXPECT_EQ(desktop::executablePath(), fs::canonical("/proc/self/exe").string());
+}
+
+TEST(UserFolders, FreedesktopRules) {
+  EnvGuard env;
+  env.set("HOME", "/home/p");
+  env.set("XDG_DATA_HOME", std::nullopt);
+  env.set("XDG_CONFIG_HOME", std::nullopt);
+  EXPECT_EQ(desktop::userDataHome(), "/home/p/.local/share");
+  EXPECT_EQ(desktop::userConfigHome(), "/home/p/.config");
+  env.set("XDG_DATA_HOME", "/d");
+  env.set("XDG_CONFIG_HOME", "/c");
+  EXPECT_EQ(desktop::userDataHome(), "/d");
+  EXPECT_EQ(desktop::userConfigHome(), "/c");
+  env.set("XDG_DATA_HOME", "relative/d");  // not absolute: ignored, as the rules say
+  env.set("XDG_CONFIG_HOME", "");
+  EXPECT_EQ(desktop::userDataHome(), "/home/p/.local/share");
+  EXPECT_EQ(desktop::userConfigHome(), "/home/p/.config");
+}
+
+// The start-up in a tree of its own: a starting folder, art folders, the user's folders.
+class Start : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    env.set("HOME", (root / "home").string());
+    env.set("XDG_DATA_HOME", (root / "data").string());
+    env.set("XDG_CONFIG_HOME", (root / "config").string());
+    env.set("STARCORRIDOR_DATA", std::nullopt);
+    fs::create_directories(root / "home");
+    fs::create_directories(root / "empty");
+  }
+  void TearDown() override {
+    desktop::setScoreFilePath("scores.dat");
+    fs::current_path(root);
+  }
+  // An art folder with ships/ in it.
+  fs::path art(const std::string& name) {
+    fs::create_directories(root / name / "ships");
+    return root / name;
+  }
+  int begin(std::vector<std::string> args, const fs::path& from) {
+    fs::current_path(from);
+    args.insert(args.begin(), "starcorridor");
+    std::vector<const char*> argv;
+    for (auto& a : args) argv.push_back(a.c_str());
+    testing::internal::CaptureStderr();
+    int r = startup.begin(static_cast<int>(argv.size()), argv.data());
+    err = testing::internal::GetCapturedStderr();
+    return r;
+  }
+  ScratchDir dir;
+  fs::path root = dir.path();
+  EnvGuard env;
+  desktop::Startup startup;
+  std::string err;
+};
+
+TEST_F(Start, ArtFromTheStartingFolderKeepsTheScoresBesideIt) {
+  fs::path a = art("run");
+  EXPECT_EQ(begin({}, a), -1);
+  EXPECT_EQ(fs::current_path(), a);
+  EXPECT_EQ(desktop::scoreFilePath(), "scores.dat");
+  EXPECT_FALSE(fs::exists(root / "data" / "starcorridor"));
+  EXPECT_EQ(err, "");
+}
+
+TEST_F(Start, ArtFromElsewhereMovesThereAndKeepsTheScoresInTheUsersFolder) {
+  fs::path a = art("share/starcorridor");
+  env.set("STARCORRIDOR_DATA", a.string());
+  EXPECT_EQ(begin({}, root / "empty"), -1);
+  EXPECT_EQ(fs::current_path(), a);
+  EXPECT_EQ(desktop::scoreFilePath(), (root / "data" / "starcorridor" / "scores.dat").string());
+  EXPECT_TRUE(fs::is_directory(root / "data" / "starcorridor"));
+  EXPECT_EQ(modeOf(root / "data" / "starcorridor"), 0700u);
+
+  // Without XDG_DATA_HOME the default under the home folder.
+  env.set("XDG_DATA_HOME", std::nullopt);
+  EXPECT_EQ(begin({}, root / "empty"), -1);
+  EXPECT_EQ(desktop::scoreFilePath(), (root / "home" / ".local/share/starcorridor/scores.dat").string());
+  EXPECT_TRUE(fs::is_directory(root / "home" / ".local/share/starcorridor"));
+}
+
+TEST_F(Start, DataSwitchComesFirst) {
+  fs::path here = art("here"), there = art("there");
+  env.set("STARCORRIDOR_DATA", art("env").string());
+  EXPECT_EQ(begin({"--data", "../there"}, here), -1);
+  EXPECT_EQ(fs::current_path(), there);
+  EXPECT_EQ(desktop::scoreFilePath(), (root / "data" / "starcorridor" / "scores.dat").string());
+
+  // --data naming the starting folder is running from it.
+  EXPECT_EQ(begin({"--data", "."}, here), -1);
+  EXPECT_EQ(fs::current_path(), here);
+  EXPECT_EQ(desktop::scoreFilePath(), "scores.dat");
+
+  // A --data folder without art is passed over, and the player is told.
+  EXPECT_EQ(begin({"--data=" + (root / "empty").string()}, here), -1);
+  EXPECT_EQ(fs::current_path(), here);
+  EXPECT_EQ(err, "starcorridor: no game art in " + (root / "empty").string() + " (--data); using " + here.string() + "\n");
+}
+
+TEST_F(Start, NoArtAnywhereNamesEveryFolderTried) {
+  env.set("STARCORRIDOR_DATA", (root / "nowhere").string());
+  EXPECT_EQ(begin({"--data", "missing"}, root / "empty"), 1);
+  EXPECT_EQ(fs::current_path(), root / "empty");
+  auto lines = linesOf(err);
+  ASSERT_EQ(lines.size(), 6u) << err;
+  EXPECT_EQ(lines[0], "starcorridor: cannot find the game's art (a folder with ships/ in it). Tried:");
+  EXPECT_EQ(lines[1], "  " + (root / "empty" / "missing").string() + "  (--data)");
+  EXPECT_EQ(lines[2], "  " + (root / "empty").string() + "  (the folder it was started in)");
+  EXPECT_EQ(lines[3], "  " + (root / "nowhere").string() + "  ($STARCORRIDOR_DATA)");
+  fs::path beside = (fs::canonical("/proc/self/exe").parent_path() / ".." / "share" / "starcorridor").lexically_normal();
+  EXPECT_EQ(lines[4], "  " + beside.string() + "  (beside the executable)");
+  EXPECT_NE(lines[5].find("--data DIR"), std::string::npos);
+}
+
+TEST_F(Start, SettingsAreReadFromTheUsersConfigFolder) {
+  fs::create_directories(root / "config" / "starcorridor");
+  spit(root / "config" / "starcorridor" / "settings.ini", "fullscreen = on\nview = cockpit\n");
+  EXPECT_EQ(begin({}, art("run")), -1);
+  EXPECT_EQ(startup.settings.path(), (root / "config" / "starcorridor" / "settings.ini").string());
+  EXPECT_TRUE(startup.settings.getBool(desktop::kFullscreen, false));
+}
+
+// ---- the notice for a score that could not be kept -----------------------------------------------
+
+class LostScore : public WorldTest {
+ protected:
+  void TearDown() override {
+    desktop::setScoreFilePath("scores.dat");
+    desktop::takeScoreProblem();
+    WorldTest::TearDown();
+  }
+  // Ends a game with `score` points, types a name, then shows the table: its last frame.
+  T::Frame game(std::uint32_t score) {
+    galaxy->player->score = score;
+    bool typed = false;
+    {
+      Recorder rec([&](const T::Frame&, long) {
+        if (!typed) T::typeText("Ace\n");
+        typed = true;
+      });
+      galaxy->sendhighscore(master);
+    }
+    Recorder rec([&](const T::Frame&, long i) {
+      if (i == 2) T::tapKey(28);
+    });
+    galaxy->disphighscores(master);
+    T::onFlip(nullptr);
+    return rec.frames.back();
+  }
+  const T::DrawnText* notice(const T::Frame& f) {
+    for (auto& t : f.texts)
+      if (t.text.rfind("Your score could not be saved", 0) == 0) return &t;
+    return nullptr;
+  }
+};
+
+TEST_F(LostScore, TheTableSaysSoOnce) {
+  const fs::path gone = dir->path() / "gone";
+  desktop::setScoreFilePath((gone / "scores.dat").string());
+  testing::internal::CaptureStderr();
+  T::Frame first = game(5000);
+  std::string err = testing::internal::GetCapturedStderr();
+  const T::DrawnText* n = notice(first);
+  ASSERT_NE(n, nullptr) << "a lost score must not pass in silence";
+  EXPECT_EQ(n->text, "Your score could not be saved: " + gone.string() + " cannot be written.");
+  EXPECT_TRUE(centredOn(*n, 400));
+  EXPECT_EQ(n->y, 450);
+  EXPECT_EQ(std::tie(n->r, n->g, n->b), std::make_tuple(255, 170, 40));
+  EXPECT_EQ(linesOf(err).size(), 1u) << err;
+  EXPECT_NE(err.find((gone / "scores.dat").string()), std::string::npos) << err;
+
+  // The table shown again from the menu has nothing more to say.
+  Recorder again([&](const T::Frame&, long i) {
+    if (i == 1) T::tapKey(1);
+  });
+  galaxy->disphighscores(master);
+  T::onFlip(nullptr);
+  ASSERT_FALSE(again.frames.empty());
+  EXPECT_EQ(notice(again.frames.back()), nullptr);
+}
+
+TEST_F(LostScore, AKeptScoreSaysNothing) {
+  T::Frame f = game(5000);
+  EXPECT_EQ(notice(f), nullptr);
+  EXPECT_EQ(slurp("scores.dat"), scoreFile({{"Ace", 5000}}));
+}
+
+// ---- the whole program, headless -----------------------------------------------------------------
+
+// runGame(argc, argv) in a scratch folder that holds the art, with the user's folders inside it.
+class Program : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fresh();
+    env.set("XDG_CONFIG_HOME", (dir.path() / "config").string());
+    env.set("XDG_DATA_HOME", (dir.path() / "data").string());
+    env.set("STARCORRIDOR_DATA", std::nullopt);
+  }
+  void TearDown() override {
+    T::reset();
+    desktop::setScoreFilePath("scores.dat");
+  }
+  // A new engine between runs in one test, as a new process would have.
+  static void fresh() {
+    T::reset();
+    T::useHeadless();
+    T::onRuntimeError([](const std::string& msg) { throw RuntimeErrorThrown(msg); });
+    fixRandSeed(20261218u);
+  }
+  fs::path settingsFile() const { return dir.path() / "config" / "starcorridor" / "settings.ini"; }
+
+  // Runs the program with a script for the play frames (frame number within the game); the menu
+  // starts `games` games and then quits, a name entry is answered and a table left with Enter.
+  int play(std::vector<std::string> args, std::function<void(const T::Frame&, long)> onPlay, int games = 1) {
+    long played = 0, menuFrame = 0, tableFrame = 0;
+    int started = 0;
+    rec = std::make_unique<Recorder>([&](const T::Frame& f, long) {
+      Screen s = screenOf(f);
+      if (s != Screen::Menu) menuFrame = 0;
+      if (s != Screen::Table) tableFrame = 0;
+      switch (s) {
+        case Screen::Menu:
+          if (menuFrame == 0) T::moveMouse(started < games ? 400 : 200, started < games ? 260 : 400);
+          if (menuFrame++ == 1) {
+            if (started < games) ++started, played = 0;
+            T::clickMouse(1);
+          }
+          break;
+        case Screen::Play: onPlay(f, played++); break;
+        case Screen::Table:
+          if (++tableFrame == 2) T::tapKey(28);
+          break;
+        case Screen::Entry: T::typeText("Ace\n"); break;
+        default: break;
+      }
+    });
+    int status = runWith(args);
+    T::onFlip(nullptr);
+    EXPECT_FALSE(rec->overran);
+    return status;
+  }
+  static bool shipVisible() {
+    for (auto& e : T::entities())
+      if (e.file == "ships/shippl.x") return e.visible;
+    ADD_FAILURE() << "no player ship";
+    return false;
+  }
+
+  ScratchDir dir;
+  EnvGuard env;
+  std::unique_ptr<Recorder> rec;
+};
+
+TEST_F(Program, HelpVersionAndMistakesEndBeforeAnyWindow) {
+  Recorder none([](const T::Frame&, long) { ADD_FAILURE() << "a frame was shown"; });
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(runWith({"--help"}), 0);
+  std::string help = testing::internal::GetCapturedStdout();
+  for (const char* sw : {"--fullscreen", "--windowed", "--data DIR", "--mute", "--show-fps", "--classic", "--version",
+                         "--help"})
+    EXPECT_NE(help.find(sw), std::string::npos) << sw << " is missing from the help";
+  EXPECT_EQ(help, desktop::usageText());
+
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(runWith({"--version"}), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string("starcorridor ") + SC_VERSION + "\n");
+
+  for (const std::vector<std::string>& bad : {std::vector<std::string>{"--bogus"}, {"--data"}, {"extra"}}) {
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(runWith(bad), 2) << bad[0];
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(err.rfind("starcorridor: ", 0), 0u) << err;
+    EXPECT_NE(err.find(desktop::usageText()), std::string::npos) << "the usage follows the mistake";
+  }
+  EXPECT_FALSE(fs::exists(dir.path() / "config"));
+  EXPECT_FALSE(fs::exists("scores.dat"));
+}
+
+TEST_F(Program, FullScreenComesFromTheSettingsUnlessTheCommandLineSays) {
+  struct Case {
+    std::string settings;  // "" for no file
+    std::vector<std::string> args;
+    int fullscreen;
+  };
+  const std::vector<Case> cases = {
+      {"", {}, 0},
+      {"fullscreen = on\n", {}, 1},
+      {"fullscreen = on\n", {"--windowed"}, 0},
+      {"fullscreen = off\n", {"--fullscreen"}, 1},
+      {"", {"--mute", "--show-fps", "--classic"}, 0},  // accepted, and nothing else changes
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(dir.path() / "config");
+    if (!c.settings.empty()) {
+      fs::create_directories(settingsFile().parent_path());
+      spit(settingsFile(), c.settings);
+    }
+    int seen = -1;
+    EXPECT_EQ(play(c.args, [](const T::Frame&, long) {}, 0), 0);
+    ASSERT_FALSE(rec->frames.empty());
+    EXPECT_EQ(screenOf(rec->frames.front()), Screen::Menu);
+    seen = engFullscreen();  // as the window was at the end of the run
+    EXPECT_EQ(seen, c.fullscreen) << c.settings << " " << (c.args.empty() ? "" : c.args[0]);
+    // The command line is for this run: the file stays as it was.
+    if (c.settings.empty()) EXPECT_FALSE(fs::exists(settingsFile()));
+    else EXPECT_EQ(slurp(settingsFile()), c.settings);
+    fresh();
+  }
+}
+
+TEST_F(Program, TheCameraViewIsKeptFromGameToGameAndRunToRun) {
+  // First run: the chase view, switched to the cockpit during play.
+  std::vector<bool> visible;
+  auto script = [&](const T::Frame&, long i) {
+    visible.push_back(shipVisible());
+    if (i == 3) T::tapKey(47);
+    if (i == 8) T::tapKey(1);
+  };
+  EXPECT_EQ(play({}, script), 0);
+  ASSERT_GE(visible.size(), 8u);
+  EXPECT_TRUE(visible.front());
+  EXPECT_FALSE(visible.back());
+  desktop::Settings saved;
+  ASSERT_TRUE(saved.load(settingsFile().string()));
+  EXPECT_EQ(saved.get(desktop::kView), "cockpit");
+
+  // Next run, two games: each starts in the cockpit; switching back is saved too.
+  fresh();
+  std::vector<bool> firsts;
+  auto script2 = [&](const T::Frame&, long i) {
+    if (i == 0) firsts.push_back(shipVisible());
+    if (i == 2 && firsts.size() == 2) T::tapKey(47);
+    if (i == 5) T::tapKey(1);
+  };
+  EXPECT_EQ(play({}, script2, 2), 0);
+  EXPECT_EQ(firsts, (std::vector<bool>{false, false}));
+  ASSERT_TRUE(saved.load(settingsFile().string()));
+  EXPECT_EQ(saved.get(desktop::kView), "chase");
+}
+
+TEST_F(Program, AScoreFromAnInstalledGameGoesToTheUsersDataFolder) {
+  // The art is found through the variable, so this is not the art's own folder.
+  fs::path start = dir.path() / "elsewhere";
+  fs::create_directories(start);
+  env.set("STARCORRIDOR_DATA", dir.path().string());
+  fs::current_path(start);
+  bool firing = false;
+  long score = 0;
+  auto script = [&](const T::Frame& f, long i) {
+    if (!firing) T::pressKey(57), firing = true;
+    for (auto& t : f.texts)
+      if (t.y == 30 && t.centreX) score = std::strtol(t.text.c_str(), nullptr, 10);
+    if (score > 0 || i == 3000) {
+      T::releaseKey(57);
+      T::tapKey(1);
+    }
+  };
+  EXPECT_EQ(play({}, script), 0);
+  ASSERT_GT(score, 0);
+  EXPECT_EQ(fs::current_path(), dir.path());
+  EXPECT_EQ(slurp(dir.path() / "data" / "starcorridor" / "scores.dat"),
+            scoreFile({{"Ace", static_cast<std::uint32_t>(score)}}));
+  EXPECT_FALSE(fs::exists(dir.path() / "scores.dat"));
+}
+
+// ---- the engine's side -----------------------------------------------------------------------------
+
+TEST(WindowSetup, FullScreenIsRecordedBeforeAndAfterTheWindowOpens) {
+  T::reset();
+  T::useHeadless();
+  static int told = 0;
+  engOnFullscreen([](int) { ++told; });
+  engSetFullscreen(1);
+  EXPECT_EQ(engFullscreen(), 1);
+  engBegin();
+  engGraphics3D(800, 600, 32, 1);
+  EXPECT_EQ(engFullscreen(), 1);
+  engSetFullscreen(0);
+  EXPECT_EQ(engFullscreen(), 0);
+  EXPECT_EQ(told, 0) << "only the player's own switch is reported";
+  engEnd();
+  T::reset();
+  EXPECT_EQ(engFullscreen(), 0);
+}
+
+}  // namespace
