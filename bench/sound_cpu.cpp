@@ -96,12 +96,24 @@ int main() {
   const double mainThread = (mainRunNs() - m0) / 1e9 / secs;
   T::onFlip(nullptr);
 
+  // The worst the mixer can meet: every channel busy all the time (long blasts started faster than
+  // they end, so the oldest is taken again and again) over the music.
+  w0 = wall();
+  a0 = threadRunNs(audio);
+  while (wall() - w0 < 15) {
+    tick.wait();
+    for (int i = 0; i < 4; ++i) sound(i % 2 ? Sfx::BossDown : Sfx::Explode, static_cast<float>(i * 5 - 8));
+  }
+  const double full = (threadRunNs(audio) - a0) / 1e9 / (wall() - w0);
+
   std::printf("sound cpu over %.0f s of full-load play (%ld frames, %.1f sounds started a second):\n", secs, frames,
               started / secs);
   std::printf("  audio thread %.3f%% of one core (goal: under 2%%)\n", 100 * busy);
   std::printf("  audio thread in silence (ref) %.3f%%, ratio %.2f\n", 100 * idle, idle > 0 ? busy / idle : 0.0);
   std::printf("  main thread %.1f%% of one core; audio / main %.4f\n", 100 * mainThread,
               mainThread > 0 ? busy / mainThread : 0.0);
+  std::printf("  every channel busy for 15 s: audio thread %.3f%%, ratio to silence %.2f\n", 100 * full,
+              idle > 0 ? full / idle : 0.0);
   delete s;
   delete m;
   return 0;
