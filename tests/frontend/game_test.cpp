@@ -295,7 +295,8 @@ TEST_F(Game, EscAndDeathInOneTickEndTheGameOnce) {
   EXPECT_EQ(run(p, 60000), 0);
   ASSERT_TRUE(escHit) << "the ship never died";
   ASSERT_EQ(lastScore, 0) << "choose another seed: points were scored";
-  EXPECT_EQ(path(), (std::vector<S>{S::Menu, S::Play, S::Other, S::Table, S::Menu}));  // Other: game over
+  // The game ended by Esc, which is taken first: no game-over picture, straight to the table.
+  EXPECT_EQ(path(), (std::vector<S>{S::Menu, S::Play, S::Table, S::Menu}));
 }
 
 // The scene's ambient light is 128 in every channel from the first menu on, through play.
