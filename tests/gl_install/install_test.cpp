@@ -504,7 +504,14 @@ TEST_F(Installed, PlayedFromRootTheScoreGoesToTheUsersFolder) {
   EXPECT_GT(score, 0u);
   EXPECT_FALSE(fs::exists(prefix_ / "share" / "starcorridor" / "scores.dat"));
   EXPECT_FALSE(fs::exists("/scores.dat"));
-  EXPECT_EQ(game_->err(), "");
+  // A machine without sound says so once; nothing else may be complained of.
+  std::string err = game_->err();
+  const std::string silent = "playing without sound\n";
+  if (auto at = err.find("engine3d: no usable audio device"); at != std::string::npos) {
+    auto end = err.find(silent, at);
+    if (end != std::string::npos) err.erase(at, end + silent.size() - at);
+  }
+  EXPECT_EQ(err, "");
 }
 
 TEST_F(Installed, FullScreenIsKeptInTheSettings) {
