@@ -258,6 +258,9 @@ TEST(Bmp, DamagedHeadersAreRefusedAtOnceWithTheReason) {
   const Bytes pal8 = pal(8, 0);
   Bytes title = patched(18, 33554496u, 645);
   bmpw::set32(title, 22, 64);
+  // 1 KB claiming one column of 1,073,741,824 rows (which once ended in a smashed stack on the real window).
+  Bytes column = patched(18, 1, 1024);
+  bmpw::set32(column, 22, 1073741824u);
   Layout small;
   small.bits = 4, small.palette = palette(3), small.coloursUsed = 3;
   const struct {
@@ -268,6 +271,7 @@ TEST(Bmp, DamagedHeadersAreRefusedAtOnceWithTheReason) {
       // A 645-byte title picture claiming 33,554,496 x 64 pixels.
       {"a huge width", title, "claims 33554496 x 64 pixels, more than the file's 591 bytes"},
       {"a huge height in 1 KB", patched(22, 1073741824u, 1024), "claims 8 x 1073741824 pixels"},
+      {"one column, a huge height, in 1 KB", column, "claims 1 x 1073741824 pixels, more than the file's 970 bytes"},
       {"a tall top-down one", patched(22, static_cast<std::uint32_t>(-2000000000)), "claims 8 x 2000000000 pixels"},
       {"the largest sizes", patched(22, 0x7FFFFFFFu, 0) , "claims 8 x 2147483647"},
       {"a row short", Bytes(good.begin(), good.end() - 1), "more than the file's 191 bytes of pixels can hold"},
