@@ -1,10 +1,13 @@
-// Loading the game's 20 models from a cold model cache (textures stay cached, as in the game),
-// and the same bytes read only, for scale. Runs in the run folder.
+// Loading the game's 20 models from a cold model cache (textures stay cached, as in the game), the
+// parsing alone, and the same bytes read only, for scale. Runs in the run folder.
+#include "assets/xfile.h"
 #include "core/internal.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -46,6 +49,29 @@ void BM_LoadGameModels(benchmark::State& state) {
   engine3d::clearMeshCache();
 }
 BENCHMARK(BM_LoadGameModels)->Unit(benchmark::kMillisecond);
+
+// The reader's share: the 20 files' bytes, already in memory, parsed into their objects (no
+// drawable geometry built, no file read).
+void BM_ParseGameModels(benchmark::State& state) {
+  std::vector<std::vector<std::uint8_t>> bytes;
+  for (const char* m : kModels) {
+    std::ifstream f(inRun(m), std::ios::binary);
+    bytes.emplace_back(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  }
+  for (auto _ : state) {
+    for (const auto& b : bytes) {
+      engine3d::xfile::Model model;
+      std::string why;
+      if (!engine3d::xfile::parse(b.data(), b.size(), model, why)) {
+        state.SkipWithError(why.c_str());
+        return;
+      }
+      benchmark::DoNotOptimize(model.meshes.data());
+    }
+  }
+  state.SetBytesProcessed(state.iterations() * totalBytes());
+}
+BENCHMARK(BM_ParseGameModels)->Unit(benchmark::kMillisecond);
 
 void BM_ReadModelBytes(benchmark::State& state) {
   std::vector<char> buf(1 << 20);
