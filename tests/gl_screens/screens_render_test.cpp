@@ -201,7 +201,7 @@ TEST_F(GlScreens, GameOverKeepsTheLastFrameUnderIt) {
     T::onFlip([&](const T::Frame& f) {
       texts = f.texts;
       T::saveCanvas(shot(c.file));
-      T::tapKey(28);  // no need to wait the two seconds
+      T::tapKey(kKeyEnter);  // no need to wait the two seconds
     });
     space->gameover(master);
     T::onFlip(nullptr);
@@ -313,19 +313,19 @@ TEST_F(GlScreens, MenusLitByTheKeyboard) {
     if (s == fe::Screen::Menu) {
       ++menuFrames;
       if (menuFrames == 1) T::moveMouse(790, 590);
-      if (menuFrames == 40) T::tapKey(205);  // Play lit
-      if (menuFrames == 41) T::tapKey(205);  // High scores
+      if (menuFrames == 40) T::tapKey(kKeyRight);  // Play lit
+      if (menuFrames == 41) T::tapKey(kKeyRight);  // High scores
       if (menuFrames == 60 && fe::hasImage(f, "images/highscc_on.bmp")) menuShot = T::saveCanvas(shot("menu_keys_shot.bmp"));
-      if (menuFrames == 61) T::tapKey(208);  // Instructions
-      if (menuFrames == 63) T::tapKey(28);
-      if (menuFrames > 200) T::tapKey(1);
+      if (menuFrames == 61) T::tapKey(kKeyDown);  // Instructions
+      if (menuFrames == 63) T::tapKey(kKeyEnter);
+      if (menuFrames > 200) T::tapKey(kKeyEsc);
     }
     if (s == fe::Screen::Instructions) {
       ++inst;
-      if (inst == 2) T::tapKey(205);  // Back lit
+      if (inst == 2) T::tapKey(kKeyRight);  // Back lit
       if (inst == 10 && fe::hasImage(f, "images/back_on.bmp")) instShot = T::saveCanvas(shot("instructions_keys_shot.bmp"));
-      if (inst == 11) T::tapKey(1);
-      if (inst > 100) T::tapKey(1);
+      if (inst == 11) T::tapKey(kKeyEsc);
+      if (inst > 100) T::tapKey(kKeyEsc);
     }
   });
   EXPECT_EQ(space->drstart(master), -1);
