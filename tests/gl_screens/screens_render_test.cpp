@@ -36,34 +36,6 @@ Canvas grab() {
 
 std::string shot(const std::string& name) { return std::string(SC_RUN_DIR) + "/" + name; }
 
-// Pixels within the box that touch (8-neighbours) a glyph pixel without being one: the ring
-// where an outline shows. Glyph pixels are near white.
-struct Ring {
-  long glyph = 0, ring = 0, darker = 0;
-  double ringMean = 0;
-};
-Ring ringAround(const Canvas& c, int x0, int y0, int x1, int y1, int darkerThan) {
-  auto glyph = [&](int x, int y) { return c.inside(x, y) && c.sum(x, y) >= 720; };
-  Ring r;
-  double total = 0;
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) {
-      if (glyph(x, y)) {
-        ++r.glyph;
-        continue;
-      }
-      bool touches = false;
-      for (int dy = -1; dy <= 1 && !touches; ++dy)
-        for (int dx = -1; dx <= 1 && !touches; ++dx) touches = glyph(x + dx, y + dy);
-      if (!touches) continue;
-      ++r.ring;
-      total += c.sum(x, y);
-      r.darker += c.sum(x, y) < darkerThan;
-    }
-  r.ringMean = r.ring ? total / r.ring : 0;
-  return r;
-}
-
 class GlScreens : public ::testing::Test {
  protected:
   void SetUp() override {
