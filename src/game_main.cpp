@@ -5,21 +5,17 @@
 
 namespace {
 
-constexpr int kEsc = 1;
-constexpr int kP = 25;
-constexpr int kEnter = 28;
-
 // Frozen on the last frame with the pause picture over it, until Enter or Esc. Nothing is drawn
 // while waiting; the engine's key query sleeps when it finds nothing new, so this does not spin.
 void pause(Master* world, Image* pauseimg) {
   pauseimg->draw(400, 300);
   world->flip(1);
-  world->keyhit(kEnter);  // an Enter hit during play must not end the pause at once
+  world->keyhit(kKeyEnter);  // an Enter hit during play must not end the pause at once
   duckmusic(true);
   for (;;) {
     soundkeys(world, 0);  // nothing is redrawn here: what changed shows once play goes on
-    if (world->keyhit(kEnter)) break;
-    if (world->keyhit(kEsc)) break;
+    if (world->keyhit(kKeyEnter)) break;
+    if (world->keyhit(kKeyEsc)) break;
   }
   duckmusic(false);
 }
@@ -44,7 +40,7 @@ int play(desktop::Startup* desk) {
     while (!quit) {
       t2->wait();
       // Esc first: when it was hit, dead() is not asked.
-      if (world->keyhit(kEsc)) break;
+      if (world->keyhit(kKeyEsc)) break;
       if (galaxy->dead()) {
         lost = true;
         break;
@@ -56,7 +52,7 @@ int play(desktop::Startup* desk) {
       galaxy->drawimages(world);
       soundkeys(world, 25);
       world->flip(1);
-      if (world->keyhit(kP)) pause(world, pauseimg);
+      if (world->keyhit(kKeyP)) pause(world, pauseimg);
     }
     if (!quit) {
       stopmusic();  // the game is over: no tune under the game-over picture or the name entry
