@@ -126,6 +126,29 @@ TEST(SoundFiles, LoudEnoughToHearAndNeverClippedAndEffectsStartAndEndQuietly) {
   }
 }
 
+// A steady offset is inaudible but eats headroom, and the speaker jumps off centre when the sound
+// starts and back when it stops. Over a whole file the average is all but zero; over any half
+// second of it, the lean of a run of low notes stays small.
+TEST(SoundFiles, NoneCarriesASteadyOffset) {
+  std::vector<std::string> all = kEffects;
+  all.insert(all.end(), kTracks.begin(), kTracks.end());
+  for (const auto& rel : all) {
+    const Wav w = readWav(rel);
+    ASSERT_TRUE(w.ok) << rel;
+    double sum = 0;
+    for (std::int16_t v : w.samples) sum += v;
+    EXPECT_LT(std::abs(sum / double(w.samples.size())), 0.001 * 32768) << rel;
+    const std::size_t half = static_cast<std::size_t>(w.rate / 2);
+    double worst = 0;
+    for (std::size_t at = 0; at + half <= w.samples.size(); at += half) {
+      double part = 0;
+      for (std::size_t i = at; i < at + half; ++i) part += w.samples[i];
+      worst = std::max(worst, std::abs(part / double(half)));
+    }
+    EXPECT_LT(worst, 0.01 * 32768) << rel << ": some half second leans to one side";
+  }
+}
+
 // A loop's join must be no bigger a step than the music takes from one sample to the next anyway.
 TEST(SoundFiles, MusicJoinsItsEndToItsStartWithoutAClick) {
   for (const auto& rel : kTracks) {
