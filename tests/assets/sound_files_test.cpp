@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -123,6 +124,12 @@ TEST(SoundFiles, LoudEnoughToHearAndNeverClippedAndEffectsStartAndEndQuietly) {
     const Wav w = readWav(rel);
     EXPECT_LT(std::abs(w.samples.front()), 300) << rel << " starts with a click";
     EXPECT_LT(std::abs(w.samples.back()), 10) << rel << " ends with a click";
+    // Not merely the last sample: a tail still ringing when the file runs out stops dead, however
+    // short the ramp onto that last sample. The final 20 ms are 35 dB under the peak.
+    const std::size_t tail = static_cast<std::size_t>(w.rate / 50);
+    double energy = 0;
+    for (std::size_t i = w.samples.size() - tail; i < w.samples.size(); ++i) energy += double(w.samples[i]) * w.samples[i];
+    EXPECT_LT(std::sqrt(energy / double(tail)), peakOf(w.samples) / 56.0) << rel << " is cut off while it still sounds";
   }
 }
 

@@ -242,7 +242,7 @@ void put32(std::string& s, std::uint32_t v) {
   put16(s, v >> 16);
 }
 
-// Takes out the offset, scales to the peak asked for, fades the last few milliseconds of an effect (never of a loop),
+// Takes out the offset, scales to the peak asked for, fades out the end of an effect (never of a loop),
 // dithers to 16 bits and writes a mono WAV.
 bool writeWav(Out& out, const std::string& rel, Samples s, int rate, float peakWanted, bool loop, std::uint64_t seed) {
   dcBlock(s, rate, loop);
@@ -251,8 +251,11 @@ bool writeWav(Out& out, const std::string& rel, Samples s, int rate, float peakW
   const float k = peak > 0 ? peakWanted / peak : 0;
   for (float& v : s) v *= k;
   if (!loop) {
-    const std::size_t fade = std::min(s.size(), static_cast<std::size_t>(rate / 200));
-    for (std::size_t i = 0; i < fade; ++i) s[s.size() - 1 - i] *= static_cast<float>(i) / fade;
+    // Long enough to round off a ringing tail that the length cuts short (a few milliseconds of it
+    // are heard as the sound stopping dead), short enough to leave a brief sound its body.
+    const std::size_t fade = std::min(static_cast<std::size_t>(0.08 * rate), s.size() * 3 / 10);
+    for (std::size_t i = 0; i < fade; ++i)
+      s[s.size() - 1 - i] *= static_cast<float>(0.5 - 0.5 * std::cos(kTau * 0.5 * double(i) / double(fade)));
   }
   Rng dither(seed);
   std::string body;
