@@ -73,6 +73,32 @@ void BM_ParseGameModels(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseGameModels)->Unit(benchmark::kMillisecond);
 
+// A model of n faces, each of its own material: the cost should grow with n, not with its square.
+void BM_ManyMaterials(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  std::string text = "xof 0303txt 0032\n";
+  for (int i = 0; i < n; ++i)
+    text += "Material m" + std::to_string(i) + " { 1.0;0.5;0.25;1.0;; 0.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; }\n";
+  text += "Mesh { 3; 0.0;0.0;0.0;, 0.0;1.0;0.0;, 1.0;0.0;0.0;;\n " + std::to_string(n) + ";\n";
+  for (int i = 0; i < n; ++i) text += i + 1 < n ? "3;0,1,2;,\n" : "3;0,1,2;;\n";
+  text += " MeshMaterialList { " + std::to_string(n) + "; " + std::to_string(n) + ";\n";
+  for (int i = 0; i < n; ++i) text += std::to_string(i) + (i + 1 < n ? ",\n" : ";;\n");
+  for (int i = 0; i < n; ++i) text += "{ m" + std::to_string(i) + " }\n";
+  text += " }\n}\n";
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  for (auto _ : state) {
+    std::string why;
+    auto mesh = engine3d::readMeshBytes(bytes, text.size(), "many.x", why);
+    if (!mesh || mesh->parts.size() != static_cast<std::size_t>(n)) {
+      state.SkipWithError(("many materials: " + why).c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(mesh.get());
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_ManyMaterials)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
 void BM_ReadModelBytes(benchmark::State& state) {
   std::vector<char> buf(1 << 20);
   for (auto _ : state) {

@@ -58,7 +58,7 @@ Outcome playWithDamaged(const std::string& model) {
         T::typeText("Tester\n");
         typed = true;
       } else if (s == Screen::Table) {
-        T::tapKey(28);
+        T::tapKey(kKeyEnter);
       }
     });
     const int status = runGame();

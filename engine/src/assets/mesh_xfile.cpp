@@ -200,12 +200,21 @@ Material materialOf(const xfile::Model& model, int index, const std::string& fol
 
 std::shared_ptr<MeshData> build(const xfile::Model& model, const std::string& file, std::string& why) {
   std::vector<Part> parts;
+  // Found by key rather than by a search through the parts, so that a file of many materials
+  // costs no more than its size.
+  std::unordered_map<std::uint64_t, std::size_t> partOf;
+  std::uint64_t lastKey = ~0ull;  // faces in a row mostly share their part
+  std::size_t last = 0;
   auto partFor = [&](int material, const xfile::Mesh& me) -> Part& {
-    for (Part& p : parts)
-      if (p.material == material && p.normals == me.hasNormals && p.uvs == me.hasUvs && p.colors == me.hasColors)
-        return p;
-    parts.push_back(Part{material, me.hasNormals, me.hasUvs, me.hasColors, parts.size(), {}, {}});
-    return parts.back();
+    const std::uint64_t key = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(material)) << 3) |
+                              (me.hasNormals ? 4u : 0u) | (me.hasUvs ? 2u : 0u) | (me.hasColors ? 1u : 0u);
+    if (key != lastKey) {
+      auto [it, added] = partOf.try_emplace(key, parts.size());
+      if (added) parts.push_back(Part{material, me.hasNormals, me.hasUvs, me.hasColors, parts.size(), {}, {}});
+      lastKey = key;
+      last = it->second;
+    }
+    return parts[last];
   };
   for (const auto& in : model.instances) {
     const xfile::Mesh& me = model.meshes[static_cast<std::size_t>(in.mesh)];
