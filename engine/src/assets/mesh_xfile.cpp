@@ -100,8 +100,8 @@ void normalise(float* v) {
 
 // Bitwise hashing of float tuples; -0 is made +0 first so that equal values hash alike.
 template <int N>
-std::uint64_t hashFloats(const float* v) {
-  std::uint64_t h = 0x9E3779B97F4A7C15ull;
+std::uint64_t hashFloats(const float* v, std::uint64_t seed) {
+  std::uint64_t h = 0x9E3779B97F4A7C15ull ^ seed;
   for (int i = 0; i < N; ++i) {
     std::uint32_t bits;
     std::memcpy(&bits, &v[i], 4);
@@ -116,6 +116,11 @@ template <int N>
 class FloatTable {
  public:
   explicit FloatTable(std::size_t n) {
+    // Seeded by where this table and the program lie in memory, which differs from run to run, so
+    // that no file can be written whose corners all fall on one chain. What is found does not
+    // depend on the seed: always the first equal corner.
+    static const char here = 0;
+    seed_ = (reinterpret_cast<std::uintptr_t>(&here) ^ reinterpret_cast<std::uintptr_t>(this)) * 0x9E3779B97F4A7C15ull;
     std::size_t cap = 16;
     while (cap < n * 2) cap <<= 1;
     slots_.assign(cap, 0);
@@ -124,7 +129,7 @@ class FloatTable {
   // The first index whose key equals `key`, or `index` itself after recording it.
   template <class Get>
   std::uint32_t find(const float* key, std::uint32_t index, Get get) {
-    std::size_t i = hashFloats<N>(key) & mask_;
+    std::size_t i = hashFloats<N>(key, seed_) & mask_;
     for (;;) {
       const std::uint32_t s = slots_[i];
       if (s == 0) {
@@ -139,6 +144,7 @@ class FloatTable {
  private:
   std::vector<std::uint32_t> slots_;
   std::size_t mask_;
+  std::uint64_t seed_;
 };
 
 void smoothNormals(Part& part) {
