@@ -35,6 +35,7 @@ float listener = 0;
 
 bool on = true;
 int volume = 100;
+void (*keysChanged)() = nullptr;
 
 Font* notefont = nullptr;
 char note[48] = "";
@@ -117,6 +118,8 @@ void setsoundvolume(int percent) {
   applyMaster();
 }
 
+void onsoundkeys(void (*fn)()) { keysChanged = fn; }
+
 void soundkeys(Master* m, int fps) {
   // Hits already taken in by the screen's own queries: reading these takes in nothing new.
   const int toggles = engKeyHitPending(kKeyM);
@@ -124,6 +127,7 @@ void soundkeys(Master* m, int fps) {
                     engKeyHitPending(kKeyPadMinus);
   if (toggles % 2) setsoundon(!on);
   if (steps) setsoundvolume(volume + 10 * steps);
+  if ((toggles % 2 || steps) && keysChanged) keysChanged();
   if (steps) {
     std::snprintf(note, sizeof note, on ? "Volume %d%%" : "Volume %d%% (sound off)", volume);
     noteLeft = 1;

@@ -31,6 +31,7 @@ double backendSeconds() { return g_engine.be ? g_engine.be->seconds() : 0.0; }
 Engine& engine() { return g_engine; }
 Scene& scene() { return g_engine.scene; }
 Backend* backend() { return g_engine.be.get(); }
+bool headlessPadsWanted() { return g_engine.headlessPads; }
 bool unpacedFlips() { return g_engine.unpaced; }
 
 double clockNow() { return g_engine.be ? backendSeconds() - g_engine.clockBase : 0.0; }
@@ -315,6 +316,7 @@ void reset() {
   E.errorHook = nullptr;
   E.schedule.clear();
   E.events.clear();
+  E.headlessPads = false;
   windowSetup() = WindowSetup{};
   resetInputState();  // a setting such as unpaced flips stays: it is no hook
 }
