@@ -676,7 +676,7 @@ TEST_F(Program, TheSoundStartsAsTheSettingsSayUnlessMuted) {
     std::optional<int> volume;
     auto script = [&](const T::Frame&, long i) {
       if (i == 0) on = soundon(), volume = soundvolume();
-      if (i == 1) T::tapKey(1);
+      if (i == 1) T::tapKey(kKeyEsc);
     };
     const std::string shown = c.settings + (c.args.empty() ? "" : c.args[0]);
     EXPECT_EQ(play(c.args, script), 0);
@@ -690,12 +690,11 @@ TEST_F(Program, TheSoundStartsAsTheSettingsSayUnlessMuted) {
 }
 
 TEST_F(Program, TheSoundKeysAreKeptForTheNextRun) {
-  constexpr int kM = 50, kMinus = 12, kEquals = 13;
   // First run: sound off, volume down by 30 % in play.
   auto script = [&](const T::Frame&, long i) {
-    if (i == 1) T::tapKey(kM);
-    if (i >= 2 && i <= 4) T::tapKey(kMinus);
-    if (i == 7) T::tapKey(1);
+    if (i == 1) T::tapKey(kKeyM);
+    if (i >= 2 && i <= 4) T::tapKey(kKeyMinus);
+    if (i == 7) T::tapKey(kKeyEsc);
   };
   EXPECT_EQ(play({}, script), 0);
   desktop::Settings saved;
@@ -711,8 +710,8 @@ TEST_F(Program, TheSoundKeysAreKeptForTheNextRun) {
   std::optional<int> volume;
   auto script2 = [&](const T::Frame&, long i) {
     if (i == 0) on = soundon(), volume = soundvolume();
-    if (i == 1) T::tapKey(kEquals);
-    if (i == 3) T::tapKey(1);
+    if (i == 1) T::tapKey(kKeyEquals);
+    if (i == 3) T::tapKey(kKeyEsc);
   };
   EXPECT_EQ(play({}, script2), 0);
   EXPECT_EQ(on, false);
@@ -725,8 +724,8 @@ TEST_F(Program, TheSoundKeysAreKeptForTheNextRun) {
   spit(settingsFile(), "sound = on\nvolume = 50\n");
   fresh();
   auto script3 = [&](const T::Frame&, long i) {
-    if (i == 1) T::tapKey(kEquals);
-    if (i == 3) T::tapKey(1);
+    if (i == 1) T::tapKey(kKeyEquals);
+    if (i == 3) T::tapKey(kKeyEsc);
   };
   EXPECT_EQ(play({"--mute"}, script3), 0);
   EXPECT_FALSE(soundon());
@@ -734,8 +733,8 @@ TEST_F(Program, TheSoundKeysAreKeptForTheNextRun) {
   // ...and M there turns it on, which the file already says: nothing to write.
   fresh();
   auto script4 = [&](const T::Frame&, long i) {
-    if (i == 1) T::tapKey(kM);
-    if (i == 3) T::tapKey(1);
+    if (i == 1) T::tapKey(kKeyM);
+    if (i == 3) T::tapKey(kKeyEsc);
   };
   EXPECT_EQ(play({"--mute"}, script4), 0);
   EXPECT_TRUE(soundon());

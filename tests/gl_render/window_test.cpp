@@ -1,7 +1,6 @@
 // The window side of the real backend: SDL events become the engine's keys, mouse and typed text;
 // flips that wait for the vertical blank keep to a display rate even where the driver does not.
-#include "engine3d.h"
-#include "engine3d_testing.h"
+#include "common/gl_fixture.h"
 #include "keys.h"
 
 #include <SDL.h>
@@ -26,13 +25,11 @@ namespace t = engine3d::testing;
 
 namespace {
 
-class gl_render_window : public ::testing::Test {
+class gl_render_window : public GlFixture {
  protected:
   void SetUp() override {
-    t::reset();
-    engBegin();
-    ASSERT_EQ(engGraphics3D(800, 600, 32, 1), 1);
-    ASSERT_FALSE(t::isHeadless());
+    GlFixture::SetUp();
+    openWindow();
     window_ = SDL_GL_GetCurrentWindow();
     ASSERT_NE(window_, nullptr);
     SDL_PumpEvents();
@@ -41,7 +38,7 @@ class gl_render_window : public ::testing::Test {
   }
   void TearDown() override {
     engEnd();
-    t::reset();
+    GlFixture::TearDown();
   }
   void key(SDL_Scancode sc, bool down, bool repeat = false, Uint16 mod = 0) {
     SDL_Event e{};
