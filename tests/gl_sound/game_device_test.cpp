@@ -83,6 +83,80 @@ TEST_F(GameDevice, AGameIsHeardThroughTheDevice) {
   EXPECT_GT(loud, 44100) << "music and effects were mixed into the output";
 }
 
+// The first shot of a game without music, through the device: what the device had been given up
+// to the frame before the shot is silence, and the shot itself follows straight after.
+TEST_F(GameDevice, TheFirstShotBreaksTheSilence) {
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+  // The effects only: with no tune to load, the output is silent between sounds.
+  fs::remove(dir.path() / "sounds");
+  fs::create_directory(dir.path() / "sounds");
+  for (auto& e : fs::directory_iterator(fs::path(SC_RUN_DIR) / "sounds"))
+    if (e.path().filename() != "menu.wav" && e.path().filename() != "play.wav")
+      fs::create_symlink(e.path(), dir.path() / "sounds" / e.path().filename());
+  auto bytes = [&] {
+    std::error_code ec;
+    const auto n = fs::file_size(out, ec);
+    return ec ? std::size_t(0) : static_cast<std::size_t>(n);
+  };
+  std::vector<std::size_t> marks;  // bytes the device had written at each flip
+  long menus = 0, plays = 0, tables = 0;
+  bool quitting = false;
+  Recorder rec(
+      [&](const T::Frame& f, long) {
+        marks.push_back(bytes());
+        switch (screenOf(f)) {
+          case Screen::Menu:
+            if (menus == 0) T::moveMouse(quitting ? 200 : 400, quitting ? 400 : 260);
+            if (++menus == 3) T::clickMouse(1);
+            return;
+          case Screen::Play:
+            if (++plays == 40) T::pressKey(57);  // long after the click has died away
+            if (plays == 70) T::tapKey(1);
+            return;
+          case Screen::Entry: T::typeText("Bot\n"); return;
+          case Screen::Table:
+            if (++tables == 2) {
+              T::tapKey(28);
+              quitting = true;
+              menus = 0;
+            }
+            return;
+          default: return;
+        }
+      },
+      4000);
+  ::testing::internal::CaptureStderr();  // the missing tunes are named there
+  const int status = runGame();
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  T::onFlip(nullptr);
+  EXPECT_EQ(status, 0);
+  ASSERT_FALSE(rec.overran);
+  EXPECT_NE(err.find("sounds/play.wav"), std::string::npos) << err;
+
+  const auto& fr = rec.frames;
+  long shot = -1;
+  for (std::size_t i = 0; i < fr.size() && shot < 0; ++i)
+    for (auto& s : fr[i].sounds)
+      if (s == "sounds/shot.wav") shot = static_cast<long>(i);
+  ASSERT_GT(shot, 25);
+  for (long i = shot - 25; i < shot; ++i) ASSERT_TRUE(fr[i].sounds.empty()) << "frame " << i << " was to be quiet";
+
+  const auto pcm = readPcm(out);
+  const std::size_t before = marks[shot - 1] / 2;  // samples, left and right interleaved
+  const std::size_t quiet = 2 * 44100 * 3 / 10;
+  ASSERT_GT(before, quiet) << "the device had been running for a while";
+  for (std::size_t i = before - quiet; i < before; ++i) ASSERT_EQ(pcm[i], 0) << "before the shot, at " << i;
+  int peak = 0;
+  std::size_t first = pcm.size();
+  for (std::size_t i = before; i < pcm.size() && i < marks[shot] / 2 + quiet; ++i) {
+    peak = std::max(peak, std::abs(static_cast<int>(pcm[i])));
+    if (pcm[i] != 0 && first == pcm.size()) first = i;
+  }
+  EXPECT_GT(peak, 3000) << "the shot was not in the output";
+  EXPECT_LT(first, pcm.size());
+}
+
 TEST_F(GameDevice, WithoutAUsableDeviceTheGameStillPlays) {
   setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
   ::testing::internal::CaptureStderr();
