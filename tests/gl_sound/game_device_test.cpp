@@ -157,6 +157,72 @@ TEST_F(GameDevice, TheFirstShotBreaksTheSilence) {
   EXPECT_LT(first, pcm.size());
 }
 
+// Under the pause picture the tune goes on, quieter; when play goes on, so does its level.
+TEST_F(GameDevice, TheMusicIsTurnedDownUnderThePause) {
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+  auto bytes = [&] {
+    std::error_code ec;
+    const auto n = fs::file_size(out, ec);
+    return ec ? std::size_t(0) : static_cast<std::size_t>(n);
+  };
+  std::vector<std::size_t> marks;
+  long menus = 0, plays = 0, tables = 0, paused = -1;
+  bool quitting = false;
+  Recorder rec(
+      [&](const T::Frame& f, long i) {
+        marks.push_back(bytes());
+        switch (screenOf(f)) {
+          case Screen::Menu:
+            if (menus == 0) T::moveMouse(quitting ? 200 : 400, quitting ? 400 : 260);
+            if (++menus == 3) T::clickMouse(1);
+            return;
+          case Screen::Play:
+            if (++plays == 50) T::tapKey(25);
+            if (plays == 90) T::tapKey(1);
+            return;
+          case Screen::Pause:
+            paused = i;
+            T::schedule(T::now() + 1.5, [] { T::tapKey(28); });
+            return;
+          case Screen::Entry: T::typeText("Bot\n"); return;
+          case Screen::Table:
+            if (++tables == 2) {
+              T::tapKey(28);
+              quitting = true;
+              menus = 0;
+            }
+            return;
+          default: return;
+        }
+      },
+      4000);
+  EXPECT_EQ(runGame(), 0);
+  T::onFlip(nullptr);
+  ASSERT_FALSE(rec.overran);
+  ASSERT_GT(paused, 30);
+  ASSERT_LT(paused + 30, static_cast<long>(rec.frames.size()));
+  for (long i = paused - 30; i <= paused + 30; ++i)
+    ASSERT_TRUE(rec.frames[i].sounds.empty()) << "frame " << i << ": the tune was to be heard alone";
+  EXPECT_EQ(rec.frames[paused].music, "sounds/play.wav");
+
+  const auto pcm = readPcm(out);
+  const std::size_t margin = 2 * 44100 * 15 / 100;  // the device's buffers, and the glide
+  auto rms = [&](std::size_t from, std::size_t to) {
+    double e = 0;
+    to = std::min(to, pcm.size());
+    for (std::size_t i = from; i < to; ++i) e += double(pcm[i]) * pcm[i];
+    return to > from ? std::sqrt(e / double(to - from)) : 0.0;
+  };
+  const double before = rms(marks[paused - 26] / 2, marks[paused - 1] / 2);
+  const double under = rms(marks[paused] / 2 + margin, marks[paused + 1] / 2 - margin);
+  const double after = rms(marks[paused + 1] / 2 + margin, marks[paused + 27] / 2);
+  ASSERT_GT(before, 500) << "the tune was playing";
+  EXPECT_GT(under, before * 0.15) << "still heard under the pause";
+  EXPECT_LT(under, before * 0.5) << "and turned down";
+  EXPECT_GT(after, before * 0.6) << "back up when play goes on";
+}
+
 TEST_F(GameDevice, WithoutAUsableDeviceTheGameStillPlays) {
   setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
   ::testing::internal::CaptureStderr();
