@@ -56,7 +56,7 @@ class Heard : public EnemyWorld {
 };
 
 TEST_F(Heard, TheGunIsHeardAtEachShotAndNotWhileItRecharges) {
-  T::pressKey(57);
+  T::pressKey(kKeySpace);
   auto first = during([&] { space->updateplayer(master); });
   auto next = during([&] { space->updateplayer(master); });
   EXPECT_EQ(first, std::vector<std::string>{"sounds/shot.wav"});

@@ -10,8 +10,6 @@ using namespace fe;
 
 namespace {
 
-constexpr int kM = 50, kMinus = 12, kEquals = 13, kEsc = 1, kEnter = 28, kP = 25, kSpace = 57;
-
 bool heard(const T::Frame& f, const std::string& file) {
   return std::find(f.sounds.begin(), f.sounds.end(), file) != f.sounds.end();
 }
@@ -39,23 +37,23 @@ struct Script {
       }
       case Screen::Play: {
         const long i = plays++;
-        if (i == 0) T::pressKey(kSpace);
+        if (i == 0) T::pressKey(kKeySpace);
         if (i % 40 == 0) {
-          T::releaseKey(i % 80 ? 203 : 205);
-          T::pressKey(i % 80 ? 205 : 203);
+          T::releaseKey(i % 80 ? kKeyLeft : kKeyRight);
+          T::pressKey(i % 80 ? kKeyRight : kKeyLeft);
         }
-        if (i == 150) T::tapKey(kP);
+        if (i == 150) T::tapKey(kKeyP);
         if (keys) {
-          if (i == 50 || i == 90) T::tapKey(kM);
-          if (i == 60) T::tapKey(kEquals);
-          if (i == 70 || i == 71) T::tapKey(kMinus);
+          if (i == 50 || i == 90) T::tapKey(kKeyM);
+          if (i == 60) T::tapKey(kKeyEquals);
+          if (i == 70 || i == 71) T::tapKey(kKeyMinus);
         }
-        if (i == 400) T::tapKey(kEsc);
+        if (i == 400) T::tapKey(kKeyEsc);
         return;
       }
       case Screen::Pause:
         // After the pause has dropped the Enter hits made before it.
-        T::schedule(T::now() + 0.05, [] { T::tapKey(kEnter); });
+        T::schedule(T::now() + 0.05, [] { T::tapKey(kKeyEnter); });
         return;
       case Screen::Entry:
         if (!asked) T::typeText("Bot\n");
@@ -63,7 +61,7 @@ struct Script {
         return;
       case Screen::Table:
         if (++tables == 2) {
-          T::tapKey(kEnter);
+          T::tapKey(kKeyEnter);
           quitting = true;
           menus = 0;
         }
@@ -316,8 +314,8 @@ TEST_F(Run, TheSoundKeysWorkInTheMenuToo) {
         if (screenOf(f) != Screen::Menu) return;
         if (const T::DrawnText* n = notice(f)) shown.push_back(n->text);
         const long i = menus++;
-        if (i == 3) T::tapKey(kM);
-        if (i == 100) T::tapKey(kEsc);
+        if (i == 3) T::tapKey(kKeyM);
+        if (i == 100) T::tapKey(kKeyEsc);
       },
       1000);
   EXPECT_EQ(runGame(), 0);

@@ -1,0 +1,274 @@
+// Game controllers as keys: the program's mapping, several ways of holding one key, the sticks'
+// dead zone, remapping, plugging in and out, and SDL's own controller events (virtual joystick).
+#include "headless_fixture.h"
+
+#include <SDL.h>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+using namespace engine3d;
+namespace t = engine3d::testing;
+
+namespace {
+
+constexpr int kEsc = 1, kSpace = 57, kV = 47, kUp = 200, kLeft = 203, kRight = 205, kDown = 208;
+
+class PadTest : public Headless {
+ protected:
+  void SetUp() override {
+    Headless::SetUp();
+    engPadMap(EngPadA, kSpace);
+    engPadMap(EngPadRightTrigger, kSpace);
+    engPadMap(EngPadY, kV);
+    engPadMap(EngPadB, kEsc);
+    engPadMap(EngPadLeft, kLeft);
+    engPadMap(EngPadLeftStickLeft, kLeft);
+    engPadMap(EngPadLeftStickRight, kRight);
+    engPadMap(EngPadLeftStickUp, kUp);
+    engPadMap(EngPadLeftStickDown, kDown);
+  }
+};
+
+TEST_F(PadTest, MappedControlsActAsTheirKeysAndOthersDoNothing) {
+  t::pressPad(EngPadA);
+  EXPECT_EQ(engKeyDown(kSpace), 1);
+  t::releasePad(EngPadA);
+  EXPECT_EQ(engKeyDown(kSpace), 0);
+  EXPECT_EQ(engKeyHit(kSpace), 1);
+  t::tapPad(EngPadY);
+  t::tapPad(EngPadY);
+  t::tapPad(EngPadX);      // mapped onto nothing
+  t::tapPad(EngPadStart);  // likewise
+  for (int i = 0; i < 6; ++i) engFlip(1);
+  EXPECT_EQ(engKeyHit(kV), 2);
+  for (int code = 0; code < 256; ++code)
+    if (code != kV) EXPECT_EQ(engKeyHit(code), 0) << code;
+  // The codes a control is mapped onto, and what happens to bad ones.
+  EXPECT_EQ(engPadMapped(EngPadY), kV);
+  EXPECT_EQ(engPadMapped(EngPadX), 0);
+  engPadMap(EngPadX, 999);
+  engPadMap(-1, kV);
+  engPadMap(EngPadControls, kV);
+  EXPECT_EQ(engPadMapped(EngPadX), 0);
+  EXPECT_EQ(engPadMapped(-1), 0);
+  EXPECT_EQ(engPadMapped(EngPadControls), 0);
+  t::pressPad(EngPadControls);  // not a button: ignored
+  t::pressPad(EngPadLeftStickLeft);  // a stick direction is no button either
+  EXPECT_EQ(engKeyDown(kLeft), 0);
+}
+
+TEST_F(PadTest, AKeyHeldSeveralWaysIsDownUntilTheLastLetsGo) {
+  // The keyboard's arrow, the d-pad and the stick all hold Left; only the first is a press.
+  t::pressKey(kLeft);
+  t::pressPad(EngPadLeft);
+  t::movePadAxis(0, -30000);
+  t::pressPad(EngPadLeft, 1);  // a second pad
+  EXPECT_EQ(engKeyDown(kLeft), 1);
+  EXPECT_EQ(engKeyHit(kLeft), 1);
+  t::releaseKey(kLeft);
+  EXPECT_EQ(engKeyDown(kLeft), 1);
+  t::releasePad(EngPadLeft);
+  t::movePadAxis(0, 0);
+  EXPECT_EQ(engKeyDown(kLeft), 1) << "the second pad still holds it";
+  t::releasePad(EngPadLeft, 1);
+  EXPECT_EQ(engKeyDown(kLeft), 0);
+  EXPECT_EQ(engKeyHit(kLeft), 0);
+  // A and the trigger both fire: holding both and letting go of one keeps firing.
+  t::pressPad(EngPadA);
+  t::movePadAxis(5, 32767);
+  t::releasePad(EngPadA);
+  EXPECT_EQ(engKeyDown(kSpace), 1);
+  t::movePadAxis(5, 0);
+  EXPECT_EQ(engKeyDown(kSpace), 0);
+  EXPECT_EQ(engKeyHit(kSpace), 1);
+}
+
+TEST_F(PadTest, AStickPastItsDeadZoneIsAnArrowHeld) {
+  // Axis values one after another and the arrows held after each: pressed past 40 % of the travel
+  // (13106), let go below 30 % (9830); y grows downwards.
+  struct Step {
+    int axis, value;
+    bool left, right, up, down;
+  };
+  const std::vector<Step> steps = {
+      {0, 9000, false, false, false, false},     // inside the dead zone
+      {0, 13106, false, false, false, false},    // on the mark: not past it
+      {0, 13107, false, true, false, false},     // past it
+      {0, 10000, false, true, false, false},     // back between the marks: still held
+      {0, 9830, false, true, false, false},      // on the lower mark: still held
+      {0, 9829, false, false, false, false},     // below it: let go
+      {0, 10000, false, false, false, false},    // between the marks from below: not pressed
+      {0, -32768, true, false, false, false},    // all the way left
+      {0, 32767, false, true, false, false},     // straight across to the right
+      {1, -20000, false, true, true, false},     // and up: a diagonal holds two arrows
+      {1, 20000, false, true, false, true},
+      {0, 0, false, false, false, true},
+      {1, 0, false, false, false, false},
+      {2, -32768, false, false, false, false},   // the right stick is mapped onto nothing here
+  };
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const Step& s = steps[i];
+    t::movePadAxis(s.axis, s.value);
+    EXPECT_EQ(engKeyDown(kLeft), s.left) << "step " << i;
+    EXPECT_EQ(engKeyDown(kRight), s.right) << "step " << i;
+    EXPECT_EQ(engKeyDown(kUp), s.up) << "step " << i;
+    EXPECT_EQ(engKeyDown(kDown), s.down) << "step " << i;
+  }
+  // Each time an arrow came on was one press, as a key's would be.
+  EXPECT_EQ(engKeyHit(kRight), 2);
+  EXPECT_EQ(engKeyHit(kLeft), 1);
+  EXPECT_EQ(engKeyHit(kUp), 1);
+  EXPECT_EQ(engKeyHit(kDown), 1);
+  // Bad axes and values out of range are held to what an axis can be.
+  t::movePadAxis(6, 32767);
+  t::movePadAxis(-1, 32767);
+  t::movePadAxis(0, -1000000);
+  EXPECT_EQ(engKeyDown(kLeft), 1);
+}
+
+TEST_F(PadTest, RemappingAHeldButtonMovesItWithoutAPress) {
+  constexpr int kP = 25, kEnter = 28;
+  engPadMap(EngPadStart, kP);
+  t::pressPad(EngPadStart);
+  EXPECT_EQ(engKeyHit(kP), 1);
+  engPadMap(EngPadStart, kEnter);  // as a screen that takes Start for Enter would
+  EXPECT_EQ(engKeyDown(kP), 0);
+  EXPECT_EQ(engKeyDown(kEnter), 1);
+  EXPECT_EQ(engKeyHit(kEnter), 0) << "the press was P's";
+  t::releasePad(EngPadStart);
+  EXPECT_EQ(engKeyDown(kEnter), 0);
+  t::tapPad(EngPadStart);
+  engFlip(1);
+  EXPECT_EQ(engKeyHit(kEnter), 1);
+  // Mapped onto nothing while held, and the key lets go.
+  t::pressPad(EngPadStart);
+  EXPECT_EQ(engKeyDown(kEnter), 1);
+  engPadMap(EngPadStart, 0);
+  EXPECT_EQ(engKeyDown(kEnter), 0);
+  t::releasePad(EngPadStart);
+  engPadMap(EngPadStart, kEnter);
+  EXPECT_EQ(engKeyDown(kEnter), 0) << "a release while unmapped is not lost";
+}
+
+TEST_F(PadTest, UnpluggingLetsGoAndFlushingForgetsHits) {
+  t::plugPad(7);
+  EXPECT_EQ(engPadCount(), 1);
+  t::pressPad(EngPadA, 7);
+  t::movePadAxis(1, 32767, 7);
+  t::pressPad(EngPadA, 8);  // pressing plugs in a pad not seen before
+  EXPECT_EQ(engPadCount(), 2);
+  t::unplugPad(8);
+  EXPECT_EQ(engKeyDown(kSpace), 1);
+  t::unplugPad(7);
+  t::unplugPad(9);  // never plugged in: nothing happens
+  EXPECT_EQ(engPadCount(), 0);
+  EXPECT_EQ(engKeyDown(kSpace), 0);
+  EXPECT_EQ(engKeyDown(kDown), 0);
+  t::tapPad(EngPadB);
+  engFlip(1);
+  engFlushKeys();
+  EXPECT_EQ(engKeyHit(kEsc), 0);
+}
+
+TEST_F(PadTest, TheNameEntryTakesNothingFromAPad) {
+  t::tapPad(EngPadA);
+  t::tapPad(EngPadY);
+  t::typeText("Ann\n");
+  EXPECT_STREQ(engInput("Name: "), "Ann");
+  EXPECT_EQ(engKeyHit(kSpace), 0);
+  EXPECT_EQ(engKeyHit(kV), 0);
+}
+
+TEST_F(PadTest, TheMappingLastsUntilTheEngineEnds) {
+  engEnd();
+  engBegin();
+  ASSERT_EQ(engGraphics3D(800, 600, 32, 1), 1);
+  for (int c = 0; c < EngPadControls; ++c) EXPECT_EQ(engPadMapped(c), 0) << c;
+  t::tapPad(EngPadA);
+  engFlip(1);
+  EXPECT_EQ(engKeyHit(kSpace), 0);
+}
+
+// SDL's own events, from its virtual joystick laid out as a game controller, on the headless
+// backend when a test asks for them.
+class SdlPadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    t::reset();
+    t::useHeadless();
+    t::onRuntimeError([](const std::string& m) { throw EngineError(m); });
+    t::useHeadlessPads(true);
+    engBegin();
+    ASSERT_EQ(engGraphics3D(800, 600, 32, 1), 1);
+    engPadMap(EngPadA, kSpace);
+    engPadMap(EngPadRightTrigger, kSpace);
+    engPadMap(EngPadDown, kDown);
+    engPadMap(EngPadLeftStickLeft, kLeft);
+  }
+  void TearDown() override {
+    if (index_ >= 0) SDL_JoystickDetachVirtual(index_);
+    engEnd();
+    t::reset();
+  }
+  // Plugs in a virtual pad with SDL's usual layout: 6 axes, 15 buttons (A first, the d-pad last).
+  SDL_Joystick* plug() {
+    index_ = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 0);
+    if (index_ < 0) return nullptr;
+    SDL_Joystick* j = SDL_JoystickOpen(index_);
+    if (j) {
+      SDL_JoystickSetVirtualAxis(j, 4, -32768);  // triggers at rest
+      SDL_JoystickSetVirtualAxis(j, 5, -32768);
+    }
+    return j;
+  }
+  void unplug() {
+    SDL_JoystickDetachVirtual(index_);
+    index_ = -1;
+  }
+  int index_ = -1;
+};
+
+TEST_F(SdlPadTest, APadPluggedInDuringPlayIsHeardUntilUnplugged) {
+  EXPECT_EQ(engPadCount(), 0);
+  SDL_Joystick* j = plug();
+  ASSERT_NE(j, nullptr) << SDL_GetError();
+  EXPECT_EQ(engPadCount(), 1);
+  SDL_JoystickSetVirtualButton(j, SDL_CONTROLLER_BUTTON_A, 1);
+  EXPECT_EQ(engKeyDown(kSpace), 1);
+  SDL_JoystickSetVirtualButton(j, SDL_CONTROLLER_BUTTON_A, 0);
+  EXPECT_EQ(engKeyDown(kSpace), 0);
+  EXPECT_EQ(engKeyHit(kSpace), 1);
+  SDL_JoystickSetVirtualButton(j, SDL_CONTROLLER_BUTTON_DPAD_DOWN, 1);
+  SDL_JoystickSetVirtualAxis(j, SDL_CONTROLLER_AXIS_LEFTX, -30000);
+  SDL_JoystickSetVirtualAxis(j, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
+  EXPECT_EQ(engKeyDown(kDown), 1);
+  EXPECT_EQ(engKeyDown(kLeft), 1);
+  EXPECT_EQ(engKeyDown(kSpace), 1);
+  SDL_JoystickSetVirtualAxis(j, SDL_CONTROLLER_AXIS_LEFTX, -5000);
+  EXPECT_EQ(engKeyDown(kLeft), 0);
+  // Pulled out while held: nothing stays held.
+  SDL_JoystickClose(j);
+  unplug();
+  EXPECT_EQ(engPadCount(), 0);
+  EXPECT_EQ(engKeyDown(kDown), 0);
+  EXPECT_EQ(engKeyDown(kSpace), 0);
+}
+
+TEST_F(SdlPadTest, APadPluggedInBeforeTheEngineStartsIsFound) {
+  SDL_Joystick* j = plug();
+  ASSERT_NE(j, nullptr) << SDL_GetError();
+  engEnd();
+  t::useHeadlessPads(true);
+  engBegin();
+  ASSERT_EQ(engGraphics3D(800, 600, 32, 1), 1);
+  EXPECT_EQ(engPadCount(), 1);
+  engPadMap(EngPadA, kSpace);
+  SDL_JoystickSetVirtualButton(j, SDL_CONTROLLER_BUTTON_A, 1);
+  EXPECT_EQ(engKeyDown(kSpace), 1);
+  SDL_JoystickSetVirtualButton(j, SDL_CONTROLLER_BUTTON_A, 0);
+  SDL_JoystickClose(j);
+}
+
+}  // namespace
