@@ -102,7 +102,7 @@ TEST_F(GameDevice, TheFirstShotBreaksTheSilence) {
   std::vector<std::size_t> marks;  // bytes the device had written at each flip
   long menus = 0, plays = 0, tables = 0;
   bool quitting = false;
-  Recorder rec(
+  Recorder script(
       [&](const T::Frame& f, long) {
         marks.push_back(bytes());
         switch (screenOf(f)) {
@@ -111,13 +111,13 @@ TEST_F(GameDevice, TheFirstShotBreaksTheSilence) {
             if (++menus == 3) T::clickMouse(1);
             return;
           case Screen::Play:
-            if (++plays == 40) T::pressKey(57);  // long after the click has died away
-            if (plays == 70) T::tapKey(1);
+            if (++plays == 40) T::pressKey(kKeySpace);  // long after the click has died away
+            if (plays == 70) T::tapKey(kKeyEsc);
             return;
           case Screen::Entry: T::typeText("Bot\n"); return;
           case Screen::Table:
             if (++tables == 2) {
-              T::tapKey(28);
+              T::tapKey(kKeyEnter);
               quitting = true;
               menus = 0;
             }
@@ -131,10 +131,10 @@ TEST_F(GameDevice, TheFirstShotBreaksTheSilence) {
   const std::string err = ::testing::internal::GetCapturedStderr();
   T::onFlip(nullptr);
   EXPECT_EQ(status, 0);
-  ASSERT_FALSE(rec.overran);
+  ASSERT_FALSE(script.overran);
   EXPECT_NE(err.find("sounds/play.wav"), std::string::npos) << err;
 
-  const auto& fr = rec.frames;
+  const auto& fr = script.frames;
   long shot = -1;
   for (std::size_t i = 0; i < fr.size() && shot < 0; ++i)
     for (auto& s : fr[i].sounds)
@@ -169,7 +169,7 @@ TEST_F(GameDevice, TheMusicIsTurnedDownUnderThePause) {
   std::vector<std::size_t> marks;
   long menus = 0, plays = 0, tables = 0, paused = -1;
   bool quitting = false;
-  Recorder rec(
+  Recorder script(
       [&](const T::Frame& f, long i) {
         marks.push_back(bytes());
         switch (screenOf(f)) {
@@ -178,17 +178,17 @@ TEST_F(GameDevice, TheMusicIsTurnedDownUnderThePause) {
             if (++menus == 3) T::clickMouse(1);
             return;
           case Screen::Play:
-            if (++plays == 50) T::tapKey(25);
-            if (plays == 90) T::tapKey(1);
+            if (++plays == 50) T::tapKey(kKeyP);
+            if (plays == 90) T::tapKey(kKeyEsc);
             return;
           case Screen::Pause:
             paused = i;
-            T::schedule(T::now() + 1.5, [] { T::tapKey(28); });
+            T::schedule(T::now() + 1.5, [] { T::tapKey(kKeyEnter); });
             return;
           case Screen::Entry: T::typeText("Bot\n"); return;
           case Screen::Table:
             if (++tables == 2) {
-              T::tapKey(28);
+              T::tapKey(kKeyEnter);
               quitting = true;
               menus = 0;
             }
@@ -199,12 +199,12 @@ TEST_F(GameDevice, TheMusicIsTurnedDownUnderThePause) {
       4000);
   EXPECT_EQ(runGame(), 0);
   T::onFlip(nullptr);
-  ASSERT_FALSE(rec.overran);
+  ASSERT_FALSE(script.overran);
   ASSERT_GT(paused, 30);
-  ASSERT_LT(paused + 30, static_cast<long>(rec.frames.size()));
+  ASSERT_LT(paused + 30, static_cast<long>(script.frames.size()));
   for (long i = paused - 30; i <= paused + 30; ++i)
-    ASSERT_TRUE(rec.frames[i].sounds.empty()) << "frame " << i << ": the tune was to be heard alone";
-  EXPECT_EQ(rec.frames[paused].music, "sounds/play.wav");
+    ASSERT_TRUE(script.frames[i].sounds.empty()) << "frame " << i << ": the tune was to be heard alone";
+  EXPECT_EQ(script.frames[paused].music, "sounds/play.wav");
 
   const auto pcm = readPcm(out);
   const std::size_t margin = 2 * 44100 * 15 / 100;  // the device's buffers, and the glide
