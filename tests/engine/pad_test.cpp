@@ -43,8 +43,11 @@ TEST_F(PadTest, MappedControlsActAsTheirKeysAndOthersDoNothing) {
   t::tapPad(EngPadStart);  // likewise
   for (int i = 0; i < 6; ++i) engFlip(1);
   EXPECT_EQ(engKeyHit(kV), 2);
-  for (int code = 0; code < 256; ++code)
-    if (code != kV) EXPECT_EQ(engKeyHit(code), 0) << code;
+  for (int code = 0; code < 256; ++code) {
+    if (code != kV) {
+      EXPECT_EQ(engKeyHit(code), 0) << code;
+    }
+  }
   // The codes a control is mapped onto, and what happens to bad ones.
   EXPECT_EQ(engPadMapped(EngPadY), kV);
   EXPECT_EQ(engPadMapped(EngPadX), 0);

@@ -162,7 +162,7 @@ TEST_F(Run, ButtonsAreHeardAsTheyLightUpAndWhenClicked) {
 // on the background. Space presses the lit button with a click.
 TEST_F(Run, TheKeysLightAndPressButtonsAudiblyToo) {
   ScratchDir dir;
-  const std::vector<std::pair<long, int>> taps = {{2, kKeyDown},  {4, kKeyUp},     {6, kKeyDown},
+  const std::vector<std::pair<long, int>> taps = {{2, kKeyDown}, {4, kKeyUp},    {6, kKeyDown},
                                                   {10, kKeyLeft}, {12, kKeyRight}, {14, kKeyUp}};
   long menus = 0, plays = 0, tables = 0;
   Recorder rec(
