@@ -5,12 +5,6 @@
 
 namespace {
 
-constexpr int kEsc = 1;
-constexpr int kP = 25;
-constexpr int kEnter = 28;
-constexpr int kV = 47, kSpace = 57;
-constexpr int kUp = 200, kLeft = 203, kRight = 205, kDown = 208;
-
 // A game controller plays as the keys do: the engine turns its controls into these keys. Start is
 // Enter on every screen (it presses the lit button, leaves the table, ends the pause) and P during
 // play, where Enter means nothing.
@@ -19,11 +13,11 @@ void mappad() {
     int control, key;
   };
   constexpr Use kPad[] = {
-      {EngPadUp, kUp},       {EngPadDown, kDown},       {EngPadLeft, kLeft},       {EngPadRight, kRight},
-      {EngPadLeftStickUp, kUp}, {EngPadLeftStickDown, kDown}, {EngPadLeftStickLeft, kLeft},
-      {EngPadLeftStickRight, kRight},
-      {EngPadA, kSpace},     {EngPadRightTrigger, kSpace},  // fires; in the menus presses the lit button
-      {EngPadY, kV},         {EngPadStart, kEnter},     {EngPadBack, kEsc},        {EngPadB, kEsc},
+      {EngPadUp, kKeyUp},       {EngPadDown, kKeyDown},       {EngPadLeft, kKeyLeft},       {EngPadRight, kKeyRight},
+      {EngPadLeftStickUp, kKeyUp}, {EngPadLeftStickDown, kKeyDown}, {EngPadLeftStickLeft, kKeyLeft},
+      {EngPadLeftStickRight, kKeyRight},
+      {EngPadA, kKeySpace},     {EngPadRightTrigger, kKeySpace},  // fires; in the menus presses the lit button
+      {EngPadY, kKeyV},         {EngPadStart, kKeyEnter},     {EngPadBack, kKeyEsc},        {EngPadB, kKeyEsc},
   };
   for (const Use& u : kPad) engPadMap(u.control, u.key);
 }
@@ -33,16 +27,16 @@ void mappad() {
 void pause(Master* world, Image* pauseimg) {
   pauseimg->draw(400, 300);
   world->flip(1);
-  world->keyhit(kEnter);  // an Enter hit during play must not end the pause at once
-  engPadMap(EngPadStart, kEnter);  // Start, which paused, resumes
+  world->keyhit(kKeyEnter);  // an Enter hit during play must not end the pause at once
+  engPadMap(EngPadStart, kKeyEnter);  // Start, which paused, resumes
   duckmusic(true);
   for (;;) {
     soundkeys(world, 0);  // nothing is redrawn here: what changed shows once play goes on
-    if (world->keyhit(kEnter)) break;
-    if (world->keyhit(kEsc)) break;
+    if (world->keyhit(kKeyEnter)) break;
+    if (world->keyhit(kKeyEsc)) break;
   }
   duckmusic(false);
-  engPadMap(EngPadStart, kP);
+  engPadMap(EngPadStart, kKeyP);
 }
 
 // desk: the installed game's start-up and settings; null for a plain run in the working folder.
@@ -63,11 +57,11 @@ int play(desktop::Startup* desk) {
     if (desk && !quit) desk->gameStarts(galaxy->player);
     bool lost = false;  // the hull ran out (not Esc, which is taken first)
     if (!quit) music(Tune::Play);
-    if (!quit) engPadMap(EngPadStart, kP);
+    if (!quit) engPadMap(EngPadStart, kKeyP);
     while (!quit) {
       t2->wait();
       // Esc first: when it was hit, dead() is not asked.
-      if (world->keyhit(kEsc)) break;
+      if (world->keyhit(kKeyEsc)) break;
       if (galaxy->dead()) {
         lost = true;
         break;
@@ -79,9 +73,9 @@ int play(desktop::Startup* desk) {
       galaxy->drawimages(world);
       soundkeys(world, 25);
       world->flip(1);
-      if (world->keyhit(kP)) pause(world, pauseimg);
+      if (world->keyhit(kKeyP)) pause(world, pauseimg);
     }
-    engPadMap(EngPadStart, kEnter);
+    engPadMap(EngPadStart, kKeyEnter);
     if (!quit) {
       stopmusic();  // the game is over: no tune under the game-over picture or the name entry
       if (lost) galaxy->gameover(world);  // Esc is the player's own choice to stop: no ceremony

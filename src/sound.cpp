@@ -27,8 +27,6 @@ constexpr float kDucked = 0.3f;
 // is tiring in headphones.
 constexpr float kPanWidth = 12.0f, kMostPan = 0.85f;
 
-constexpr int kM = 50, kMinus = 12, kEquals = 13, kPadMinus = 74, kPadPlus = 78;
-
 EngSound effects[kCount] = {};
 EngMusic tunes[2] = {};
 int tune = -1;  // the one playing
@@ -124,9 +122,9 @@ void onsoundkeys(void (*fn)()) { keysChanged = fn; }
 
 void soundkeys(Master* m, int fps) {
   // Hits already taken in by the screen's own queries: reading these takes in nothing new.
-  const int toggles = engKeyHitPending(kM);
-  const int steps = engKeyHitPending(kEquals) + engKeyHitPending(kPadPlus) - engKeyHitPending(kMinus) -
-                    engKeyHitPending(kPadMinus);
+  const int toggles = engKeyHitPending(kKeyM);
+  const int steps = engKeyHitPending(kKeyEquals) + engKeyHitPending(kKeyPadPlus) - engKeyHitPending(kKeyMinus) -
+                    engKeyHitPending(kKeyPadMinus);
   if (toggles % 2) setsoundon(!on);
   if (steps) setsoundvolume(volume + 10 * steps);
   if ((toggles % 2 || steps) && keysChanged) keysChanged();

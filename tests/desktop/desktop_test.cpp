@@ -447,7 +447,7 @@ class LostScore : public WorldTest {
       galaxy->sendhighscore(master);
     }
     Recorder rec([&](const T::Frame&, long i) {
-      if (i == 2) T::tapKey(28);
+      if (i == 2) T::tapKey(kKeyEnter);
     });
     galaxy->disphighscores(master);
     T::onFlip(nullptr);
@@ -477,7 +477,7 @@ TEST_F(LostScore, TheTableSaysSoOnce) {
 
   // The table shown again from the menu has nothing more to say.
   Recorder again([&](const T::Frame&, long i) {
-    if (i == 1) T::tapKey(1);
+    if (i == 1) T::tapKey(kKeyEsc);
   });
   galaxy->disphighscores(master);
   T::onFlip(nullptr);
@@ -536,7 +536,7 @@ class Program : public ::testing::Test {
           break;
         case Screen::Play: onPlay(f, played++); break;
         case Screen::Table:
-          if (++tableFrame == 2) T::tapKey(28);
+          if (++tableFrame == 2) T::tapKey(kKeyEnter);
           break;
         case Screen::Entry: T::typeText("Ace\n"); break;
         default: break;
@@ -623,8 +623,8 @@ TEST_F(Program, TheCameraViewIsKeptFromGameToGameAndRunToRun) {
   std::vector<bool> visible;
   auto script = [&](const T::Frame&, long i) {
     visible.push_back(shipVisible());
-    if (i == 3) T::tapKey(47);
-    if (i == 8) T::tapKey(1);
+    if (i == 3) T::tapKey(kKeyV);
+    if (i == 8) T::tapKey(kKeyEsc);
   };
   EXPECT_EQ(play({}, script), 0);
   ASSERT_GE(visible.size(), 8u);
@@ -639,8 +639,8 @@ TEST_F(Program, TheCameraViewIsKeptFromGameToGameAndRunToRun) {
   std::vector<bool> firsts;
   auto script2 = [&](const T::Frame&, long i) {
     if (i == 0) firsts.push_back(shipVisible());
-    if (i == 2 && firsts.size() == 2) T::tapKey(47);
-    if (i == 5) T::tapKey(1);
+    if (i == 2 && firsts.size() == 2) T::tapKey(kKeyV);
+    if (i == 5) T::tapKey(kKeyEsc);
   };
   EXPECT_EQ(play({}, script2, 2), 0);
   EXPECT_EQ(firsts, (std::vector<bool>{false, false}));
@@ -751,12 +751,12 @@ TEST_F(Program, AScoreFromAnInstalledGameGoesToTheUsersDataFolder) {
   bool firing = false;
   long score = 0;
   auto script = [&](const T::Frame& f, long i) {
-    if (!firing) T::pressKey(57), firing = true;
+    if (!firing) T::pressKey(kKeySpace), firing = true;
     for (auto& t : f.texts)
       if (t.y == 30 && t.centreX) score = std::strtol(t.text.c_str(), nullptr, 10);
     if (score > 0 || i == 3000) {
-      T::releaseKey(57);
-      T::tapKey(1);
+      T::releaseKey(kKeySpace);
+      T::tapKey(kKeyEsc);
     }
   };
   EXPECT_EQ(play({}, script), 0);

@@ -25,7 +25,7 @@ TEST_F(GlBossFight, BossAndItsHullBarAreDrawn) {
   }
   space->boss = new Boss(master, player);
 
-  engine3d::testing::pressKey(57);
+  engine3d::testing::pressKey(kKeySpace);
   int steps = 0;
   // Until it has arrived, taken some hits and fired a few shots.
   while (steps < 900 && !(space->boss != nullptr && space->boss->st1 && space->boss->hull <= 75)) {
@@ -61,5 +61,5 @@ TEST_F(GlBossFight, BossAndItsHullBarAreDrawn) {
   EXPECT_GT(bright, 40);
   master->flip(1);
 
-  engine3d::testing::releaseKey(57);
+  engine3d::testing::releaseKey(kKeySpace);
 }

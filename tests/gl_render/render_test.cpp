@@ -648,7 +648,9 @@ TEST_F(gl_render_canvas, MaskedImageLeavesMaskColourPixelsUntouched) {
   EngImage plain = engLoadImage(file.c_str());
   engDrawImage(plain, 300, 100, 0);
   frame();
-  if (plain != img) EXPECT_EQ(at(301, 101).b, 255);
+  if (plain != img) {
+    EXPECT_EQ(at(301, 101).b, 255);
+  }
 }
 
 TEST_F(gl_render_canvas, ShapesLandOnTheirPixels) {

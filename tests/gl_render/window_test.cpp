@@ -2,6 +2,7 @@
 // flips that wait for the vertical blank keep to a display rate even where the driver does not.
 #include "engine3d.h"
 #include "engine3d_testing.h"
+#include "keys.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -86,12 +87,16 @@ TEST_F(gl_render_window, KeysUseTheEngineScanCodesAndCountPressesNotRepeats) {
     SDL_Scancode sc;
     int code;
   };
+  // The game's keys by their names (a wrong name fails here), then a spread of the others.
   const Case cases[] = {
-      {SDL_SCANCODE_ESCAPE, 1}, {SDL_SCANCODE_1, 2},      {SDL_SCANCODE_0, 11},     {SDL_SCANCODE_Q, 16},
-      {SDL_SCANCODE_P, 25},     {SDL_SCANCODE_RETURN, 28}, {SDL_SCANCODE_A, 30},     {SDL_SCANCODE_V, 47},
-      {SDL_SCANCODE_SPACE, 57}, {SDL_SCANCODE_F1, 59},     {SDL_SCANCODE_F12, 88},   {SDL_SCANCODE_KP_ENTER, 156},
-      {SDL_SCANCODE_RCTRL, 157}, {SDL_SCANCODE_UP, 200},   {SDL_SCANCODE_LEFT, 203}, {SDL_SCANCODE_RIGHT, 205},
-      {SDL_SCANCODE_DOWN, 208}, {SDL_SCANCODE_DELETE, 211},
+      {SDL_SCANCODE_ESCAPE, kKeyEsc},  {SDL_SCANCODE_MINUS, kKeyMinus},       {SDL_SCANCODE_EQUALS, kKeyEquals},
+      {SDL_SCANCODE_P, kKeyP},         {SDL_SCANCODE_RETURN, kKeyEnter},      {SDL_SCANCODE_A, kKeyA},
+      {SDL_SCANCODE_V, kKeyV},         {SDL_SCANCODE_M, kKeyM},               {SDL_SCANCODE_SPACE, kKeySpace},
+      {SDL_SCANCODE_KP_MINUS, kKeyPadMinus}, {SDL_SCANCODE_KP_PLUS, kKeyPadPlus}, {SDL_SCANCODE_UP, kKeyUp},
+      {SDL_SCANCODE_LEFT, kKeyLeft},   {SDL_SCANCODE_RIGHT, kKeyRight},       {SDL_SCANCODE_DOWN, kKeyDown},
+      {SDL_SCANCODE_1, 2},             {SDL_SCANCODE_0, 11},                  {SDL_SCANCODE_Q, 16},
+      {SDL_SCANCODE_F1, 59},           {SDL_SCANCODE_F12, 88},                {SDL_SCANCODE_KP_ENTER, 156},
+      {SDL_SCANCODE_RCTRL, 157},       {SDL_SCANCODE_DELETE, 211},
   };
   for (const Case& c : cases) {
     key(c.sc, true);
@@ -107,17 +112,17 @@ TEST_F(gl_render_window, KeysUseTheEngineScanCodesAndCountPressesNotRepeats) {
   key(SDL_SCANCODE_SPACE, false);
   key(SDL_SCANCODE_SPACE, true);
   key(SDL_SCANCODE_SPACE, false);
-  EXPECT_EQ(engKeyHit(57), 2) << "two taps between queries";
+  EXPECT_EQ(engKeyHit(kKeySpace), 2) << "two taps between queries";
 }
 
 TEST_F(gl_render_window, AltEnterIsTheWindowsNotTheGames) {
   key(SDL_SCANCODE_RETURN, true, false, KMOD_LALT);
   key(SDL_SCANCODE_RETURN, false, false, KMOD_LALT);
-  EXPECT_EQ(engKeyHit(28), 0);
+  EXPECT_EQ(engKeyHit(kKeyEnter), 0);
   engFlip(0);
   key(SDL_SCANCODE_RETURN, true, false, KMOD_LALT);  // and back
   key(SDL_SCANCODE_RETURN, false, false, KMOD_LALT);
-  EXPECT_EQ(engKeyHit(28), 0);
+  EXPECT_EQ(engKeyHit(kKeyEnter), 0);
 }
 
 TEST_F(gl_render_window, TypedTextReachesTheInputLineWithBackspaceAndEnter) {
@@ -191,13 +196,13 @@ TEST_F(gl_render_window, ResizedWindowShowsTheCanvasWithoutAFlip) {
   int w = 0, h = 0;
   for (int i = 0; i < 50 && w != 960; ++i) {
     SDL_Delay(10);
-    engKeyHit(1);  // pumps the window's events, as a waiting loop does
+    engKeyHit(kKeyEsc);  // pumps the window's events, as a waiting loop does
     SDL_GetWindowSize(window_, &w, &h);
   }
   if (w != 960 || h != 300) GTEST_SKIP() << "this display did not resize the window";
   for (int i = 0; i < 5; ++i) {
     SDL_Delay(10);
-    engKeyHit(1);
+    engKeyHit(kKeyEsc);
   }
   int dw = 0, dh = 0;
   SDL_GL_GetDrawableSize(window_, &dw, &dh);
@@ -219,7 +224,7 @@ TEST_F(gl_render_window, ClosingTheWindowEndsTheProgramWithStatusZero) {
         SDL_Event e{};
         e.type = SDL_QUIT;
         SDL_PushEvent(&e);
-        engKeyHit(1);
+        engKeyHit(kKeyEsc);
         std::_Exit(3);  // not reached when the close is honoured
       },
       ::testing::ExitedWithCode(0), "");
@@ -307,7 +312,7 @@ TEST_F(gl_render_window, AWindowDestroyedOutrightEndsTheProgramWithStatusZero) {
         for (int i = 0; i < 500; ++i) {  // drawing on goes to a window that is no more
           engCls();
           engFlip(0);
-          engKeyHit(1);
+          engKeyHit(kKeyEsc);
         }
         std::_Exit(3);  // not reached when the loss is noticed
       },
@@ -352,7 +357,7 @@ TEST_F(gl_render_window, AltEnterWithoutAWindowManagerCoversTheDisplayAndComesBa
   auto altEnter = [&] {
     key(SDL_SCANCODE_RETURN, true, false, KMOD_LALT);
     key(SDL_SCANCODE_RETURN, false, false, KMOD_LALT);
-    EXPECT_EQ(engKeyHit(28), 0);
+    EXPECT_EQ(engKeyHit(kKeyEnter), 0);
     for (int i = 0; i < 3; ++i) drawAndShow();
   };
 
@@ -379,7 +384,7 @@ TEST_F(gl_render_window, AWindowPulledHugeIsHeldToTheDisplay) {
   for (int i = 0; i < 5; ++i) {
     engCls();
     engFlip(0);  // the swap of a drawable that size fails inside the driver
-    engKeyHit(1);
+    engKeyHit(kKeyEsc);
   }
   int x = 0, y = 0, w = 0, h = 0;
   ASSERT_TRUE(peer.geometry(id, x, y, w, h));

@@ -42,13 +42,13 @@ class GameDevice : public ::testing::Test {
               if (++menus == 3) T::clickMouse(1);
               return;
             case Screen::Play:
-              if (plays == 0) T::pressKey(57);
-              if (++plays == 60) T::tapKey(1);
+              if (plays == 0) T::pressKey(kKeySpace);
+              if (++plays == 60) T::tapKey(kKeyEsc);
               return;
             case Screen::Entry: T::typeText("Bot\n"); return;
             case Screen::Table:
               if (++tables == 2) {
-                T::tapKey(28);
+                T::tapKey(kKeyEnter);
                 quitting = true;
                 menus = 0;
               }

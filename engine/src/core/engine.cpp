@@ -172,8 +172,8 @@ int openGraphics(int width, int height, int mode) {
 
 void engAppTitle(const char* title) { windowSetup().title = title ? title : ""; }
 
-int engGraphics3D(int width, int height, int depth, int mode) { return openGraphics(width, height, mode); }
-int engGraphics(int width, int height, int depth, int mode) { return openGraphics(width, height, mode); }
+int engGraphics3D(int width, int height, [[maybe_unused]] int depth, int mode) { return openGraphics(width, height, mode); }
+int engGraphics(int width, int height, [[maybe_unused]] int depth, int mode) { return openGraphics(width, height, mode); }
 
 WindowSetup& engine3d::windowSetup() {
   static WindowSetup setup;
@@ -191,7 +191,7 @@ int engFullscreen() { return windowSetup().fullscreen ? 1 : 0; }
 
 void engOnFullscreen(void (*fn)(int fullscreen)) { windowSetup().onFullscreen = fn; }
 
-void engClearWorld(int entities, int brushes, int textures) {
+void engClearWorld(int entities, [[maybe_unused]] int brushes, [[maybe_unused]] int textures) {
   if (entities) g_engine.scene.clear();
 }
 
@@ -219,9 +219,9 @@ void engRuntimeError(const char* text) {
 
 // ---- frame -------------------------------------------------------------------------------------
 
-void engUpdateWorld(float elapsed) {}
+void engUpdateWorld([[maybe_unused]] float elapsed) {}
 
-void engRenderWorld(float tween) {
+void engRenderWorld([[maybe_unused]] float tween) {
   Engine& E = g_engine;
   if (E.be) E.be->renderWorld(E.scene);
   E.frame.rendered3d = true;
