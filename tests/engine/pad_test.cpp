@@ -43,8 +43,11 @@ TEST_F(PadTest, MappedControlsActAsTheirKeysAndOthersDoNothing) {
   t::tapPad(EngPadStart);  // likewise
   for (int i = 0; i < 6; ++i) engFlip(1);
   EXPECT_EQ(engKeyHit(kV), 2);
-  for (int code = 0; code < 256; ++code)
-    if (code != kV) EXPECT_EQ(engKeyHit(code), 0) << code;
+  for (int code = 0; code < 256; ++code) {
+    if (code != kV) {
+      EXPECT_EQ(engKeyHit(code), 0) << code;
+    }
+  }
   // The codes a control is mapped onto, and what happens to bad ones.
   EXPECT_EQ(engPadMapped(EngPadY), kV);
   EXPECT_EQ(engPadMapped(EngPadX), 0);
@@ -269,6 +272,16 @@ TEST_F(SdlPadTest, APadPluggedInBeforeTheEngineStartsIsFound) {
   EXPECT_EQ(engKeyDown(kSpace), 1);
   SDL_JoystickSetVirtualButton(j, SDL_CONTROLLER_BUTTON_A, 0);
   SDL_JoystickClose(j);
+}
+
+TEST_F(SdlPadTest, AJoystickWithoutAKnownLayoutIsNamedAndLeftAlone) {
+  ::testing::internal::CaptureStderr();
+  index_ = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 2, 0);
+  ASSERT_GE(index_, 0) << SDL_GetError();
+  EXPECT_EQ(engPadCount(), 0);
+  EXPECT_EQ(engKeyDown(kSpace), 0);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "engine3d: Virtual Joystick is not a game controller SDL knows the layout of; it is ignored\n");
 }
 
 }  // namespace

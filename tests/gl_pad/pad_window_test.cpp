@@ -102,7 +102,9 @@ TEST_F(gl_pad, MenuSteerFireViewPauseAndEscWithAPadPluggedInAtTheMenu) {
             if (menu == 0) ++menus;
             const long i = menu++;
             if (menus == 1) {
-              if (i == 1) ASSERT_TRUE(pad.plug()) << SDL_GetError();
+              if (i == 1) {
+                ASSERT_TRUE(pad.plug()) << SDL_GetError();
+              }
               // Up lights Play from wherever the pointer left the highlight (or from none).
               if (i == 3) pad.tap(SDL_CONTROLLER_BUTTON_DPAD_UP);
               if (i == 5) {
