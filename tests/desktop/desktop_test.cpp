@@ -690,11 +690,10 @@ TEST_F(Program, TheSoundStartsAsTheSettingsSayUnlessMuted) {
 }
 
 TEST_F(Program, TheSoundKeysAreKeptForTheNextRun) {
-  constexpr int kM = 50, kMinus = 12, kEquals = 13;
   // First run: sound off, volume down by 30 % in play.
   auto script = [&](const T::Frame&, long i) {
-    if (i == 1) T::tapKey(kM);
-    if (i >= 2 && i <= 4) T::tapKey(kMinus);
+    if (i == 1) T::tapKey(kKeyM);
+    if (i >= 2 && i <= 4) T::tapKey(kKeyMinus);
     if (i == 7) T::tapKey(1);
   };
   EXPECT_EQ(play({}, script), 0);
@@ -711,7 +710,7 @@ TEST_F(Program, TheSoundKeysAreKeptForTheNextRun) {
   std::optional<int> volume;
   auto script2 = [&](const T::Frame&, long i) {
     if (i == 0) on = soundon(), volume = soundvolume();
-    if (i == 1) T::tapKey(kEquals);
+    if (i == 1) T::tapKey(kKeyEquals);
     if (i == 3) T::tapKey(1);
   };
   EXPECT_EQ(play({}, script2), 0);
@@ -725,7 +724,7 @@ TEST_F(Program, TheSoundKeysAreKeptForTheNextRun) {
   spit(settingsFile(), "sound = on\nvolume = 50\n");
   fresh();
   auto script3 = [&](const T::Frame&, long i) {
-    if (i == 1) T::tapKey(kEquals);
+    if (i == 1) T::tapKey(kKeyEquals);
     if (i == 3) T::tapKey(1);
   };
   EXPECT_EQ(play({"--mute"}, script3), 0);
@@ -734,7 +733,7 @@ TEST_F(Program, TheSoundKeysAreKeptForTheNextRun) {
   // ...and M there turns it on, which the file already says: nothing to write.
   fresh();
   auto script4 = [&](const T::Frame&, long i) {
-    if (i == 1) T::tapKey(kM);
+    if (i == 1) T::tapKey(kKeyM);
     if (i == 3) T::tapKey(1);
   };
   EXPECT_EQ(play({"--mute"}, script4), 0);

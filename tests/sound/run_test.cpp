@@ -159,9 +159,8 @@ TEST_F(Run, ButtonsAreHeardAsTheyLightUpAndWhenClicked) {
 // on the background. Space presses the lit button with a click.
 TEST_F(Run, TheKeysLightAndPressButtonsAudiblyToo) {
   ScratchDir dir;
-  constexpr int kUp = 200, kLeft = 203, kRight = 205, kDown = 208;
-  const std::vector<std::pair<long, int>> taps = {{2, kDown}, {4, kUp},    {6, kDown},
-                                                  {10, kLeft}, {12, kRight}, {14, kUp}};
+  const std::vector<std::pair<long, int>> taps = {{2, kKeyDown}, {4, kKeyUp},    {6, kKeyDown},
+                                                  {10, kKeyLeft}, {12, kKeyRight}, {14, kKeyUp}};
   long menus = 0, plays = 0, tables = 0;
   Recorder rec(
       [&](const T::Frame& f, long) {
@@ -172,17 +171,17 @@ TEST_F(Run, TheKeysLightAndPressButtonsAudiblyToo) {
             for (auto& [at, key] : taps)
               if (i == at) T::tapKey(key);
             if (i == 8) T::clickMouse(1);
-            if (i == 16) T::tapKey(kSpace);
-            if (i == 40) T::tapKey(kEsc);  // the second visit: quit
+            if (i == 16) T::tapKey(kKeySpace);
+            if (i == 40) T::tapKey(kKeyEsc);  // the second visit: quit
             return;
           }
           case Screen::Play:
-            if (plays++ == 5) T::tapKey(kEsc);
+            if (plays++ == 5) T::tapKey(kKeyEsc);
             return;
           case Screen::Entry: T::typeText("Bot\n"); return;
           case Screen::Table:
             if (++tables == 2) {
-              T::tapKey(kEnter);
+              T::tapKey(kKeyEnter);
               menus = 20;
             }
             return;
@@ -240,7 +239,7 @@ TEST_F(Run, ALostGameSoundsItsEndOnceAndTheMusicStopsWithIt) {
             if (++tables == 2) {
               if (hx) T::releaseKey(hx), hx = 0;
               if (hy) T::releaseKey(hy), hy = 0;
-              T::tapKey(kEnter);
+              T::tapKey(kKeyEnter);
               quitting = true;
               menus = 0;
             }
