@@ -98,7 +98,7 @@ TEST_F(PadPlay, AWholeRunWithThePadAlone) {
         // A pause deaf to the pad would wait for ever: Enter ends it later, and that is noted.
         const std::size_t seen = rec.frames.size();
         T::schedule(T::now() + 10, [&holder, &rescued, seen] {
-          if (holder->frames.size() == seen) rescued = true, T::tapKey(28);
+          if (holder->frames.size() == seen) rescued = true, T::tapKey(kKeyEnter);
         });
         break;
       }
@@ -152,15 +152,15 @@ TEST_F(PadPlay, StartInTheMenuPressesTheLitButtonAndAFires) {
       const long i = menu++;
       if (menus == 1 && i == 0) T::tapPad(EngPadRight);  // lights the first button, Play
       if (menus == 1 && i == 2) T::tapPad(EngPadStart);  // Enter: presses it
-      if (menus == 2 && i == 1) T::tapKey(1);
+      if (menus == 2 && i == 1) T::tapKey(kKeyEsc);
     } else if (s == Screen::Play) {
       const long i = play++;
       if (i == 0) T::pressPad(EngPadA);
-      if (i == 8) shots = missiles(), T::releasePad(EngPadA), T::tapKey(1);
+      if (i == 8) shots = missiles(), T::releasePad(EngPadA), T::tapKey(kKeyEsc);
     } else if (s == Screen::Entry) {
       T::typeText("Pad\n");
     } else if (s == Screen::Table) {
-      T::tapKey(1);
+      T::tapKey(kKeyEsc);
     }
   }, 3000);
   EXPECT_EQ(runGame(), 0);

@@ -139,7 +139,7 @@ TEST_F(gl_pad, MenuSteerFireViewPauseAndEscWithAPadPluggedInAtTheMenu) {
             T::schedule(t + 0.2, [&pad] { pad.press(SDL_CONTROLLER_BUTTON_START); });
             T::schedule(t + 0.3, [&pad] { pad.release(SDL_CONTROLLER_BUTTON_START); });
             T::schedule(t + 10, [&] {  // a pause deaf to the pad: ended with Enter, noted
-              if (resumedAt < 0) T::tapKey(28);
+              if (resumedAt < 0) T::tapKey(kKeyEnter);
             });
             return;
           }
