@@ -12,8 +12,6 @@
 #include <cstdlib>
 #include <string>
 
-namespace t = engine3d::testing;
-
 namespace {
 
 struct Drawn {
