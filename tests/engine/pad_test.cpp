@@ -270,4 +270,14 @@ TEST_F(SdlPadTest, APadPluggedInBeforeTheEngineStartsIsFound) {
   SDL_JoystickClose(j);
 }
 
+TEST_F(SdlPadTest, AJoystickWithoutAKnownLayoutIsNamedAndLeftAlone) {
+  ::testing::internal::CaptureStderr();
+  index_ = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 2, 0);
+  ASSERT_GE(index_, 0) << SDL_GetError();
+  EXPECT_EQ(engPadCount(), 0);
+  EXPECT_EQ(engKeyDown(kKeySpace), 0);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "engine3d: Virtual Joystick is not a game controller SDL knows the layout of; it is ignored\n");
+}
+
 }  // namespace
