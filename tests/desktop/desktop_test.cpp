@@ -676,7 +676,7 @@ TEST_F(Program, TheSoundStartsAsTheSettingsSayUnlessMuted) {
     std::optional<int> volume;
     auto script = [&](const T::Frame&, long i) {
       if (i == 0) on = soundon(), volume = soundvolume();
-      if (i == 1) T::tapKey(1);
+      if (i == 1) T::tapKey(kKeyEsc);
     };
     const std::string shown = c.settings + (c.args.empty() ? "" : c.args[0]);
     EXPECT_EQ(play(c.args, script), 0);
@@ -694,7 +694,7 @@ TEST_F(Program, TheSoundKeysAreKeptForTheNextRun) {
   auto script = [&](const T::Frame&, long i) {
     if (i == 1) T::tapKey(kKeyM);
     if (i >= 2 && i <= 4) T::tapKey(kKeyMinus);
-    if (i == 7) T::tapKey(1);
+    if (i == 7) T::tapKey(kKeyEsc);
   };
   EXPECT_EQ(play({}, script), 0);
   desktop::Settings saved;
@@ -711,7 +711,7 @@ TEST_F(Program, TheSoundKeysAreKeptForTheNextRun) {
   auto script2 = [&](const T::Frame&, long i) {
     if (i == 0) on = soundon(), volume = soundvolume();
     if (i == 1) T::tapKey(kKeyEquals);
-    if (i == 3) T::tapKey(1);
+    if (i == 3) T::tapKey(kKeyEsc);
   };
   EXPECT_EQ(play({}, script2), 0);
   EXPECT_EQ(on, false);
@@ -725,7 +725,7 @@ TEST_F(Program, TheSoundKeysAreKeptForTheNextRun) {
   fresh();
   auto script3 = [&](const T::Frame&, long i) {
     if (i == 1) T::tapKey(kKeyEquals);
-    if (i == 3) T::tapKey(1);
+    if (i == 3) T::tapKey(kKeyEsc);
   };
   EXPECT_EQ(play({"--mute"}, script3), 0);
   EXPECT_FALSE(soundon());
@@ -734,7 +734,7 @@ TEST_F(Program, TheSoundKeysAreKeptForTheNextRun) {
   fresh();
   auto script4 = [&](const T::Frame&, long i) {
     if (i == 1) T::tapKey(kKeyM);
-    if (i == 3) T::tapKey(1);
+    if (i == 3) T::tapKey(kKeyEsc);
   };
   EXPECT_EQ(play({"--mute"}, script4), 0);
   EXPECT_TRUE(soundon());

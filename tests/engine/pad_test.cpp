@@ -13,79 +13,76 @@ namespace t = engine3d::testing;
 
 namespace {
 
-constexpr int kEsc = 1, kSpace = 57, kV = 47, kUp = 200, kLeft = 203, kRight = 205, kDown = 208;
-
 class PadTest : public Headless {
  protected:
   void SetUp() override {
     Headless::SetUp();
-    engPadMap(EngPadA, kSpace);
-    engPadMap(EngPadRightTrigger, kSpace);
-    engPadMap(EngPadY, kV);
-    engPadMap(EngPadB, kEsc);
-    engPadMap(EngPadLeft, kLeft);
-    engPadMap(EngPadLeftStickLeft, kLeft);
-    engPadMap(EngPadLeftStickRight, kRight);
-    engPadMap(EngPadLeftStickUp, kUp);
-    engPadMap(EngPadLeftStickDown, kDown);
+    engPadMap(EngPadA, kKeySpace);
+    engPadMap(EngPadRightTrigger, kKeySpace);
+    engPadMap(EngPadY, kKeyV);
+    engPadMap(EngPadB, kKeyEsc);
+    engPadMap(EngPadLeft, kKeyLeft);
+    engPadMap(EngPadLeftStickLeft, kKeyLeft);
+    engPadMap(EngPadLeftStickRight, kKeyRight);
+    engPadMap(EngPadLeftStickUp, kKeyUp);
+    engPadMap(EngPadLeftStickDown, kKeyDown);
   }
 };
 
 TEST_F(PadTest, MappedControlsActAsTheirKeysAndOthersDoNothing) {
   t::pressPad(EngPadA);
-  EXPECT_EQ(engKeyDown(kSpace), 1);
+  EXPECT_EQ(engKeyDown(kKeySpace), 1);
   t::releasePad(EngPadA);
-  EXPECT_EQ(engKeyDown(kSpace), 0);
-  EXPECT_EQ(engKeyHit(kSpace), 1);
+  EXPECT_EQ(engKeyDown(kKeySpace), 0);
+  EXPECT_EQ(engKeyHit(kKeySpace), 1);
   t::tapPad(EngPadY);
   t::tapPad(EngPadY);
   t::tapPad(EngPadX);      // mapped onto nothing
   t::tapPad(EngPadStart);  // likewise
   for (int i = 0; i < 6; ++i) engFlip(1);
-  EXPECT_EQ(engKeyHit(kV), 2);
-  for (int code = 0; code < 256; ++code) {
-    if (code != kV) {
+  EXPECT_EQ(engKeyHit(kKeyV), 2);
+  for (int code = 0; code < 256; ++code)
+    if (code != kKeyV) {
       EXPECT_EQ(engKeyHit(code), 0) << code;
     }
-  }
   // The codes a control is mapped onto, and what happens to bad ones.
-  EXPECT_EQ(engPadMapped(EngPadY), kV);
+  EXPECT_EQ(engPadMapped(EngPadY), kKeyV);
   EXPECT_EQ(engPadMapped(EngPadX), 0);
   engPadMap(EngPadX, 999);
-  engPadMap(-1, kV);
-  engPadMap(EngPadControls, kV);
+  engPadMap(-1, kKeyV);
+  engPadMap(EngPadControls, kKeyV);
   EXPECT_EQ(engPadMapped(EngPadX), 0);
   EXPECT_EQ(engPadMapped(-1), 0);
   EXPECT_EQ(engPadMapped(EngPadControls), 0);
   t::pressPad(EngPadControls);  // not a button: ignored
   t::pressPad(EngPadLeftStickLeft);  // a stick direction is no button either
-  EXPECT_EQ(engKeyDown(kLeft), 0);
+  EXPECT_EQ(engKeyDown(kKeyLeft), 0);
 }
 
 TEST_F(PadTest, AKeyHeldSeveralWaysIsDownUntilTheLastLetsGo) {
   // The keyboard's arrow, the d-pad and the stick all hold Left; only the first is a press.
-  t::pressKey(kLeft);
+  t::pressKey(kKeyLeft);
   t::pressPad(EngPadLeft);
   t::movePadAxis(0, -30000);
   t::pressPad(EngPadLeft, 1);  // a second pad
-  EXPECT_EQ(engKeyDown(kLeft), 1);
-  EXPECT_EQ(engKeyHit(kLeft), 1);
-  t::releaseKey(kLeft);
-  EXPECT_EQ(engKeyDown(kLeft), 1);
+  EXPECT_EQ(engKeyDown(kKeyLeft), 1);
+  EXPECT_EQ(engKeyHit(kKeyLeft), 1);
+  t::releaseKey(kKeyLeft);
+  EXPECT_EQ(engKeyDown(kKeyLeft), 1);
   t::releasePad(EngPadLeft);
   t::movePadAxis(0, 0);
-  EXPECT_EQ(engKeyDown(kLeft), 1) << "the second pad still holds it";
+  EXPECT_EQ(engKeyDown(kKeyLeft), 1) << "the second pad still holds it";
   t::releasePad(EngPadLeft, 1);
-  EXPECT_EQ(engKeyDown(kLeft), 0);
-  EXPECT_EQ(engKeyHit(kLeft), 0);
+  EXPECT_EQ(engKeyDown(kKeyLeft), 0);
+  EXPECT_EQ(engKeyHit(kKeyLeft), 0);
   // A and the trigger both fire: holding both and letting go of one keeps firing.
   t::pressPad(EngPadA);
   t::movePadAxis(5, 32767);
   t::releasePad(EngPadA);
-  EXPECT_EQ(engKeyDown(kSpace), 1);
+  EXPECT_EQ(engKeyDown(kKeySpace), 1);
   t::movePadAxis(5, 0);
-  EXPECT_EQ(engKeyDown(kSpace), 0);
-  EXPECT_EQ(engKeyHit(kSpace), 1);
+  EXPECT_EQ(engKeyDown(kKeySpace), 0);
+  EXPECT_EQ(engKeyHit(kKeySpace), 1);
 }
 
 TEST_F(PadTest, AStickPastItsDeadZoneIsAnArrowHeld) {
@@ -114,45 +111,44 @@ TEST_F(PadTest, AStickPastItsDeadZoneIsAnArrowHeld) {
   for (std::size_t i = 0; i < steps.size(); ++i) {
     const Step& s = steps[i];
     t::movePadAxis(s.axis, s.value);
-    EXPECT_EQ(engKeyDown(kLeft), s.left) << "step " << i;
-    EXPECT_EQ(engKeyDown(kRight), s.right) << "step " << i;
-    EXPECT_EQ(engKeyDown(kUp), s.up) << "step " << i;
-    EXPECT_EQ(engKeyDown(kDown), s.down) << "step " << i;
+    EXPECT_EQ(engKeyDown(kKeyLeft), s.left) << "step " << i;
+    EXPECT_EQ(engKeyDown(kKeyRight), s.right) << "step " << i;
+    EXPECT_EQ(engKeyDown(kKeyUp), s.up) << "step " << i;
+    EXPECT_EQ(engKeyDown(kKeyDown), s.down) << "step " << i;
   }
   // Each time an arrow came on was one press, as a key's would be.
-  EXPECT_EQ(engKeyHit(kRight), 2);
-  EXPECT_EQ(engKeyHit(kLeft), 1);
-  EXPECT_EQ(engKeyHit(kUp), 1);
-  EXPECT_EQ(engKeyHit(kDown), 1);
+  EXPECT_EQ(engKeyHit(kKeyRight), 2);
+  EXPECT_EQ(engKeyHit(kKeyLeft), 1);
+  EXPECT_EQ(engKeyHit(kKeyUp), 1);
+  EXPECT_EQ(engKeyHit(kKeyDown), 1);
   // Bad axes and values out of range are held to what an axis can be.
   t::movePadAxis(6, 32767);
   t::movePadAxis(-1, 32767);
   t::movePadAxis(0, -1000000);
-  EXPECT_EQ(engKeyDown(kLeft), 1);
+  EXPECT_EQ(engKeyDown(kKeyLeft), 1);
 }
 
 TEST_F(PadTest, RemappingAHeldButtonMovesItWithoutAPress) {
-  constexpr int kP = 25, kEnter = 28;
-  engPadMap(EngPadStart, kP);
+  engPadMap(EngPadStart, kKeyP);
   t::pressPad(EngPadStart);
-  EXPECT_EQ(engKeyHit(kP), 1);
-  engPadMap(EngPadStart, kEnter);  // as a screen that takes Start for Enter would
-  EXPECT_EQ(engKeyDown(kP), 0);
-  EXPECT_EQ(engKeyDown(kEnter), 1);
-  EXPECT_EQ(engKeyHit(kEnter), 0) << "the press was P's";
+  EXPECT_EQ(engKeyHit(kKeyP), 1);
+  engPadMap(EngPadStart, kKeyEnter);  // as a screen that takes Start for Enter would
+  EXPECT_EQ(engKeyDown(kKeyP), 0);
+  EXPECT_EQ(engKeyDown(kKeyEnter), 1);
+  EXPECT_EQ(engKeyHit(kKeyEnter), 0) << "the press was P's";
   t::releasePad(EngPadStart);
-  EXPECT_EQ(engKeyDown(kEnter), 0);
+  EXPECT_EQ(engKeyDown(kKeyEnter), 0);
   t::tapPad(EngPadStart);
   engFlip(1);
-  EXPECT_EQ(engKeyHit(kEnter), 1);
+  EXPECT_EQ(engKeyHit(kKeyEnter), 1);
   // Mapped onto nothing while held, and the key lets go.
   t::pressPad(EngPadStart);
-  EXPECT_EQ(engKeyDown(kEnter), 1);
+  EXPECT_EQ(engKeyDown(kKeyEnter), 1);
   engPadMap(EngPadStart, 0);
-  EXPECT_EQ(engKeyDown(kEnter), 0);
+  EXPECT_EQ(engKeyDown(kKeyEnter), 0);
   t::releasePad(EngPadStart);
-  engPadMap(EngPadStart, kEnter);
-  EXPECT_EQ(engKeyDown(kEnter), 0) << "a release while unmapped is not lost";
+  engPadMap(EngPadStart, kKeyEnter);
+  EXPECT_EQ(engKeyDown(kKeyEnter), 0) << "a release while unmapped is not lost";
 }
 
 TEST_F(PadTest, UnpluggingLetsGoAndFlushingForgetsHits) {
@@ -163,16 +159,16 @@ TEST_F(PadTest, UnpluggingLetsGoAndFlushingForgetsHits) {
   t::pressPad(EngPadA, 8);  // pressing plugs in a pad not seen before
   EXPECT_EQ(engPadCount(), 2);
   t::unplugPad(8);
-  EXPECT_EQ(engKeyDown(kSpace), 1);
+  EXPECT_EQ(engKeyDown(kKeySpace), 1);
   t::unplugPad(7);
   t::unplugPad(9);  // never plugged in: nothing happens
   EXPECT_EQ(engPadCount(), 0);
-  EXPECT_EQ(engKeyDown(kSpace), 0);
-  EXPECT_EQ(engKeyDown(kDown), 0);
+  EXPECT_EQ(engKeyDown(kKeySpace), 0);
+  EXPECT_EQ(engKeyDown(kKeyDown), 0);
   t::tapPad(EngPadB);
   engFlip(1);
   engFlushKeys();
-  EXPECT_EQ(engKeyHit(kEsc), 0);
+  EXPECT_EQ(engKeyHit(kKeyEsc), 0);
 }
 
 TEST_F(PadTest, TheNameEntryTakesNothingFromAPad) {
@@ -180,8 +176,8 @@ TEST_F(PadTest, TheNameEntryTakesNothingFromAPad) {
   t::tapPad(EngPadY);
   t::typeText("Ann\n");
   EXPECT_STREQ(engInput("Name: "), "Ann");
-  EXPECT_EQ(engKeyHit(kSpace), 0);
-  EXPECT_EQ(engKeyHit(kV), 0);
+  EXPECT_EQ(engKeyHit(kKeySpace), 0);
+  EXPECT_EQ(engKeyHit(kKeyV), 0);
 }
 
 TEST_F(PadTest, TheMappingLastsUntilTheEngineEnds) {
@@ -191,7 +187,7 @@ TEST_F(PadTest, TheMappingLastsUntilTheEngineEnds) {
   for (int c = 0; c < EngPadControls; ++c) EXPECT_EQ(engPadMapped(c), 0) << c;
   t::tapPad(EngPadA);
   engFlip(1);
-  EXPECT_EQ(engKeyHit(kSpace), 0);
+  EXPECT_EQ(engKeyHit(kKeySpace), 0);
 }
 
 // SDL's own events, from its virtual joystick laid out as a game controller, on the headless
@@ -205,10 +201,10 @@ class SdlPadTest : public ::testing::Test {
     t::useHeadlessPads(true);
     engBegin();
     ASSERT_EQ(engGraphics3D(800, 600, 32, 1), 1);
-    engPadMap(EngPadA, kSpace);
-    engPadMap(EngPadRightTrigger, kSpace);
-    engPadMap(EngPadDown, kDown);
-    engPadMap(EngPadLeftStickLeft, kLeft);
+    engPadMap(EngPadA, kKeySpace);
+    engPadMap(EngPadRightTrigger, kKeySpace);
+    engPadMap(EngPadDown, kKeyDown);
+    engPadMap(EngPadLeftStickLeft, kKeyLeft);
   }
   void TearDown() override {
     if (index_ >= 0) SDL_JoystickDetachVirtual(index_);
@@ -239,24 +235,24 @@ TEST_F(SdlPadTest, APadPluggedInDuringPlayIsHeardUntilUnplugged) {
   ASSERT_NE(j, nullptr) << SDL_GetError();
   EXPECT_EQ(engPadCount(), 1);
   SDL_JoystickSetVirtualButton(j, SDL_CONTROLLER_BUTTON_A, 1);
-  EXPECT_EQ(engKeyDown(kSpace), 1);
+  EXPECT_EQ(engKeyDown(kKeySpace), 1);
   SDL_JoystickSetVirtualButton(j, SDL_CONTROLLER_BUTTON_A, 0);
-  EXPECT_EQ(engKeyDown(kSpace), 0);
-  EXPECT_EQ(engKeyHit(kSpace), 1);
+  EXPECT_EQ(engKeyDown(kKeySpace), 0);
+  EXPECT_EQ(engKeyHit(kKeySpace), 1);
   SDL_JoystickSetVirtualButton(j, SDL_CONTROLLER_BUTTON_DPAD_DOWN, 1);
   SDL_JoystickSetVirtualAxis(j, SDL_CONTROLLER_AXIS_LEFTX, -30000);
   SDL_JoystickSetVirtualAxis(j, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
-  EXPECT_EQ(engKeyDown(kDown), 1);
-  EXPECT_EQ(engKeyDown(kLeft), 1);
-  EXPECT_EQ(engKeyDown(kSpace), 1);
+  EXPECT_EQ(engKeyDown(kKeyDown), 1);
+  EXPECT_EQ(engKeyDown(kKeyLeft), 1);
+  EXPECT_EQ(engKeyDown(kKeySpace), 1);
   SDL_JoystickSetVirtualAxis(j, SDL_CONTROLLER_AXIS_LEFTX, -5000);
-  EXPECT_EQ(engKeyDown(kLeft), 0);
+  EXPECT_EQ(engKeyDown(kKeyLeft), 0);
   // Pulled out while held: nothing stays held.
   SDL_JoystickClose(j);
   unplug();
   EXPECT_EQ(engPadCount(), 0);
-  EXPECT_EQ(engKeyDown(kDown), 0);
-  EXPECT_EQ(engKeyDown(kSpace), 0);
+  EXPECT_EQ(engKeyDown(kKeyDown), 0);
+  EXPECT_EQ(engKeyDown(kKeySpace), 0);
 }
 
 TEST_F(SdlPadTest, APadPluggedInBeforeTheEngineStartsIsFound) {
@@ -267,11 +263,21 @@ TEST_F(SdlPadTest, APadPluggedInBeforeTheEngineStartsIsFound) {
   engBegin();
   ASSERT_EQ(engGraphics3D(800, 600, 32, 1), 1);
   EXPECT_EQ(engPadCount(), 1);
-  engPadMap(EngPadA, kSpace);
+  engPadMap(EngPadA, kKeySpace);
   SDL_JoystickSetVirtualButton(j, SDL_CONTROLLER_BUTTON_A, 1);
-  EXPECT_EQ(engKeyDown(kSpace), 1);
+  EXPECT_EQ(engKeyDown(kKeySpace), 1);
   SDL_JoystickSetVirtualButton(j, SDL_CONTROLLER_BUTTON_A, 0);
   SDL_JoystickClose(j);
+}
+
+TEST_F(SdlPadTest, AJoystickWithoutAKnownLayoutIsNamedAndLeftAlone) {
+  ::testing::internal::CaptureStderr();
+  index_ = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 2, 0);
+  ASSERT_GE(index_, 0) << SDL_GetError();
+  EXPECT_EQ(engPadCount(), 0);
+  EXPECT_EQ(engKeyDown(kKeySpace), 0);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "engine3d: Virtual Joystick is not a game controller SDL knows the layout of; it is ignored\n");
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // The window side of the real backend: SDL events become the engine's keys, mouse and typed text;
 // flips that wait for the vertical blank keep to a display rate even where the driver does not.
-#include "engine3d.h"
-#include "engine3d_testing.h"
+#include "common/gl_fixture.h"
 #include "keys.h"
 
 #include <SDL.h>
@@ -26,13 +25,11 @@ namespace t = engine3d::testing;
 
 namespace {
 
-class gl_render_window : public ::testing::Test {
+class gl_render_window : public GlFixture {
  protected:
   void SetUp() override {
-    t::reset();
-    engBegin();
-    ASSERT_EQ(engGraphics3D(800, 600, 32, 1), 1);
-    ASSERT_FALSE(t::isHeadless());
+    GlFixture::SetUp();
+    openWindow();
     window_ = SDL_GL_GetCurrentWindow();
     ASSERT_NE(window_, nullptr);
     SDL_PumpEvents();
@@ -41,7 +38,7 @@ class gl_render_window : public ::testing::Test {
   }
   void TearDown() override {
     engEnd();
-    t::reset();
+    GlFixture::TearDown();
   }
   void key(SDL_Scancode sc, bool down, bool repeat = false, Uint16 mod = 0) {
     SDL_Event e{};
@@ -77,6 +74,15 @@ class gl_render_window : public ::testing::Test {
     e.button.x = lastX_;  // as SDL reports it: where the pointer is
     e.button.y = lastY_;
     SDL_PushEvent(&e);
+  }
+  // Waits until the X server has acted on every request made so far (a resize, say) and takes in
+  // what it sent back: without a window manager the new size is then the window's. No clock: a
+  // display whose window manager decides otherwise just leaves the old size.
+  void settle() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) XSync(info.info.x11.display, False);
+    SDL_PumpEvents();
   }
   SDL_Window* window_ = nullptr;
   int lastX_ = 0, lastY_ = 0;
@@ -153,13 +159,7 @@ TEST_F(gl_render_window, MouseIsInCanvasPixelsWhateverTheWindowSize) {
 
   // Wider than the canvas's shape: it is centred at half scale with bars left and right.
   SDL_SetWindowSize(window_, 960, 300);
-  for (int i = 0; i < 50; ++i) {
-    SDL_PumpEvents();
-    int w = 0, h = 0;
-    SDL_GetWindowSize(window_, &w, &h);
-    if (w == 960) break;
-    SDL_Delay(10);
-  }
+  settle();
   int w = 0, h = 0;
   SDL_GetWindowSize(window_, &w, &h);
   if (w != 960 || h != 300) GTEST_SKIP() << "this display did not resize the window";
@@ -171,12 +171,9 @@ TEST_F(gl_render_window, MouseIsInCanvasPixelsWhateverTheWindowSize) {
   EXPECT_EQ(engMouseY(), 598);
   // Half the height: half the scale.
   SDL_SetWindowSize(window_, 400, 300);
-  for (int i = 0; i < 50; ++i) {
-    SDL_PumpEvents();
-    SDL_GetWindowSize(window_, &w, &h);
-    if (w == 400) break;
-    SDL_Delay(10);
-  }
+  settle();
+  SDL_GetWindowSize(window_, &w, &h);
+  ASSERT_EQ(std::make_pair(w, h), std::make_pair(400, 300));
   motion(100, 75);
   EXPECT_EQ(engMouseX(), 200);
   EXPECT_EQ(engMouseY(), 150);
@@ -193,17 +190,13 @@ TEST_F(gl_render_window, ResizedWindowShowsTheCanvasWithoutAFlip) {
   engRect(0, 0, 800, 600, 1);
   engFlip(0);
   SDL_SetWindowSize(window_, 960, 300);
+  settle();
+  engKeyHit(kKeyEsc);  // pumps the window's events, as a waiting loop does
   int w = 0, h = 0;
-  for (int i = 0; i < 50 && w != 960; ++i) {
-    SDL_Delay(10);
-    engKeyHit(kKeyEsc);  // pumps the window's events, as a waiting loop does
-    SDL_GetWindowSize(window_, &w, &h);
-  }
+  SDL_GetWindowSize(window_, &w, &h);
   if (w != 960 || h != 300) GTEST_SKIP() << "this display did not resize the window";
-  for (int i = 0; i < 5; ++i) {
-    SDL_Delay(10);
-    engKeyHit(kKeyEsc);
-  }
+  settle();  // and what the resize brought about (the window shown again)
+  engKeyHit(kKeyEsc);
   int dw = 0, dh = 0;
   SDL_GL_GetDrawableSize(window_, &dw, &dh);
   // The software rasteriser swaps by copying, so the back buffer holds what was last shown; the

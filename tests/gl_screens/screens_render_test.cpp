@@ -1,6 +1,7 @@
 // What the player sees around play, through the real renderer: the dark outline of texts, the HUD
 // over fire, the game-over overlay on the frozen last frame, the bonus words and the menus lit by
 // the keyboard. Each test leaves a picture in the run folder (*_shot.bmp) for a look.
+#include "common/gl_fixture.h"
 #include "frontend/frontend_fixture.h"
 
 #include <gtest/gtest.h>
@@ -19,29 +20,15 @@ namespace {
 
 namespace T = engine3d::testing;
 
-struct Canvas {
-  std::vector<std::uint8_t> px;
-  int w = 0, h = 0;
-  int sum(int x, int y) const {
-    const std::size_t i = (static_cast<std::size_t>(y) * w + x) * 4;
-    return px[i] + px[i + 1] + px[i + 2];
-  }
-  bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < w && y < h; }
-};
-Canvas grab() {
-  Canvas c;
-  c.px = T::readCanvas(&c.w, &c.h);
-  return c;
-}
+using Canvas = GlCanvas;
+Canvas grab() { return GlCanvas::read(); }
 
 std::string shot(const std::string& name) { return std::string(SC_RUN_DIR) + "/" + name; }
 
-class GlScreens : public ::testing::Test {
+class GlScreens : public GlFixture {
  protected:
   void SetUp() override {
-    T::reset();
-    T::setUnpacedFlips(true);
-    T::onRuntimeError([](const std::string& msg) { throw std::runtime_error(msg); });
+    GlFixture::SetUp();
     master = new Master(800, 600, 32, 1, true);
     master->ambientLight(128, 128, 128);
     setRandSeed(4711u);
@@ -49,7 +36,7 @@ class GlScreens : public ::testing::Test {
   void TearDown() override {
     delete space;
     delete master;
-    T::reset();
+    GlFixture::TearDown();
   }
   // A world with the shield down, flown for a few steps so that its picture settles.
   void world(int steps) {

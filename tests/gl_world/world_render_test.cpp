@@ -10,7 +10,7 @@ class GlWorld : public GlGame {
     int n = 0;
     for (int y = y0; y < y1; ++y)
       for (int x = x0; x < x1; ++x) {
-        const GlPixel p = pixel(x, y);
+        const GlPixel p = at(x, y);
         n += p.r + p.g + p.b >= minSum;
       }
     return n;

@@ -152,6 +152,9 @@ TEST_F(Run, ButtonsAreHeardAsTheyLightUpAndWhenClicked) {
   }
   EXPECT_EQ(hovers, 3) << "Instructions, Back, Quit: each once as it lights up";
   EXPECT_EQ(clicks, 3);
+  // Each heard with the frame that answers it: the first of the screen it opened, the blank one the
+  // menu flips as it comes back, and the menu's last as it quits.
+  EXPECT_EQ(clickedOn, (std::vector<Screen>{Screen::Instructions, Screen::Other, Screen::Menu}));
 }
 
 // The arrow keys move the light from button to button, and each move that lights another is

@@ -166,7 +166,6 @@ struct Scene {
 struct PadState {
   int id = 0;
   bool held[EngPadControls] = {};
-  int axis[6] = {};  // the last value of each axis, SDL's order and range
 };
 struct Input {
   bool down[256] = {};

@@ -69,7 +69,6 @@ void padAxis(Input& in, int id, int axis, int value) {
   if (axis < 0 || axis >= kPadAxes) return;
   PadState& pad = findOrPlug(in, id);
   value = std::clamp(value, -32768, 32767);
-  pad.axis[axis] = value;
   // SDL's y axes grow downwards.
   switch (axis) {
     case kPadLeftX:
