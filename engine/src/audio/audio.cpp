@@ -1,6 +1,13 @@
-// Sound effects and music. Files are decoded once per file and, when a device is open, converted
-// to its format up front; channels are handed out here on the main thread; audio/mixer does the
-// mixing on the device's thread.
+// Sound effects and music. Files are decoded once per file and kept as they are (16-bit, mono or
+// stereo, at their own rate); channels are handed out here on the main thread; audio/mixer
+// resamples, pans and mixes them on the device's thread.
+//
+// The device is opened on a thread of its own, started once the window is up, so that a slow
+// sound server or a failing probe never holds back the first frame. Until it is open, effects are
+// not sent anywhere (they would only be heard late); the music and the volumes are handed over as
+// it opens. The main thread learns of a failure at its next sound call and says so then; a probe
+// that settles within a few milliseconds of its start (a driver that does not exist, a file that
+// cannot be written) is waited for, so that its line comes at the first sound call after all.
 //
 // The device is opened through SDL_mixer, which runs our mixer as its music hook. SDL_mixer's own
 // channels would do, but their panning is an effect, and effects allocate a buffer in the audio
@@ -17,16 +24,19 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
-#include <fcntl.h>
-#include <unistd.h>
+#include <dlfcn.h>
 
-#include <cerrno>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -42,8 +52,10 @@ constexpr int kBufferFrames = 512;
 struct SoundRec {
   std::string file;
   double seconds = 0;              // as the file has it
-  std::vector<std::int16_t> pcm;   // the device's format (stereo); empty without a device
+  std::vector<std::int16_t> pcm;   // 16-bit, interleaved when stereo; empty without a device
   std::uint32_t frames = 0;        // of pcm
+  std::uint8_t channels = 1;
+  int rate = 0;
 };
 using SoundPtr = std::shared_ptr<SoundRec>;
 
@@ -55,9 +67,19 @@ struct ChannelUse {
   float volume = 1, pan = 0;
 };
 
+enum DeviceState : int { Idle, Opening, Open, Silent };
+
 struct Audio {
   bool tried = false;  // a device was asked for in this run of the engine
-  bool open = false;
+  std::atomic<int> state{Idle};
+  std::thread opener;
+  // Held by the main thread while it changes the music or the volumes, and by the opener while it
+  // hands them to the new mixer: each is then sent exactly once, by one thread.
+  std::mutex gate;
+  std::condition_variable settled;  // the probe is over, either way (under gate)
+  std::chrono::steady_clock::time_point probeStart;
+  std::string why;    // why no device opened (empty on the headless backend), written before Silent
+  bool told = false;  // the main thread has seen Silent
   int rate = kRate;
   std::unique_ptr<audio::Mixer> mixer;
   std::unordered_map<std::string, SoundPtr> effects, tracks;  // decoded files
@@ -94,51 +116,53 @@ void gainsOf(float volume, float pan, float& left, float& right) {
   right = volume * (pan < 0 ? far : 1.0f);
 }
 
+bool deviceOpen() { return A.state.load(std::memory_order_acquire) == Open; }
+
 void send(const audio::Command& c) {
-  if (A.mixer) A.mixer->send(c);
+  if (deviceOpen()) A.mixer->send(c);
 }
 
 void mixerCallback(void* udata, Uint8* stream, int len) {
   static_cast<audio::Mixer*>(udata)->render(reinterpret_cast<std::int16_t*>(stream), len / 4);
 }
 
-// Libraries under SDL (the ALSA library in particular) print their own complaints to stderr while
-// devices are probed; the one line worth reading is ours.
-class QuietStderr {
- public:
-  QuietStderr() {
-    std::fflush(stderr);
-    saved_ = dup(2);
-    const int nul = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved_ >= 0 && nul >= 0) dup2(nul, 2);
-    if (nul >= 0) close(nul);
-  }
-  ~QuietStderr() {
-    std::fflush(stderr);
-    if (saved_ >= 0) {
-      dup2(saved_, 2);
-      close(saved_);
-    }
-  }
-  QuietStderr(const QuietStderr&) = delete;
-  QuietStderr& operator=(const QuietStderr&) = delete;
+// The ALSA library prints its own complaints to stderr while devices are probed (a machine with
+// no sound card gets eight lines); the one line worth reading is ours. SDL loads the library
+// itself; its error handler is process-wide, so it is set to say nothing before the probe.
+// Redirecting stderr instead would hide the main thread's messages while the probe runs.
+void alsaSaysNothing(const char*, int, const char*, int, const char*, ...) {}
 
- private:
-  int saved_ = -1;
-};
+void quietAlsa() {
+  void* lib = dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD);
+  if (!lib) return;  // not the driver SDL chose
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  if (auto set = reinterpret_cast<int (*)(Handler)>(dlsym(lib, "snd_lib_error_set_handler"))) set(alsaSaysNothing);
+  dlclose(lib);  // SDL still holds it
+}
 
-void openDevice() {
-  if (A.tried) return;
-  A.tried = true;
-  if (testing::isHeadless()) return;
+audio::Command musicCommand() {
+  audio::Command cmd;
+  cmd.type = audio::Command::Play;
+  cmd.voice = audio::kMusicVoice;
+  cmd.loop = true;
+  cmd.data = A.musicRec->pcm.data();
+  cmd.frames = A.musicRec->frames;
+  cmd.channels = A.musicRec->channels;
+  cmd.rate = A.musicRec->rate;
+  cmd.left = cmd.right = A.musicVolume;
+  return cmd;
+}
+
+// Runs on the opener thread (or on the main thread when a sound is loaded before any window).
+void probeDevice() {
   std::string why;
   int freq = 0, channels = 0;
   Uint16 format = 0;
-  {
-    QuietStderr quiet;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-      why = SDL_GetError();
-    } else if (Mix_OpenAudioDevice(kRate, AUDIO_S16SYS, 2, kBufferFrames, nullptr, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE) != 0) {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    why = SDL_GetError();
+  } else {
+    quietAlsa();
+    if (Mix_OpenAudioDevice(kRate, AUDIO_S16SYS, 2, kBufferFrames, nullptr, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE) != 0) {
       why = Mix_GetError();
       SDL_QuitSubSystem(SDL_INIT_AUDIO);
     } else if (!Mix_QuerySpec(&freq, &format, &channels) || format != AUDIO_S16SYS || channels != 2 || freq <= 0) {
@@ -148,60 +172,98 @@ void openDevice() {
     }
   }
   if (!why.empty()) {
-    std::fprintf(stderr, "engine3d: no usable audio device (%s); playing without sound\n",
-                 why.empty() ? "unknown reason" : why.c_str());
-    std::fflush(stderr);
+    std::lock_guard<std::mutex> g(A.gate);
+    A.why = why;
+    A.state.store(Silent, std::memory_order_release);
+    A.settled.notify_all();
     return;
   }
+  Mix_AllocateChannels(0);
+  auto mixer = std::make_unique<audio::Mixer>(freq);
+  std::lock_guard<std::mutex> g(A.gate);
   A.rate = freq;
-  A.mixer = std::make_unique<audio::Mixer>(freq);
+  A.mixer = std::move(mixer);
   audio::Command m;
   m.type = audio::Command::Master;
   m.left = A.master;
   A.mixer->send(m);
-  Mix_AllocateChannels(0);
+  if (A.musicRec) A.mixer->send(musicCommand());  // asked for while the device was opening
   Mix_HookMusic(mixerCallback, A.mixer.get());
-  A.open = true;
+  A.state.store(Open, std::memory_order_release);
+  A.settled.notify_all();
 }
 
-// Converts decoded samples to the device's format. A looping track is converted with its own end
-// before it and its own start after it, and the middle kept: the resampler then sees the loop
-// point as the music it is, and the converted track joins up without a click.
-bool convert(const Uint8* buf, std::uint32_t frames, const SDL_AudioSpec& fmt, bool looping,
-             std::vector<std::int16_t>& out) {
-  SDL_AudioStream* st = SDL_NewAudioStream(fmt.format, fmt.channels, fmt.freq, AUDIO_S16SYS, 2, A.rate);
+// Long enough for a probe that fails at once, under sanitizers too; short beside what the game does
+// between opening its window and its first sound call.
+constexpr auto kQuickProbe = std::chrono::milliseconds(20);
+
+// Main thread, at each sound call: takes in a failed probe (once), then says so.
+void notice() {
+  if (A.told) return;
+  if (A.state.load(std::memory_order_acquire) == Opening) {
+    std::unique_lock<std::mutex> g(A.gate);
+    A.settled.wait_until(g, A.probeStart + kQuickProbe,
+                         [] { return A.state.load(std::memory_order_acquire) != Opening; });
+  }
+  if (A.state.load(std::memory_order_acquire) != Silent) return;
+  A.told = true;
+  if (A.opener.joinable()) A.opener.join();
+  if (!A.why.empty()) {
+    std::fprintf(stderr, "engine3d: no usable audio device (%s); playing without sound\n", A.why.c_str());
+    std::fflush(stderr);
+  }
+  // Samples kept for a device that never came are of no use now.
+  for (auto* cache : {&A.effects, &A.tracks})
+    for (auto& [name, rec] : *cache) std::vector<std::int16_t>().swap(rec->pcm);
+}
+
+void startDevice(bool background) {
+  if (A.tried) return;
+  A.tried = true;
+  if (testing::isHeadless()) {
+    A.state.store(Silent, std::memory_order_release);
+    notice();
+    return;
+  }
+  A.state.store(Opening, std::memory_order_release);
+  if (background) {
+    A.probeStart = std::chrono::steady_clock::now();
+    try {
+      A.opener = std::thread(probeDevice);
+      return;
+    } catch (const std::system_error&) {
+      // No thread to be had: open it here, late rather than never.
+    }
+  }
+  probeDevice();
+  notice();
+}
+
+// Turns what SDL decoded into 16-bit samples of at most two channels at the file's own rate (only
+// 8-bit, float or multichannel files need any work).
+bool toSource(const Uint8* buf, Uint32 len, const SDL_AudioSpec& fmt, std::vector<std::int16_t>& out) {
+  const int channels = fmt.channels >= 2 ? 2 : 1;
+  if (fmt.format == AUDIO_S16SYS && fmt.channels == channels) {
+    out.resize(len / 2);
+    std::memcpy(out.data(), buf, out.size() * 2);
+    return true;
+  }
+  SDL_AudioStream* st = SDL_NewAudioStream(fmt.format, fmt.channels, fmt.freq, AUDIO_S16SYS,
+                                           static_cast<Uint8>(channels), fmt.freq);
   if (!st) return false;
-  const std::uint32_t bpf = SDL_AUDIO_BITSIZE(fmt.format) / 8 * fmt.channels;
-  const std::uint32_t pad = looping ? std::min<std::uint32_t>(frames, 2048) : 0;
-  bool ok = true;
-  if (pad) ok = ok && SDL_AudioStreamPut(st, buf + (frames - pad) * bpf, static_cast<int>(pad * bpf)) == 0;
-  ok = ok && SDL_AudioStreamPut(st, buf, static_cast<int>(frames * bpf)) == 0;
-  if (pad) ok = ok && SDL_AudioStreamPut(st, buf, static_cast<int>(pad * bpf)) == 0;
-  ok = ok && SDL_AudioStreamFlush(st) == 0;
-  std::vector<std::int16_t> all;
+  bool ok = SDL_AudioStreamPut(st, buf, static_cast<int>(len)) == 0 && SDL_AudioStreamFlush(st) == 0;
   if (ok) {
     const int avail = SDL_AudioStreamAvailable(st);
-    all.resize(static_cast<std::size_t>(avail) / sizeof(std::int16_t));
-    const int got = SDL_AudioStreamGet(st, all.data(), avail);
+    out.resize(static_cast<std::size_t>(avail) / sizeof(std::int16_t));
+    const int got = SDL_AudioStreamGet(st, out.data(), avail);
     ok = got >= 0;
-    if (ok) all.resize(static_cast<std::size_t>(got) / sizeof(std::int16_t));
+    if (ok) out.resize(static_cast<std::size_t>(got) / sizeof(std::int16_t));
   }
   SDL_FreeAudioStream(st);
-  if (!ok) return false;
-  if (!looping) {
-    out = std::move(all);
-    return !out.empty();
-  }
-  const double ratio = static_cast<double>(A.rate) / fmt.freq;
-  const std::size_t have = all.size() / 2;
-  const std::size_t skip = std::min(have, static_cast<std::size_t>(std::lround(pad * ratio)));
-  const std::size_t want = std::min(have - skip, static_cast<std::size_t>(std::lround(frames * ratio)));
-  out.assign(all.begin() + 2 * static_cast<std::ptrdiff_t>(skip),
-             all.begin() + 2 * static_cast<std::ptrdiff_t>(skip + want));
-  return !out.empty();
+  return ok;
 }
 
-SoundPtr decode(const std::string& file, const char* what, bool looping) {
+SoundPtr decode(const std::string& file, const char* what) {
   // Read as every asset is (without blocking, regular files only: a FIFO in a sound's place must
   // not hang) and handed to SDL from memory; SDL's word for a file that cannot be opened says
   // nothing useful anyway.
@@ -227,9 +289,12 @@ SoundPtr decode(const std::string& file, const char* what, bool looping) {
   bool ok = frames > 0 && fmt.freq > 0;
   if (ok) {
     rec->seconds = static_cast<double>(frames) / fmt.freq;
-    if (A.open) {
-      ok = convert(buf, frames, fmt, looping, rec->pcm);
-      rec->frames = static_cast<std::uint32_t>(rec->pcm.size() / 2);
+    rec->channels = fmt.channels >= 2 ? 2 : 1;
+    rec->rate = fmt.freq;
+    if (A.state.load(std::memory_order_acquire) != Silent) {
+      ok = toSource(buf, len, fmt, rec->pcm);
+      rec->frames = static_cast<std::uint32_t>(rec->pcm.size() / rec->channels);
+      ok = ok && rec->frames > 0;
     }
   }
   SDL_FreeWAV(buf);
@@ -241,13 +306,14 @@ SoundPtr decode(const std::string& file, const char* what, bool looping) {
   return rec;
 }
 
-SoundPtr cached(std::unordered_map<std::string, SoundPtr>& cache, const char* file, const char* what, bool looping) {
+SoundPtr cached(std::unordered_map<std::string, SoundPtr>& cache, const char* file, const char* what) {
   if (!file || !*file) return nullptr;
-  openDevice();
+  startDevice(false);  // a sound loaded before any window: no video start-up to overlap with
+  notice();
   const std::string name = file;
   auto it = cache.find(name);
   if (it != cache.end()) return it->second;
-  SoundPtr rec = decode(name, what, looping);
+  SoundPtr rec = decode(name, what);
   if (rec) cache.emplace(name, rec);
   return rec;
 }
@@ -286,13 +352,19 @@ void sendGains(const ChannelUse& c, int index) {
 
 }  // namespace
 
+void startAudio() { startDevice(true); }
+
 void shutdownAudio() {
-  if (A.open) {
+  if (A.opener.joinable()) A.opener.join();
+  notice();
+  if (deviceOpen()) {
     Mix_HookMusic(nullptr, nullptr);
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
-  A.open = false;
+  A.state.store(Idle, std::memory_order_release);
+  A.why.clear();
+  A.told = false;
   A.tried = false;
   A.mixer.reset();  // the device's thread is gone: nothing reads the buffers any more
   A.loaded.clear();
@@ -311,11 +383,12 @@ void shutdownAudio() {
 using namespace engine3d;
 
 EngSound engLoadSound(const char* file) {
-  SoundPtr rec = cached(A.effects, file, "sound", false);
+  SoundPtr rec = cached(A.effects, file, "sound");
   return rec ? A.loaded.add({rec, false}) : 0;
 }
 
 void engFreeSound(EngSound sound) {
+  notice();
   if (!recOf(sound, false)) return;
   for (int i = 0; i < audio::kEffectVoices; ++i)
     if (A.channels[i].sound == sound) stopChannel(A.channels[i], i);
@@ -323,6 +396,7 @@ void engFreeSound(EngSound sound) {
 }
 
 EngChannel engPlaySound(EngSound sound, float volume, float pan) {
+  notice();
   const SoundRec* p = recOf(sound, false);
   if (!p) return 0;
   const SoundRec& rec = *p;
@@ -352,17 +426,21 @@ EngChannel engPlaySound(EngSound sound, float volume, float pan) {
   cmd.voice = static_cast<std::uint8_t>(pick);
   cmd.data = rec.pcm.data();
   cmd.frames = rec.frames;
+  cmd.channels = rec.channels;
+  cmd.rate = rec.rate;
   gainsOf(c.volume, c.pan, cmd.left, cmd.right);
-  send(cmd);
+  send(cmd);  // dropped while the device is still opening: it would be heard late
   return (c.gen << kChannelBits) | static_cast<std::uint32_t>(pick + 1);
 }
 
 void engStopChannel(EngChannel channel) {
+  notice();
   int i;
   if (ChannelUse* c = channelOf(channel, i)) stopChannel(*c, i);
 }
 
 void engChannelVolume(EngChannel channel, float volume) {
+  notice();
   int i;
   ChannelUse* c = channelOf(channel, i);
   if (!c || !playing(*c)) return;
@@ -371,6 +449,7 @@ void engChannelVolume(EngChannel channel, float volume) {
 }
 
 void engChannelPan(EngChannel channel, float pan) {
+  notice();
   int i;
   ChannelUse* c = channelOf(channel, i);
   if (!c || !playing(*c)) return;
@@ -385,35 +464,33 @@ int engChannelPlaying(EngChannel channel) {
 }
 
 EngMusic engLoadMusic(const char* file) {
-  SoundPtr rec = cached(A.tracks, file, "music", true);
+  SoundPtr rec = cached(A.tracks, file, "music");
   return rec ? A.loaded.add({rec, true}) : 0;
 }
 
 void engFreeMusic(EngMusic music) {
+  notice();
   if (!recOf(music, true)) return;
   if (A.music == music) engStopMusic();
   A.loaded.remove(music);
 }
 
 void engPlayMusic(EngMusic music) {
+  notice();
   if (!recOf(music, true)) return;
   A.music = music;
   const SoundPtr& rec = A.loaded.get(music)->rec;
   if (A.musicRec == rec) return;  // that track is on already
+  std::lock_guard<std::mutex> g(A.gate);
   A.musicRec = rec;
   engine().frame.music = A.musicRec->file;
-  audio::Command cmd;
-  cmd.type = audio::Command::Play;
-  cmd.voice = audio::kMusicVoice;
-  cmd.loop = true;
-  cmd.data = A.musicRec->pcm.data();
-  cmd.frames = A.musicRec->frames;
-  cmd.left = cmd.right = A.musicVolume;
-  send(cmd);
+  send(musicCommand());
 }
 
 void engStopMusic() {
+  notice();
   if (!A.musicRec) return;
+  std::lock_guard<std::mutex> g(A.gate);
   A.music = 0;
   A.musicRec.reset();
   engine().frame.music.clear();
@@ -424,6 +501,8 @@ void engStopMusic() {
 }
 
 void engMusicVolume(float volume) {
+  notice();
+  std::lock_guard<std::mutex> g(A.gate);
   A.musicVolume = sane(volume);
   if (!A.musicRec) return;
   audio::Command cmd;
@@ -434,6 +513,8 @@ void engMusicVolume(float volume) {
 }
 
 void engMasterVolume(float volume) {
+  notice();
+  std::lock_guard<std::mutex> g(A.gate);
   A.master = sane(volume);
   audio::Command cmd;
   cmd.type = audio::Command::Master;
