@@ -110,7 +110,7 @@ void Mixer::mixVoice(Voice& v, float* acc, int n) {
 }
 
 // Stereo at the device's rate: frame for frame.
-void Mixer::mixDirect(Voice& v, float* acc, int n, float& gl, float& gr, float dl, float dr) {
+void Mixer::mixDirect(Voice& v, float* acc, int n, float gl, float gr, float dl, float dr) {
   std::uint32_t pos = static_cast<std::uint32_t>(v.pos >> 32);
   int i = 0;
   while (i < n && v.active) {
@@ -138,7 +138,7 @@ void Mixer::mixDirect(Voice& v, float* acc, int n, float& gl, float& gr, float d
 // Any other rate, or one channel: each output frame is interpolated from the four source frames
 // around it. Past either end of a looping voice the neighbours come from its other end, so the
 // loop point is as smooth as the rest; a sound that is not looping has silence beyond its ends.
-void Mixer::mixResampled(Voice& v, float* acc, int n, float& gl, float& gr, float dl, float dr) {
+void Mixer::mixResampled(Voice& v, float* acc, int n, float gl, float gr, float dl, float dr) {
   const std::int16_t* d = v.data;
   const int ch = v.channels;
   const auto frames = static_cast<std::int64_t>(v.frames);

@@ -60,8 +60,8 @@ class Mixer {
 
   void apply(const Command& c);
   void mixVoice(Voice& v, float* acc, int n);
-  void mixDirect(Voice& v, float* acc, int n, float& gl, float& gr, float dl, float dr);
-  void mixResampled(Voice& v, float* acc, int n, float& gl, float& gr, float dl, float dr);
+  void mixDirect(Voice& v, float* acc, int n, float gl, float gr, float dl, float dr);
+  void mixResampled(Voice& v, float* acc, int n, float gl, float gr, float dl, float dr);
   float step(float now, float target, int n) const;
 
   int rate_;
