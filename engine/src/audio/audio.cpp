@@ -26,7 +26,9 @@
 #include <SDL_mixer.h>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -52,7 +54,10 @@ constexpr int kBufferFrames = 512;
 struct SoundRec {
   std::string file;
   double seconds = 0;              // as the file has it
-  std::vector<std::int16_t> pcm;   // 16-bit, interleaved when stereo; empty without a device
+  // The samples: 16-bit, interleaved when stereo, inside `store` (the file's own bytes when it is
+  // plain 16-bit PCM, else a converted copy); none without a device.
+  std::vector<std::uint8_t> store;
+  const std::int16_t* pcm = nullptr;
   std::uint32_t frames = 0;        // of pcm
   std::uint8_t channels = 1;
   int rate = 0;
@@ -145,7 +150,7 @@ audio::Command musicCommand() {
   cmd.type = audio::Command::Play;
   cmd.voice = audio::kMusicVoice;
   cmd.loop = true;
-  cmd.data = A.musicRec->pcm.data();
+  cmd.data = A.musicRec->pcm;
   cmd.frames = A.musicRec->frames;
   cmd.channels = A.musicRec->channels;
   cmd.rate = A.musicRec->rate;
@@ -214,7 +219,11 @@ void notice() {
   }
   // Samples kept for a device that never came are of no use now.
   for (auto* cache : {&A.effects, &A.tracks})
-    for (auto& [name, rec] : *cache) std::vector<std::int16_t>().swap(rec->pcm);
+    for (auto& [name, rec] : *cache) {
+      std::vector<std::uint8_t>().swap(rec->store);
+      rec->pcm = nullptr;
+      rec->frames = 0;
+    }
 }
 
 void startDevice(bool background) {
@@ -239,13 +248,42 @@ void startDevice(bool background) {
   notice();
 }
 
-// Turns what SDL decoded into 16-bit samples of at most two channels at the file's own rate (only
-// 8-bit, float or multichannel files need any work).
-bool toSource(const Uint8* buf, Uint32 len, const SDL_AudioSpec& fmt, std::vector<std::int16_t>& out) {
+// The common case, 16-bit PCM of one or two channels: where its samples lie in the file's bytes,
+// so that they are used there and never copied. False for anything else (SDL's reader then has
+// its say, and the last word on a damaged file).
+bool plainWav(const std::vector<std::uint8_t>& b, std::size_t& at, std::size_t& len, int& channels, int& rate) {
+  if constexpr (std::endian::native != std::endian::little) return false;
+  auto u16 = [&](std::size_t p) { return static_cast<unsigned>(b[p] | b[p + 1] << 8); };
+  auto u32 = [&](std::size_t p) { return static_cast<std::uint32_t>(u16(p) | u16(p + 2) << 16); };
+  if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0) return false;
+  bool fmt = false;
+  for (std::size_t p = 12; p + 8 <= b.size();) {
+    const std::size_t body = p + 8, size = u32(p + 4);
+    if (size > b.size() - body) return false;
+    if (std::memcmp(b.data() + p, "fmt ", 4) == 0) {
+      if (size < 16) return false;
+      unsigned tag = u16(body);
+      if (tag == 0xFFFE && size >= 26) tag = u16(body + 24);  // extensible: the sub-format's code
+      channels = static_cast<int>(u16(body + 2));
+      rate = static_cast<int>(u32(body + 4));
+      if (tag != 1 || u16(body + 14) != 16 || (channels != 1 && channels != 2) || rate <= 0) return false;
+      fmt = true;
+    } else if (std::memcmp(b.data() + p, "data", 4) == 0) {
+      const std::size_t frame = 2 * static_cast<std::size_t>(channels);
+      at = body;
+      len = fmt ? size / frame * frame : 0;
+      return len > 0 && at % 2 == 0;
+    }
+    p = body + size + (size & 1);
+  }
+  return false;
+}
+
+// Turns what SDL decoded into 16-bit samples of at most two channels at the file's own rate.
+bool toSource(const Uint8* buf, Uint32 len, const SDL_AudioSpec& fmt, std::vector<std::uint8_t>& out) {
   const int channels = fmt.channels >= 2 ? 2 : 1;
   if (fmt.format == AUDIO_S16SYS && fmt.channels == channels) {
-    out.resize(len / 2);
-    std::memcpy(out.data(), buf, out.size() * 2);
+    out.assign(buf, buf + len / 2 * 2);
     return true;
   }
   SDL_AudioStream* st = SDL_NewAudioStream(fmt.format, fmt.channels, fmt.freq, AUDIO_S16SYS,
@@ -254,10 +292,10 @@ bool toSource(const Uint8* buf, Uint32 len, const SDL_AudioSpec& fmt, std::vecto
   bool ok = SDL_AudioStreamPut(st, buf, static_cast<int>(len)) == 0 && SDL_AudioStreamFlush(st) == 0;
   if (ok) {
     const int avail = SDL_AudioStreamAvailable(st);
-    out.resize(static_cast<std::size_t>(avail) / sizeof(std::int16_t));
+    out.resize(static_cast<std::size_t>(avail));
     const int got = SDL_AudioStreamGet(st, out.data(), avail);
     ok = got >= 0;
-    if (ok) out.resize(static_cast<std::size_t>(got) / sizeof(std::int16_t));
+    if (ok) out.resize(static_cast<std::size_t>(got));
   }
   SDL_FreeAudioStream(st);
   return ok;
@@ -275,6 +313,23 @@ SoundPtr decode(const std::string& file, const char* what) {
     std::fprintf(stderr, "engine3d: cannot load %s %s: %s\n", what, file.c_str(), why.c_str());
     return nullptr;
   }
+  const bool keep = A.state.load(std::memory_order_acquire) != Silent;
+  std::size_t at = 0, size = 0;
+  int channels = 0, rate = 0;
+  if (plainWav(bytes, at, size, channels, rate)) {
+    auto rec = std::make_shared<SoundRec>();
+    rec->file = file;
+    rec->channels = static_cast<std::uint8_t>(channels);
+    rec->rate = rate;
+    const auto frames = size / (2 * static_cast<std::size_t>(channels));
+    rec->seconds = static_cast<double>(frames) / rate;
+    if (keep) {
+      rec->frames = static_cast<std::uint32_t>(std::min<std::size_t>(frames, std::numeric_limits<std::uint32_t>::max()));
+      rec->store = std::move(bytes);
+      rec->pcm = reinterpret_cast<const std::int16_t*>(rec->store.data() + at);
+    }
+    return rec;
+  }
   SDL_AudioSpec fmt{};
   Uint8* buf = nullptr;
   Uint32 len = 0;
@@ -291,9 +346,10 @@ SoundPtr decode(const std::string& file, const char* what) {
     rec->seconds = static_cast<double>(frames) / fmt.freq;
     rec->channels = fmt.channels >= 2 ? 2 : 1;
     rec->rate = fmt.freq;
-    if (A.state.load(std::memory_order_acquire) != Silent) {
-      ok = toSource(buf, len, fmt, rec->pcm);
-      rec->frames = static_cast<std::uint32_t>(rec->pcm.size() / rec->channels);
+    if (keep) {
+      ok = toSource(buf, len, fmt, rec->store);
+      rec->pcm = reinterpret_cast<const std::int16_t*>(rec->store.data());
+      rec->frames = static_cast<std::uint32_t>(rec->store.size() / (2u * rec->channels));
       ok = ok && rec->frames > 0;
     }
   }
@@ -424,7 +480,7 @@ EngChannel engPlaySound(EngSound sound, float volume, float pan) {
   audio::Command cmd;
   cmd.type = audio::Command::Play;
   cmd.voice = static_cast<std::uint8_t>(pick);
-  cmd.data = rec.pcm.data();
+  cmd.data = rec.pcm;
   cmd.frames = rec.frames;
   cmd.channels = rec.channels;
   cmd.rate = rec.rate;
