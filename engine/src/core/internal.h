@@ -46,6 +46,7 @@ struct TextureRec {
   int w = 0, h = 0;
   bool hasAlpha = false;  // the file had an alpha channel
   std::vector<std::uint8_t> rgba;  // emptied by the OpenGL backend once the driver has a copy
+  std::vector<std::uint8_t> packed;  // rgba deflated (and rgba empty) while it waits for the driver
   std::uint32_t gpu = 0;  // backend's object, 0 until uploaded
 };
 
@@ -53,8 +54,16 @@ struct ImageRec {  // a 2D picture; pixels shared per file
   std::string file;
   int w = 0, h = 0;
   std::vector<std::uint8_t> rgba;  // emptied by the OpenGL backend once the driver has a copy
+  std::vector<std::uint8_t> packed;  // rgba deflated (and rgba empty) while it waits for the driver
   std::uint32_t gpu = 0;
 };
+
+// Pixels loaded long before they are first drawn (the game loads every texture at start) wait
+// deflated: a backend that uploads them asks for that. Pack moves rgba into packed; unpack gives
+// the pixels back (rgba when it holds them, else inflated from packed), empty when damaged.
+void packPixels(std::vector<std::uint8_t>& rgba, std::vector<std::uint8_t>& packed);
+std::vector<std::uint8_t> unpackPixels(const std::vector<std::uint8_t>& rgba, const std::vector<std::uint8_t>& packed,
+                                       std::size_t size);
 struct ImageInst {  // what an EngImage handle names
   std::shared_ptr<ImageRec> rec;
   bool masked = false;
@@ -217,6 +226,8 @@ class Backend {
   virtual void image(const ImageInst& img, int x, int y) = 0;  // top-left of the picture
   virtual void flip(bool vwait) = 0;
   virtual void releaseMesh(const MeshData& mesh) = 0;  // an entity's own copy was freed
+  // Whether decoded pixels should wait packed (packPixels) until the backend first needs them.
+  virtual bool packsWaitingPixels() const { return false; }
   virtual std::vector<std::uint8_t> readCanvas(int& w, int& h) = 0;
   // Switches the open window (WindowSetup says how a new one opens); without a window it only records.
   virtual void setFullscreen(bool on) { windowSetup().fullscreen = on; }

@@ -102,6 +102,7 @@ class GLBackend final : public Backend {
     if (++frames_ % 120 == 0) {  // let go of GPU copies whose records are gone
       textures_.sweep();
       renderer_.sweep();
+      gl::returnFreeHeap();
     }
   }
 
@@ -150,6 +151,8 @@ class GLBackend final : public Backend {
   }
 
  public:
+  bool packsWaitingPixels() const override { return true; }
+
   void releaseMesh(const MeshData& mesh) override {
     if (glReady_) renderer_.releaseMesh(mesh.uid);
   }

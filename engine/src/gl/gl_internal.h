@@ -18,6 +18,13 @@ GLuint compileProgram(const char* name, const char* vs, const char* fs);
 // Programs are built when first needed; once none has been built for a while, the compiler's own
 // tables (several megabytes on Mesa) are let go. Called at every flip.
 void releaseIdleCompiler();
+// Gives the heap's free pages back to the system. The driver builds code of its own as new states
+// are first drawn, long after start-up, and leaves its scratch memory free but held: called every
+// few seconds.
+void returnFreeHeap();
+// Hands back the pages of the driver's shader compiler code (a software driver's LLVM), which only
+// building shaders uses; part of returnFreeHeap.
+void releaseCompilerCode();
 
 // GPU copies of shared pixel records. A record remembers its texture in `gpu`; the registry keeps
 // a weak reference so that ids of a dead context or a freed record are never trusted.

@@ -1,0 +1,181 @@
+// What reaches the window and what stays resident: the canvas shown pixel for pixel, pictures that
+// wait deflated until first drawn, and the software driver's compiler code handed back.
+#include "engine3d.h"
+#include "engine3d_testing.h"
+
+#include "core/internal.h"
+#include "gl/gl_internal.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace t = engine3d::testing;
+
+namespace {
+
+class gl_render_present : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    t::reset();
+    engBegin();
+    ASSERT_EQ(engGraphics3D(800, 600, 32, 1), 1);
+    ASSERT_FALSE(t::isHeadless()) << "these tests need the OpenGL backend and a display";
+    t::setUnpacedFlips(true);
+  }
+  void TearDown() override {
+    engEnd();
+    t::setUnpacedFlips(false);
+    t::reset();
+  }
+};
+
+// Resident kilobytes of the executable mappings of the driver's LLVM, or -1 when none is mapped.
+long compilerCodeKb() {
+  FILE* f = std::fopen("/proc/self/smaps", "re");
+  if (!f) return -1;
+  char line[768];
+  bool inside = false, seen = false;
+  long kb = 0;
+  while (std::fgets(line, sizeof line, f)) {
+    unsigned long from = 0, to = 0;
+    char perms[8] = {};
+    if (std::sscanf(line, "%lx-%lx %7s", &from, &to, perms) == 3) {
+      inside = std::strcmp(perms, "r-xp") == 0 && std::strstr(line, "/libLLVM");
+      seen = seen || inside;
+      continue;
+    }
+    long v = 0;
+    if (inside && std::sscanf(line, "Rss: %ld kB", &v) == 1) kb += v;
+  }
+  std::fclose(f);
+  return seen ? kb : -1;
+}
+
+std::string writeBmp(const std::string& name, int w, int h) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      auto* p = static_cast<std::uint8_t*>(s->pixels) + y * s->pitch + x * 3;
+      p[0] = static_cast<std::uint8_t>(x * 255 / w);
+      p[1] = static_cast<std::uint8_t>(y * 255 / h);
+      p[2] = (x / 8 + y / 8) % 2 ? 200 : 40;
+    }
+  const std::string path = "gl_render_present_" + name;
+  SDL_SaveBMP(s, path.c_str());
+  SDL_FreeSurface(s);
+  return path;
+}
+
+TEST_F(gl_render_present, AWindowOfTheCanvasSizeShowsItPixelForPixel) {
+  SDL_Window* win = SDL_GL_GetCurrentWindow();
+  ASSERT_NE(win, nullptr);
+  int dw = 0, dh = 0;
+  SDL_GL_GetDrawableSize(win, &dw, &dh);
+  if (dw != 800 || dh != 600) GTEST_SKIP() << "the window is not the canvas's size here";
+  // Single pixels and one-pixel lines in distinct colours, the corners included: any filtering,
+  // offset or flip of the picture on its way to the window changes some of them.
+  engColor(0, 0, 60);
+  engRect(0, 0, 800, 600, 1);
+  const int spots[][5] = {{0, 0, 255, 0, 0},     {799, 0, 0, 255, 0},   {0, 599, 0, 0, 255},
+                          {799, 599, 255, 255, 0}, {400, 300, 255, 0, 255}, {1, 1, 9, 200, 90}};
+  for (const auto& s : spots) {
+    engColor(s[2], s[3], s[4]);
+    engPlot(s[0], s[1]);
+  }
+  engColor(250, 250, 250);
+  engLine(10, 20, 10, 580);
+  engLine(20, 597, 780, 597);
+  engLine(30, 40, 300, 211);
+  engFlip(0);
+  int w = 0, h = 0;
+  const std::vector<std::uint8_t> canvas = t::readCanvas(&w, &h);
+  ASSERT_EQ(w, 800);
+  ASSERT_EQ(h, 600);
+  // The software rasteriser swaps by copying: the back buffer holds what was shown.
+  std::vector<std::uint8_t> shown(std::size_t(w) * h * 4);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, shown.data());
+  long differ = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const std::uint8_t* c = &canvas[(std::size_t(y) * w + x) * 4];
+      const std::uint8_t* s = &shown[(std::size_t(h - 1 - y) * w + x) * 4];  // GL's first row is the bottom
+      if (c[0] != s[0] || c[1] != s[1] || c[2] != s[2]) ++differ;
+    }
+  EXPECT_EQ(differ, 0) << "pixels of the window unlike the canvas";
+  for (const auto& s : spots) {
+    const std::uint8_t* c = &canvas[(std::size_t(s[1]) * w + s[0]) * 4];
+    EXPECT_EQ(c[0], s[2]) << s[0] << "," << s[1];
+    EXPECT_EQ(c[1], s[3]) << s[0] << "," << s[1];
+    EXPECT_EQ(c[2], s[4]) << s[0] << "," << s[1];
+  }
+}
+
+TEST_F(gl_render_present, PicturesWaitPackedUntilFirstDrawnThenLeaveNoCopy) {
+  const std::string texFile = writeBmp("tex.bmp", 256, 128);
+  const std::string imgFile = writeBmp("img.bmp", 200, 100);
+  const auto tex = engine3d::loadTextureFile(texFile, 1);
+  const auto img = engine3d::loadImageFile(imgFile);
+  ASSERT_TRUE(tex && img);
+  EXPECT_TRUE(tex->rgba.empty());
+  EXPECT_TRUE(img->rgba.empty());
+  EXPECT_GT(tex->packed.size(), 0u);
+  EXPECT_LT(tex->packed.size(), std::size_t(256) * 128 * 4 / 2) << "a smooth picture packs small";
+  EXPECT_GT(img->packed.size(), 0u);
+
+  // Drawn: the picture shows as decoded, and neither copy is kept once the driver has its own.
+  const EngImage h = engLoadImage(imgFile.c_str());
+  ASSERT_NE(h, 0u);
+  engCls();
+  engDrawImage(h, 100, 50, 0);
+  int w = 0, ht = 0;
+  const std::vector<std::uint8_t> canvas = t::readCanvas(&w, &ht);
+  ASSERT_EQ(w, 800);
+  const auto px = [&](int x, int y) { return &canvas[(std::size_t(y) * w + x) * 4]; };
+  for (const auto& at : {std::pair{0, 0}, std::pair{199, 99}, std::pair{57, 33}, std::pair{120, 80}}) {
+    const std::uint8_t* p = px(100 + at.first, 50 + at.second);
+    EXPECT_EQ(p[0], at.first * 255 / 200) << at.first << "," << at.second;
+    EXPECT_EQ(p[1], at.second * 255 / 100) << at.first << "," << at.second;
+    EXPECT_EQ(p[2], (at.first / 8 + at.second / 8) % 2 ? 200 : 40) << at.first << "," << at.second;
+  }
+  EXPECT_TRUE(img->rgba.empty());
+  EXPECT_TRUE(img->packed.empty());
+  std::remove(texFile.c_str());
+  std::remove(imgFile.c_str());
+}
+
+TEST_F(gl_render_present, CompilerCodeHandedBackStillBuildsAndDraws) {
+  const long before = compilerCodeKb();
+  if (before < 0) GTEST_SKIP() << "the driver here builds its shaders without LLVM";
+  engine3d::gl::releaseCompilerCode();
+  const long after = compilerCodeKb();
+  EXPECT_LT(after, before / 4 + 64) << "resident kB of the compiler's code, before " << before;
+
+  // A state never drawn before makes the driver build new code: it must still work.
+  EngEntity cam = engCreateCamera(0);
+  engCameraClsColor(cam, 0, 0, 0);
+  engCameraFogMode(cam, 1);
+  engCameraFogColor(cam, 0, 0, 255);
+  engCameraFogRange(cam, 1, 3);
+  EngEntity cube = engCreateCube(0);
+  engPositionEntity(cube, 0, 0, 2, 0);
+  engEntityFX(cube, 1);
+  engRenderWorld(0);
+  int w = 0, h = 0;
+  const std::vector<std::uint8_t> canvas = t::readCanvas(&w, &h);
+  ASSERT_EQ(w, 800);
+  const std::uint8_t* c = &canvas[(std::size_t(300) * w + 400) * 4];
+  EXPECT_LT(c[0], 255) << "fogged towards blue";
+  EXPECT_GT(c[2], 0) << "fogged towards blue";
+  EXPECT_GT(c[0] + c[1] + c[2], 100) << "drawn";
+}
+
+}  // namespace
