@@ -79,44 +79,57 @@ TEST_F(gl_render_present, AWindowOfTheCanvasSizeShowsItPixelForPixel) {
   SDL_GL_GetDrawableSize(win, &dw, &dh);
   if (dw != 800 || dh != 600) GTEST_SKIP() << "the window is not the canvas's size here";
   // Single pixels and one-pixel lines in distinct colours, the corners included: any filtering,
-  // offset or flip of the picture on its way to the window changes some of them.
-  engColor(0, 0, 60);
-  engRect(0, 0, 800, 600, 1);
+  // offset or flip of the picture on its way to the window changes some of them. Shown both ways
+  // a frame is made: drawn over what the canvas held, and drawn from a clear.
   const int spots[][5] = {{0, 0, 255, 0, 0},     {799, 0, 0, 255, 0},   {0, 599, 0, 0, 255},
                           {799, 599, 255, 255, 0}, {400, 300, 255, 0, 255}, {1, 1, 9, 200, 90}};
-  for (const auto& s : spots) {
-    engColor(s[2], s[3], s[4]);
-    engPlot(s[0], s[1]);
-  }
-  engColor(250, 250, 250);
-  engLine(10, 20, 10, 580);
-  engLine(20, 597, 780, 597);
-  engLine(30, 40, 300, 211);
-  engFlip(0);
-  int w = 0, h = 0;
-  const std::vector<std::uint8_t> canvas = t::readCanvas(&w, &h);
-  ASSERT_EQ(w, 800);
-  ASSERT_EQ(h, 600);
-  // The software rasteriser swaps by copying: the back buffer holds what was shown.
-  std::vector<std::uint8_t> shown(std::size_t(w) * h * 4);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-  glReadBuffer(GL_BACK);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, shown.data());
-  long differ = 0;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const std::uint8_t* c = &canvas[(std::size_t(y) * w + x) * 4];
-      const std::uint8_t* s = &shown[(std::size_t(h - 1 - y) * w + x) * 4];  // GL's first row is the bottom
-      if (c[0] != s[0] || c[1] != s[1] || c[2] != s[2]) ++differ;
+  const std::string picFile = writeBmp("pic.bmp", 40, 30);
+  const EngImage pic = engLoadImage(picFile.c_str());
+  ASSERT_NE(pic, 0u);
+  for (const bool fromClear : {false, true}) {
+    SCOPED_TRACE(fromClear ? "from a clear" : "over the canvas");
+    if (fromClear) engCls();
+    engColor(0, 0, 60);
+    engRect(fromClear ? 40 : 0, 0, 760, 600, 1);
+    for (const auto& s : spots) {
+      engColor(s[2], s[3], s[4]);
+      engPlot(s[0], s[1]);
     }
-  EXPECT_EQ(differ, 0) << "pixels of the window unlike the canvas";
-  for (const auto& s : spots) {
-    const std::uint8_t* c = &canvas[(std::size_t(s[1]) * w + s[0]) * 4];
-    EXPECT_EQ(c[0], s[2]) << s[0] << "," << s[1];
-    EXPECT_EQ(c[1], s[3]) << s[0] << "," << s[1];
-    EXPECT_EQ(c[2], s[4]) << s[0] << "," << s[1];
+    engColor(250, 250, 250);
+    engLine(10, 20, 10, 580);
+    engLine(20, 597, 780, 597);
+    engLine(30, 40, 300, 211);
+    engColor(200, 120, 20);
+    engOval(500, 100, 91, 47, 0);
+    engText(600, 500, "Canvas", 0, 0);
+    engDrawImage(pic, 123, 321, 0);
+    engFlip(0);
+    int w = 0, h = 0;
+    const std::vector<std::uint8_t> canvas = t::readCanvas(&w, &h);
+    ASSERT_EQ(w, 800);
+    ASSERT_EQ(h, 600);
+    // The software rasteriser swaps by copying: the back buffer holds what was shown.
+    std::vector<std::uint8_t> shown(std::size_t(w) * h * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, shown.data());
+    long differ = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const std::uint8_t* c = &canvas[(std::size_t(y) * w + x) * 4];
+        const std::uint8_t* s = &shown[(std::size_t(h - 1 - y) * w + x) * 4];  // GL's first row is the bottom
+        if (c[0] != s[0] || c[1] != s[1] || c[2] != s[2]) ++differ;
+      }
+    EXPECT_EQ(differ, 0) << "pixels of the window unlike the canvas";
+    for (const auto& s : spots) {
+      const std::uint8_t* c = &canvas[(std::size_t(s[1]) * w + s[0]) * 4];
+      EXPECT_EQ(c[0], s[2]) << s[0] << "," << s[1];
+      EXPECT_EQ(c[1], s[3]) << s[0] << "," << s[1];
+      EXPECT_EQ(c[2], s[4]) << s[0] << "," << s[1];
+    }
   }
+  std::remove(picFile.c_str());
 }
 
 TEST_F(gl_render_present, PicturesWaitPackedUntilFirstDrawnThenLeaveNoCopy) {
