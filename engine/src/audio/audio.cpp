@@ -167,11 +167,11 @@ void openDevice() {
 // Converts decoded samples to the device's format. A looping track is converted with its own end
 // before it and its own start after it, and the middle kept: the resampler then sees the loop
 // point as the music it is, and the converted track joins up without a click.
-bool convert(const Uint8* buf, std::uint32_t frames, const SDL_AudioSpec& spec, bool looping,
+bool convert(const Uint8* buf, std::uint32_t frames, const SDL_AudioSpec& fmt, bool looping,
              std::vector<std::int16_t>& out) {
-  SDL_AudioStream* st = SDL_NewAudioStream(spec.format, spec.channels, spec.freq, AUDIO_S16SYS, 2, A.rate);
+  SDL_AudioStream* st = SDL_NewAudioStream(fmt.format, fmt.channels, fmt.freq, AUDIO_S16SYS, 2, A.rate);
   if (!st) return false;
-  const std::uint32_t bpf = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
+  const std::uint32_t bpf = SDL_AUDIO_BITSIZE(fmt.format) / 8 * fmt.channels;
   const std::uint32_t pad = looping ? std::min<std::uint32_t>(frames, 2048) : 0;
   bool ok = true;
   if (pad) ok = ok && SDL_AudioStreamPut(st, buf + (frames - pad) * bpf, static_cast<int>(pad * bpf)) == 0;
@@ -192,7 +192,7 @@ bool convert(const Uint8* buf, std::uint32_t frames, const SDL_AudioSpec& spec, 
     out = std::move(all);
     return !out.empty();
   }
-  const double ratio = static_cast<double>(A.rate) / spec.freq;
+  const double ratio = static_cast<double>(A.rate) / fmt.freq;
   const std::size_t have = all.size() / 2;
   const std::size_t skip = std::min(have, static_cast<std::size_t>(std::lround(pad * ratio)));
   const std::size_t want = std::min(have - skip, static_cast<std::size_t>(std::lround(frames * ratio)));
@@ -213,22 +213,22 @@ SoundPtr decode(const std::string& file, const char* what, bool looping) {
     std::fprintf(stderr, "engine3d: cannot load %s %s: %s\n", what, file.c_str(), why.c_str());
     return nullptr;
   }
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec fmt{};
   Uint8* buf = nullptr;
   Uint32 len = 0;
-  if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1, &spec, &buf, &len)) {
+  if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1, &fmt, &buf, &len)) {
     std::fprintf(stderr, "engine3d: cannot load %s %s: %s\n", what, file.c_str(), SDL_GetError());
     return nullptr;
   }
-  const std::uint32_t bpf = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
+  const std::uint32_t bpf = SDL_AUDIO_BITSIZE(fmt.format) / 8 * fmt.channels;
   const std::uint32_t frames = bpf ? len / bpf : 0;
   auto rec = std::make_shared<SoundRec>();
   rec->file = file;
-  bool ok = frames > 0 && spec.freq > 0;
+  bool ok = frames > 0 && fmt.freq > 0;
   if (ok) {
-    rec->seconds = static_cast<double>(frames) / spec.freq;
+    rec->seconds = static_cast<double>(frames) / fmt.freq;
     if (A.open) {
-      ok = convert(buf, frames, spec, looping, rec->pcm);
+      ok = convert(buf, frames, fmt, looping, rec->pcm);
       rec->frames = static_cast<std::uint32_t>(rec->pcm.size() / 2);
     }
   }
