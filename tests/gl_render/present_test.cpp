@@ -3,6 +3,7 @@
 #include "engine3d.h"
 #include "engine3d_testing.h"
 
+#include "common/gl_fixture.h"
 #include "core/internal.h"
 #include "gl/gl_internal.h"
 
@@ -15,23 +16,18 @@
 #include <string>
 #include <vector>
 
-namespace t = engine3d::testing;
 
 namespace {
 
-class gl_render_present : public ::testing::Test {
+class gl_render_present : public GlFixture {
  protected:
   void SetUp() override {
-    t::reset();
-    engBegin();
-    ASSERT_EQ(engGraphics3D(800, 600, 32, 1), 1);
-    ASSERT_FALSE(t::isHeadless()) << "these tests need the OpenGL backend and a display";
-    t::setUnpacedFlips(true);
+    GlFixture::SetUp();
+    openWindow();
   }
   void TearDown() override {
     engEnd();
-    t::setUnpacedFlips(false);
-    t::reset();
+    GlFixture::TearDown();
   }
 };
 
@@ -104,10 +100,8 @@ TEST_F(gl_render_present, AWindowOfTheCanvasSizeShowsItPixelForPixel) {
     engText(600, 500, "Canvas", 0, 0);
     engDrawImage(pic, 123, 321, 0);
     engFlip(0);
-    int w = 0, h = 0;
-    const std::vector<std::uint8_t> canvas = t::readCanvas(&w, &h);
-    ASSERT_EQ(w, 800);
-    ASSERT_EQ(h, 600);
+    readBack();
+    const int w = canvas.w, h = canvas.h;
     // The software rasteriser swaps by copying: the back buffer holds what was shown.
     std::vector<std::uint8_t> shown(std::size_t(w) * h * 4);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
@@ -117,16 +111,16 @@ TEST_F(gl_render_present, AWindowOfTheCanvasSizeShowsItPixelForPixel) {
     long differ = 0;
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {
-        const std::uint8_t* c = &canvas[(std::size_t(y) * w + x) * 4];
+        const GlPixel c = at(x, y);
         const std::uint8_t* s = &shown[(std::size_t(h - 1 - y) * w + x) * 4];  // GL's first row is the bottom
-        if (c[0] != s[0] || c[1] != s[1] || c[2] != s[2]) ++differ;
+        if (c.r != s[0] || c.g != s[1] || c.b != s[2]) ++differ;
       }
     EXPECT_EQ(differ, 0) << "pixels of the window unlike the canvas";
     for (const auto& s : spots) {
-      const std::uint8_t* c = &canvas[(std::size_t(s[1]) * w + s[0]) * 4];
-      EXPECT_EQ(c[0], s[2]) << s[0] << "," << s[1];
-      EXPECT_EQ(c[1], s[3]) << s[0] << "," << s[1];
-      EXPECT_EQ(c[2], s[4]) << s[0] << "," << s[1];
+      const GlPixel c = at(s[0], s[1]);
+      EXPECT_EQ(c.r, s[2]) << s[0] << "," << s[1];
+      EXPECT_EQ(c.g, s[3]) << s[0] << "," << s[1];
+      EXPECT_EQ(c.b, s[4]) << s[0] << "," << s[1];
     }
   }
   std::remove(picFile.c_str());
@@ -149,15 +143,12 @@ TEST_F(gl_render_present, PicturesWaitPackedUntilFirstDrawnThenLeaveNoCopy) {
   ASSERT_NE(h, 0u);
   engCls();
   engDrawImage(h, 100, 50, 0);
-  int w = 0, ht = 0;
-  const std::vector<std::uint8_t> canvas = t::readCanvas(&w, &ht);
-  ASSERT_EQ(w, 800);
-  const auto px = [&](int x, int y) { return &canvas[(std::size_t(y) * w + x) * 4]; };
-  for (const auto& at : {std::pair{0, 0}, std::pair{199, 99}, std::pair{57, 33}, std::pair{120, 80}}) {
-    const std::uint8_t* p = px(100 + at.first, 50 + at.second);
-    EXPECT_EQ(p[0], at.first * 255 / 200) << at.first << "," << at.second;
-    EXPECT_EQ(p[1], at.second * 255 / 100) << at.first << "," << at.second;
-    EXPECT_EQ(p[2], (at.first / 8 + at.second / 8) % 2 ? 200 : 40) << at.first << "," << at.second;
+  readBack();
+  for (const auto& [x, y] : {std::pair{0, 0}, std::pair{199, 99}, std::pair{57, 33}, std::pair{120, 80}}) {
+    const GlPixel p = at(100 + x, 50 + y);
+    EXPECT_EQ(p.r, x * 255 / 200) << x << "," << y;
+    EXPECT_EQ(p.g, y * 255 / 100) << x << "," << y;
+    EXPECT_EQ(p.b, (x / 8 + y / 8) % 2 ? 200 : 40) << x << "," << y;
   }
   EXPECT_TRUE(img->rgba.empty());
   EXPECT_TRUE(img->packed.empty());
@@ -182,13 +173,11 @@ TEST_F(gl_render_present, CompilerCodeHandedBackStillBuildsAndDraws) {
   engPositionEntity(cube, 0, 0, 2, 0);
   engEntityFX(cube, 1);
   engRenderWorld(0);
-  int w = 0, h = 0;
-  const std::vector<std::uint8_t> canvas = t::readCanvas(&w, &h);
-  ASSERT_EQ(w, 800);
-  const std::uint8_t* c = &canvas[(std::size_t(300) * w + 400) * 4];
-  EXPECT_LT(c[0], 255) << "fogged towards blue";
-  EXPECT_GT(c[2], 0) << "fogged towards blue";
-  EXPECT_GT(c[0] + c[1] + c[2], 100) << "drawn";
+  readBack();
+  const GlPixel c = at(400, 300);
+  EXPECT_LT(c.r, 255) << "fogged towards blue";
+  EXPECT_GT(c.b, c.r) << "fogged towards blue";
+  EXPECT_GT(c.r + c.g + c.b, 100) << "drawn";
 }
 
 }  // namespace
