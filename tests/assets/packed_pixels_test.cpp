@@ -43,7 +43,9 @@ TEST(assets_packed_pixels, PackedPicturesComeBackExactlyOrAreLeftAsTheyWere) {
     engine3d::packPixels(rgba, packed);
     EXPECT_EQ(rgba.empty(), c.packs) << c.what;
     EXPECT_EQ(!packed.empty(), c.packs) << c.what;
-    if (c.packs) EXPECT_LT(packed.size(), c.px.size()) << c.what;
+    if (c.packs) {
+      EXPECT_LT(packed.size(), c.px.size()) << c.what;
+    }
     EXPECT_EQ(engine3d::unpackPixels(rgba, packed, c.px.size()), c.px) << c.what;
   }
 }
