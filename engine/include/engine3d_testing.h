@@ -84,4 +84,13 @@ bool saveCanvas(const std::string& bmpPath);
 // Flip without waiting for the vertical blank or pacing (benchmarks).
 void setUnpacedFlips(bool on);
 
+// An entity as engRenderWorld(tween) would draw it now, on either backend: its world position and
+// orientation (angles as engEntityPitch / Yaw / Roll(e, 1) give them), alpha, and a sprite's turn
+// and size. All zeros for a bad handle.
+struct DrawnEntity {
+  float x = 0, y = 0, z = 0, pitch = 0, yaw = 0, roll = 0;
+  float alpha = 0, spriteAngle = 0, spriteSX = 0, spriteSY = 0;
+};
+DrawnEntity drawnEntity(EngEntity e, float tween);
+
 }  // namespace engine3d::testing

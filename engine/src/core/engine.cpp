@@ -218,11 +218,11 @@ void engRuntimeError(const char* text) {
 
 // ---- frame -------------------------------------------------------------------------------------
 
-void engUpdateWorld(float elapsed) {}
+void engUpdateWorld(float elapsed) { g_engine.scene.captureStep(); }
 
 void engRenderWorld(float tween) {
   Engine& E = g_engine;
-  if (E.be) E.be->renderWorld(E.scene);
+  if (E.be) E.be->renderWorld(E.scene, tween);
   E.frame.rendered3d = true;
 }
 
@@ -286,7 +286,25 @@ int engWaitTimer(EngTimer timer) {
   return static_cast<int>(k - last);
 }
 
+int engTimerPending(EngTimer timer, float* fraction) {
+  Engine& E = g_engine;
+  if (fraction) *fraction = 0;
+  const TimerRec* t = E.timers.get(timer);
+  if (!t) return 0;
+  // No clock that runs by itself: engWaitTimer would return at once, as it always does there.
+  if (!E.be || E.be->headless()) return 1;
+  const double ticks = (clockNow() - t->t0) / t->period;
+  const long k = static_cast<long>(std::floor(ticks));
+  if (fraction) *fraction = std::clamp(static_cast<float>(ticks - std::floor(ticks)), 0.0f, 0.99999f);
+  return k > t->lastTick ? static_cast<int>(std::min<long>(k - t->lastTick, 1 << 30)) : 0;
+}
+
 void engFreeTimer(EngTimer timer) { g_engine.timers.remove(timer); }
+
+int engMilliSecs() {
+  const double ms = clockNow() * 1000.0;
+  return ms < 2147483647.0 ? static_cast<int>(ms) : 2147483647;
+}
 
 // ---- testing hooks -----------------------------------------------------------------------------
 
@@ -380,5 +398,25 @@ bool saveCanvas(const std::string& bmpPath) {
 }
 
 void setUnpacedFlips(bool on) { g_engine.unpaced = on; }
+
+DrawnEntity drawnEntity(EngEntity e, float tween) {
+  const Scene& S = g_engine.scene;
+  const std::uint32_t i = S.indexOf(e);
+  if (i == UINT32_MAX) return {};
+  Look look;
+  const Affine w = S.drawnWorld(i, tween, look);
+  Mat3 r = w.lin;  // the turn alone: scale taken out of each axis
+  for (int c = 0; c < 3; ++c) {
+    const float l = std::sqrt(r.m[0][c] * r.m[0][c] + r.m[1][c] * r.m[1][c] + r.m[2][c] * r.m[2][c]);
+    if (l > 1e-12f)
+      for (int k = 0; k < 3; ++k) r.m[k][c] /= l;
+  }
+  DrawnEntity d;
+  d.x = w.t.x, d.y = w.t.y, d.z = w.t.z;
+  matToEuler(r, d.pitch, d.yaw, d.roll);
+  d.alpha = look.alpha;
+  d.spriteAngle = look.spriteAngle, d.spriteSX = look.spriteSX, d.spriteSY = look.spriteSY;
+  return d;
+}
 
 }  // namespace engine3d::testing
