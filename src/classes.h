@@ -356,7 +356,7 @@ class FrameCounter {
   int rate(int ms) const;    // frames presented in the second up to `ms`
   void toggle() { shown_ = !shown_; }
   bool shown() const { return shown_; }
-  void draw(Master* m, int ms);  // the counter's text, when shown
+  void draw(Master* m);  // when shown: the rate in the second up to the latest frame presented
 
  private:
   std::vector<int> times_;  // when the frames of the last second were shown, oldest first

@@ -17,10 +17,10 @@ struct Options {
   bool version = false;
   std::optional<bool> fullscreen;  // --fullscreen / --windowed, for this run only
   std::string dataDir;             // --data DIR: tried before every other art folder
-  // Accepted and kept for features still to come; they change nothing yet.
+  // Accepted and kept for features still to come; it changes nothing yet.
   bool mute = false;
-  bool showFps = false;
-  bool classic = false;
+  bool showFps = false;  // the frame-rate counter on from the start, and "fps N" lines on stdout
+  bool classic = false;  // one frame a step
 };
 
 // Reads the switches; on a mistake returns false with `error` saying what was wrong.
@@ -65,11 +65,11 @@ std::string takeScoreProblem();
 // Keys the game reads now:
 inline constexpr const char* kFullscreen = "fullscreen";  // on | off
 inline constexpr const char* kView = "view";              // chase | cockpit
+inline constexpr const char* kShowFps = "show_fps";       // on | off: the frame-rate counter at start
+inline constexpr const char* kClassic = "classic";        // on | off: one frame a step
 // Kept for features still to come (read by nothing yet):
 inline constexpr const char* kSound = "sound";       // on | off
 inline constexpr const char* kVolume = "volume";     // 0 to 100
-inline constexpr const char* kShowFps = "show_fps";  // on | off
-inline constexpr const char* kClassic = "classic";   // on | off
 
 class Settings {
  public:

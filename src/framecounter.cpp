@@ -30,10 +30,11 @@ void FrameCounter::presented(int ms) {
   if (nextPrint_ <= ms) nextPrint_ = ms + 1000;  // a frame that came late starts a new rhythm
 }
 
-void FrameCounter::draw(Master* m, int ms) {
+void FrameCounter::draw(Master* m) {
   if (!shown_) return;
   if (!font_) font_ = new Font("Arial", 14, 1, 0, 0);
-  const std::string text = std::to_string(rate(ms)) + " fps";
+  // Up to the latest frame shown, not to now: the frame being drawn is not shown yet.
+  const std::string text = std::to_string(times_.empty() ? 0 : rate(times_.back())) + " fps";
   engSetFont(font_->font());
   const int x = 796 - engStringWidth(text.c_str()), y = 598 - engFontHeight();
   m->textshadow(true);  // over bright explosions too

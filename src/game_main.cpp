@@ -97,7 +97,7 @@ int play(desktop::Startup* desk, const LoopOptions& loop) {
         galaxy->drawimages(world);
         soundkeys(world, pace.perSecond());
         if (engKeyHitPending(kKeyF3) % 2) counter.toggle();  // taken in beside the loop's own keys
-        counter.draw(world, engMilliSecs());
+        counter.draw(world);
         world->flip(1);
         counter.presented(engMilliSecs());
         ++frames;

@@ -302,7 +302,9 @@ int engTimerPending(EngTimer timer, float* fraction) {
 void engFreeTimer(EngTimer timer) { g_engine.timers.remove(timer); }
 
 int engMilliSecs() {
-  const double ms = clockNow() * 1000.0;
+  // The margin keeps a time that is a whole millisecond (a tick of a 25 Hz timer) from reading
+  // as the one before it through binary rounding.
+  const double ms = std::floor(clockNow() * 1000.0 + 1e-6);
   return ms < 2147483647.0 ? static_cast<int>(ms) : 2147483647;
 }
 
