@@ -20,7 +20,7 @@ void BM_GameFrameFullLoad(benchmark::State& state) {
   m->ambientLight(128, 128, 128);
   setRandSeed(99u);
   auto* s = fullload::makeWorld(m);
-  engine3d::testing::pressKey(57);
+  engine3d::testing::pressKey(kKeySpace);
   std::vector<double> ms;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();

@@ -49,7 +49,7 @@ int main() {
         });
       }
     }
-    if (f.rendered3d && ++playFrames == 50) T::tapKey(25);
+    if (f.rendered3d && ++playFrames == 50) T::tapKey(kKeyP);
   });
   return runGame();
 }

@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
       }
     if (!f.rendered3d) return;
     // The first second of play settles (the ship's start, the first dust); two are recorded.
-    if (++playFrames == 1) T::pressKey(57);
+    if (++playFrames == 1) T::pressKey(kKeySpace);
     const double now = wallSeconds();
     if (start == 0) start = now + 1.0;
     if (now < start) return;

@@ -76,7 +76,7 @@ int main() {
     started += static_cast<long>(f.sounds.size());
     ++frames;
   });
-  T::pressKey(57);
+  T::pressKey(kKeySpace);
   music(Tune::Play);
   Timer tick(25);
   w0 = wall();

@@ -57,7 +57,7 @@ int main() {
                     sinceProcessStart() * 1000.0, fromMain * 1000.0, residentKb() / 1024.0);
         std::fflush(stdout);
         done = true;
-        engine3d::testing::tapKey(1);
+        engine3d::testing::tapKey(kKeyEsc);
         return;
       }
     }

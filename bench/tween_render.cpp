@@ -34,7 +34,7 @@ void BM_TweenRenderFullLoad(benchmark::State& state) {
   m->ambientLight(128, 128, 128);
   setRandSeed(99u);
   auto* s = fullload::makeWorld(m);
-  T::pressKey(57);
+  T::pressKey(kKeySpace);
   std::vector<double> whole, asIs, blended;
   for (auto _ : state) {
     auto t0 = Clock::now();

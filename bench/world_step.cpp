@@ -19,7 +19,7 @@ void BM_WorldStepFullLoad(benchmark::State& state) {
   auto* m = new Master(800, 600, 32, 1, true);
   setRandSeed(99u);
   auto* s = fullload::makeWorld(m);
-  engine3d::testing::pressKey(57);  // fire all the time
+  engine3d::testing::pressKey(kKeySpace);  // fire all the time
   for (auto _ : state) {
     s->update(m);
     state.PauseTiming();
@@ -43,7 +43,7 @@ void BM_StepCaptureFullLoad(benchmark::State& state) {
   auto* m = new Master(800, 600, 32, 1, true);
   setRandSeed(99u);
   auto* s = fullload::makeWorld(m);
-  engine3d::testing::pressKey(57);
+  engine3d::testing::pressKey(kKeySpace);
   for (auto _ : state) {
     state.PauseTiming();
     s->update(m);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine3d.h"
+#include "keys.h"
 
 #include <cmath>
 #include <string>
@@ -173,6 +174,8 @@ void setsoundvolume(int percent);
 // takes them, before its flip: it draws what changed for a second (`fps` frames of that screen);
 // with fps 0 (a screen that does not redraw) it only applies the keys.
 void soundkeys(Master* m, int fps);
+// Called after the keys of soundkeys changed the switch or the volume (null: no one is told).
+void onsoundkeys(void (*fn)());
 
 // ---- scene entities ----------------------------------------------------------------------------
 class Texture {

@@ -3,8 +3,8 @@
 
 // ---- Asteroid --------------------------------------------------------------------------------------
 
-Asteroid::Asteroid(Master* m, int s) {
-  makemodel(s, m);
+Asteroid::Asteroid(Master* m, int s1) {
+  makemodel(s1, m);
   // Separate statements: the draws must happen in exactly this order.
   const float y = rnd(-3, 6);
   const float x = rnd(-11, 11);
@@ -21,9 +21,9 @@ Asteroid::Asteroid(Master* m, int s) {
   zr = rnd(-2, 2);
 }
 
-Asteroid::Asteroid(Master* m, int s, float x, float y, float z, float xv1, float yv1, float zv1, float xr1,
+Asteroid::Asteroid(Master* m, int s1, float x, float y, float z, float xv1, float yv1, float zv1, float xr1,
                    float yr1, float zr1) {
-  makemodel(s, m);
+  makemodel(s1, m);
   e1->position(x, y, z, 1);
   xv = xv1;
   yv = yv1;

@@ -164,7 +164,7 @@ std::string usageText() {
          "  --fullscreen   start in full screen (for this run)\n"
          "  --windowed     start in a window (for this run)\n"
          "  --data DIR     take the game's art from DIR before any other folder\n"
-         "  --mute         no sound (kept for the sound still to come: no effect yet)\n"
+         "  --mute         start with the sound off (for this run; M turns it on)\n"
          "  --show-fps     frame-rate counter in play (F3 shows or hides it); also prints\n"
          "                 \"fps N\" on stdout once a second\n"
          "  --classic      one frame a world step (25 a second), as the game first drew\n"
@@ -352,6 +352,18 @@ bool Settings::getBool(const std::string& key, bool fallback) const {
   return fallback;
 }
 
+int Settings::getInt(const std::string& key, int lo, int hi, int fallback) const {
+  auto v = get(key);
+  if (!v || v->empty()) return fallback;
+  const char* s = v->c_str();
+  char* end = nullptr;
+  errno = 0;
+  const long n = std::strtol(s, &end, 10);
+  if (end == s || *end != '\0') return fallback;
+  if (errno == ERANGE || n < lo) return n < lo ? lo : hi;
+  return n > hi ? hi : static_cast<int>(n);
+}
+
 bool Settings::set(const std::string& key, const std::string& value) {
   for (auto it = lines_.rbegin(); it != lines_.rend(); ++it) {
     if (it->key != key) continue;
@@ -516,6 +528,7 @@ int Startup::begin(int argc, const char* const* argv) {
 Startup::~Startup() {
   if (g_startup != this) return;
   engOnFullscreen(nullptr);
+  onsoundkeys(nullptr);
   g_startup = nullptr;
 }
 
@@ -526,6 +539,27 @@ void Startup::beforeWindow() {
   engOnFullscreen([](int on) {
     if (g_startup && g_startup->settings.setBool(kFullscreen, on != 0)) g_startup->settings.saveChanged();
   });
+  soundOn_ = settings.getBool(kSound, true);
+  volume_ = settings.getInt(kVolume, 0, 100, 100);
+  setsoundvolume(volume_);
+  setsoundon(soundOn_ && !options.mute);
+  if (options.mute) soundOn_ = false;  // from here on, the state the player sees
+  onsoundkeys([] {
+    if (g_startup) g_startup->soundChanged();
+  });
+}
+
+void Startup::soundChanged() {
+  bool changed = false;
+  if (soundon() != soundOn_) {
+    soundOn_ = soundon();
+    changed |= settings.setBool(kSound, soundOn_);
+  }
+  if (soundvolume() != volume_) {
+    volume_ = soundvolume();
+    changed |= settings.set(kVolume, std::to_string(volume_));
+  }
+  if (changed) settings.saveChanged();
 }
 
 void Startup::gameStarts(PlShip* player) { applyView(player, view_); }

@@ -17,8 +17,7 @@ struct Options {
   bool version = false;
   std::optional<bool> fullscreen;  // --fullscreen / --windowed, for this run only
   std::string dataDir;             // --data DIR: tried before every other art folder
-  // Accepted and kept for features still to come; it changes nothing yet.
-  bool mute = false;
+  bool mute = false;               // --mute: no sound for this run (the setting stays as it is)
   bool showFps = false;  // the frame-rate counter on from the start, and "fps N" lines on stdout
   bool classic = false;  // one frame a step
 };
@@ -65,11 +64,10 @@ std::string takeScoreProblem();
 // Keys the game reads now:
 inline constexpr const char* kFullscreen = "fullscreen";  // on | off
 inline constexpr const char* kView = "view";              // chase | cockpit
+inline constexpr const char* kSound = "sound";            // on | off
+inline constexpr const char* kVolume = "volume";          // 0 to 100 (%)
 inline constexpr const char* kShowFps = "show_fps";       // on | off: the frame-rate counter at start
 inline constexpr const char* kClassic = "classic";        // on | off: one frame a step
-// Kept for features still to come (read by nothing yet):
-inline constexpr const char* kSound = "sound";       // on | off
-inline constexpr const char* kVolume = "volume";     // 0 to 100
 
 class Settings {
  public:
@@ -82,6 +80,8 @@ class Settings {
   std::optional<std::string> get(const std::string& key) const;
   // on/off, yes/no, true/false, 1/0 in any case; anything else is `fallback`.
   bool getBool(const std::string& key, bool fallback) const;
+  // A whole number, held to lo..hi; anything that is not a number is `fallback`.
+  int getInt(const std::string& key, int lo, int hi, int fallback) const;
   // Sets the key (a new key goes at the end); true when that changed the value.
   bool set(const std::string& key, const std::string& value);
   bool setBool(const std::string& key, bool on) { return set(key, on ? "on" : "off"); }
@@ -121,18 +121,24 @@ class Startup {
   // printing help, the version, or what went wrong).
   int begin(int argc, const char* const* argv);
 
-  // Before the window opens: its icon and whether it opens full screen.
+  // Before the window opens: its icon, whether it opens full screen, and the sound as the player
+  // left it (or none with --mute).
   void beforeWindow();
   // A new game is about to be played: the camera view the player chose last time.
   void gameStarts(PlShip* player);
   // After each step of play: remembers the view when the player switched it.
   void watch(PlShip* player);
+  // After M, - or =: keeps what the player changed.
+  void soundChanged();
 
   Settings settings;
   Options options;
 
  private:
   int view_ = 0;  // 0 chase, 1 cockpit
+  // The sound as last kept: only what the player changes is written (--mute is for the run).
+  bool soundOn_ = true;
+  int volume_ = 100;
 };
 
 // The view the player's ship shows: 0 chase, 1 cockpit, as the V key switches them.

@@ -1,7 +1,7 @@
 // Missiles fired at the player: an enemy's straight shot and the boss's aimed shot.
 #include "classes.h"
 
-EnemyMissile::EnemyMissile(Master* master1, PlShip* p, float x, float y, float z, int d) : Missile(master1) {
+EnemyMissile::EnemyMissile(Master* master1, [[maybe_unused]] PlShip* p, float x, float y, float z, int d) : Missile(master1) {
   m->addParticle("images/emissile.bmp");
   dir = 180;
   // Level read once: a shot keeps its speed when the level rises under it.

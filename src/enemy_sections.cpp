@@ -100,7 +100,7 @@ void Space::killenemy(Master* m, int i) {
   }
 }
 
-void Space::updateemissiles(Master* m) {
+void Space::updateemissiles([[maybe_unused]] Master* m) {
   for (int j = 0; j < 14; ++j) {
     EnemyMissile* em = emissiles[j];
     if (em == nullptr) continue;

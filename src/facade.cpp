@@ -82,7 +82,7 @@ void Master::error(const char* msg) {
   engRuntimeError(msg ? msg : "An unknown execption has occoured and caused the program to terminate.");
 }
 
-int Master::addToList(Entity* entity1) { return 0; }
+int Master::addToList([[maybe_unused]] Entity* entity1) { return 0; }
 
 // ---- Image ---------------------------------------------------------------------------------------
 Image::Image(const char* fname, bool c1) {

@@ -80,12 +80,9 @@ void ButtonFocus::light(int b) {
 
 namespace {
 
-constexpr int kEsc = 1, kEnter = 28, kSpace = 57;
-constexpr int kUp = 200, kLeft = 203, kRight = 205, kDown = 208;
-
 // The arrow keys step the lit button; every hit is taken, so none is left over for a later pass.
 void steer(Master* m, ButtonFocus& focus) {
-  const int left = m->keyhit(kLeft), right = m->keyhit(kRight), up = m->keyhit(kUp), down = m->keyhit(kDown);
+  const int left = m->keyhit(kKeyLeft), right = m->keyhit(kKeyRight), up = m->keyhit(kKeyUp), down = m->keyhit(kKeyDown);
   for (int i = 0; i < left; ++i) focus.step(ButtonFocus::Left);
   for (int i = 0; i < right; ++i) focus.step(ButtonFocus::Right);
   for (int i = 0; i < up; ++i) focus.step(ButtonFocus::Up);
@@ -97,8 +94,8 @@ void steer(Master* m, ButtonFocus& focus) {
 int pressed(Master* m, Mouse<int>* mouse, const ButtonFocus& focus, int (*buttonAt)(int, int), bool enterPresses) {
   int cx = 0, cy = 0;
   const bool click = mouse->hitat(1, cx, cy) != 0;
-  const bool space = m->keyhit(kSpace) != 0;
-  const bool enter = enterPresses && m->keyhit(kEnter) != 0;
+  const bool space = m->keyhit(kKeySpace) != 0;
+  const bool enter = enterPresses && m->keyhit(kKeyEnter) != 0;
   const int b = click ? buttonAt(cx, cy) : (space || enter) ? focus.lit() : -1;
   if (b >= 0) sound(Sfx::Click, 0);
   return b;
@@ -168,7 +165,7 @@ int Space::drstart(Master* master) {
 
   while (a == 0) {
     master->cls();
-    if (master->keyhit(kEsc)) a = -1;
+    if (master->keyhit(kKeyEsc)) a = -1;
     master->colour(255, 255, 255);
     for (BeginAnim*& s : s2) {
       if (!s) {
@@ -227,7 +224,7 @@ bool Space::drawinstr(Master* master) {
   master->flushhits();  // the keys and clicks of the menu stay there
 
   for (;;) {
-    if (master->keyhit(kEnter)) break;  // Enter always means Back here
+    if (master->keyhit(kKeyEnter)) break;  // Enter always means Back here
     master->cls();
     inst1->draw(0, 0);
     const int px = mouse->x(), py = mouse->y();
@@ -243,7 +240,7 @@ bool Space::drawinstr(Master* master) {
       break;
     }
     if (b == kInstBack) break;
-    if (master->keyhit(kEsc)) {
+    if (master->keyhit(kKeyEsc)) {
       r2 = false;
       break;
     }

@@ -7,10 +7,6 @@
 
 namespace {
 
-constexpr int kEsc = 1;
-constexpr int kP = 25;
-constexpr int kEnter = 28;
-constexpr int kKeyF3 = 61;  // shows or hides the frame-rate counter
 constexpr int kSteps = 25;  // world steps a second
 
 // How the play loop draws, as the command line and the settings chose.
@@ -38,19 +34,38 @@ class FramesPerStep {
   int at_ = 0, seen_ = 0, sum_ = 0;
 };
 
+// A game controller plays as the keys do: the engine turns its controls into these keys. Start is
+// Enter on every screen (it presses the lit button, leaves the table, ends the pause) and P during
+// play, where Enter means nothing.
+void mappad() {
+  struct Use {
+    int control, key;
+  };
+  constexpr Use kPad[] = {
+      {EngPadUp, kKeyUp},       {EngPadDown, kKeyDown},       {EngPadLeft, kKeyLeft},       {EngPadRight, kKeyRight},
+      {EngPadLeftStickUp, kKeyUp}, {EngPadLeftStickDown, kKeyDown}, {EngPadLeftStickLeft, kKeyLeft},
+      {EngPadLeftStickRight, kKeyRight},
+      {EngPadA, kKeySpace},     {EngPadRightTrigger, kKeySpace},  // fires; in the menus presses the lit button
+      {EngPadY, kKeyV},         {EngPadStart, kKeyEnter},     {EngPadBack, kKeyEsc},        {EngPadB, kKeyEsc},
+  };
+  for (const Use& u : kPad) engPadMap(u.control, u.key);
+}
+
 // Frozen on the last frame with the pause picture over it, until Enter or Esc. Nothing is drawn
 // while waiting; the engine's key query sleeps when it finds nothing new, so this does not spin.
 void pause(Master* world, Image* pauseimg) {
   pauseimg->draw(400, 300);
   world->flip(1);
-  world->keyhit(kEnter);  // an Enter hit during play must not end the pause at once
+  world->keyhit(kKeyEnter);  // an Enter hit during play must not end the pause at once
+  engPadMap(EngPadStart, kKeyEnter);  // Start, which paused, resumes
   duckmusic(true);
   for (;;) {
     soundkeys(world, 0);  // nothing is redrawn here: what changed shows once play goes on
-    if (world->keyhit(kEnter)) break;
-    if (world->keyhit(kEsc)) break;
+    if (world->keyhit(kKeyEnter)) break;
+    if (world->keyhit(kKeyEsc)) break;
   }
   duckmusic(false);
+  engPadMap(EngPadStart, kKeyP);
 }
 
 // desk: the installed game's start-up and settings; null for a plain run in the working folder.
@@ -58,6 +73,7 @@ int play(desktop::Startup* desk, const LoopOptions& loop) {
   setRandSeed();
   if (desk) desk->beforeWindow();
   Master* world = new Master(800, 600, 32, 1, true);
+  mappad();
   Timer* t2 = new Timer(25);
   Image* pauseimg = new Image("images/pause.bmp", true);
   world->ambientLight(128, 128, 128);
@@ -73,12 +89,13 @@ int play(desktop::Startup* desk, const LoopOptions& loop) {
     bool lost = false;  // the hull ran out (not Esc, which is taken first)
     if (!quit) {
       music(Tune::Play);
+      engPadMap(EngPadStart, kKeyP);
       counter.restart(engMilliSecs());
     }
     while (!quit) {
       t2->wait();
       // Esc first: when it was hit, dead() is not asked.
-      if (world->keyhit(kEsc)) break;
+      if (world->keyhit(kKeyEsc)) break;
       if (galaxy->dead()) {
         lost = true;
         break;
@@ -105,11 +122,12 @@ int play(desktop::Startup* desk, const LoopOptions& loop) {
         due = t2->pending(&fraction);
       }
       pace.stepDrew(frames);
-      if (world->keyhit(kP)) {
+      if (world->keyhit(kKeyP)) {
         pause(world, pauseimg);
         counter.restart(engMilliSecs());  // the pause is no frame rate of play
       }
     }
+    engPadMap(EngPadStart, kKeyEnter);
     if (!quit) {
       stopmusic();  // the game is over: no tune under the game-over picture or the name entry
       if (lost) galaxy->gameover(world);  // Esc is the player's own choice to stop: no ceremony

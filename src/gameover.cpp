@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr int kEsc = 1, kEnter = 28;
 constexpr int kTicks = 50;  // two seconds at 25 a second
 
 }  // namespace
@@ -34,8 +33,8 @@ void Space::gameover(Master* m) {
   for (int i = 0; i < kTicks; ++i) {
     t->wait();
     // Both asked each time, so that neither is left over for the name entry.
-    const bool enter = m->keyhit(kEnter) != 0;
-    const bool esc = m->keyhit(kEsc) != 0;
+    const bool enter = m->keyhit(kKeyEnter) != 0;
+    const bool esc = m->keyhit(kKeyEsc) != 0;
     if (enter || esc) break;
   }
   delete t;

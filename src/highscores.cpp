@@ -356,11 +356,11 @@ void Space::disphighscores(Master* m) {
   }
 
   m->flushhits();  // keys and clicks of the screen before (an Esc typed into the name) stay there
-  m->keyhit(28);  // the Enter that ended the name entry must not close the table at once
+  m->keyhit(kKeyEnter);  // the Enter that ended the name entry must not close the table at once
   Font* scfont = new Font("Times", 20, 0, 0, 0);
   Font* scfont2 = new Font("Times", 30, 0, 0, 0);
   for (;;) {
-    if (m->keyhit(28)) break;
+    if (m->keyhit(kKeyEnter)) break;
     m->cls();
     m->text(400, 60, "High Scores:", scfont2, 1, 0, 255, 255, 255);
     for (int i = 0; i < kEntries; ++i) {
@@ -370,7 +370,7 @@ void Space::disphighscores(Master* m) {
     }
     m->text(375, 400, "Press Enter or Esc to continue.", scfont, 1, 0, 255, 255, 255);
     if (!lost.empty()) m->text(400, 450, lost.c_str(), scfont, 1, 0, 255, 170, 40);
-    if (m->keyhit(1)) break;
+    if (m->keyhit(kKeyEsc)) break;
     m->flip(1);
   }
   delete scfont;

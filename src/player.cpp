@@ -142,16 +142,16 @@ bool PlShip::move() {
     if (shield <= 0) shield1->hide();
   }
 
-  steer(xvel, engKeyDown(203) != 0, engKeyDown(205) != 0);
+  steer(xvel, engKeyDown(kKeyLeft) != 0, engKeyDown(kKeyRight) != 0);
   x = clampTo(x + xvel, -10, 10);
-  steer(yvel, engKeyDown(208) != 0, engKeyDown(200) != 0);
+  steer(yvel, engKeyDown(kKeyDown) != 0, engKeyDown(kKeyUp) != 0);
   y = clampTo(y + yvel, -2, 5);
 
   moveMissiles();
   ship->position(x, y, 0, 1);
   soundlistener(x);
 
-  if (engKeyHit(47)) {
+  if (engKeyHit(kKeyV)) {
     view = 1 - view;
     if (view == 0) {
       camera->position(0, 3, -10, 1);

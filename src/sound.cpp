@@ -27,8 +27,6 @@ constexpr float kDucked = 0.3f;
 // is tiring in headphones.
 constexpr float kPanWidth = 12.0f, kMostPan = 0.85f;
 
-constexpr int kM = 50, kMinus = 12, kEquals = 13, kPadMinus = 74, kPadPlus = 78;
-
 EngSound effects[kCount] = {};
 EngMusic tunes[2] = {};
 int tune = -1;  // the one playing
@@ -37,6 +35,7 @@ float listener = 0;
 
 bool on = true;
 int volume = 100;
+void (*keysChanged)() = nullptr;
 
 Font* notefont = nullptr;
 char note[48] = "";
@@ -119,13 +118,16 @@ void setsoundvolume(int percent) {
   applyMaster();
 }
 
+void onsoundkeys(void (*fn)()) { keysChanged = fn; }
+
 void soundkeys(Master* m, int fps) {
   // Hits already taken in by the screen's own queries: reading these takes in nothing new.
-  const int toggles = engKeyHitPending(kM);
-  const int steps = engKeyHitPending(kEquals) + engKeyHitPending(kPadPlus) - engKeyHitPending(kMinus) -
-                    engKeyHitPending(kPadMinus);
+  const int toggles = engKeyHitPending(kKeyM);
+  const int steps = engKeyHitPending(kKeyEquals) + engKeyHitPending(kKeyPadPlus) - engKeyHitPending(kKeyMinus) -
+                    engKeyHitPending(kKeyPadMinus);
   if (toggles % 2) setsoundon(!on);
   if (steps) setsoundvolume(volume + 10 * steps);
+  if ((toggles % 2 || steps) && keysChanged) keysChanged();
   if (steps) {
     std::snprintf(note, sizeof note, on ? "Volume %d%%" : "Volume %d%% (sound off)", volume);
     noteLeft = 1;

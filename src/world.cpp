@@ -140,7 +140,7 @@ void Space::update(Master* m) {
 void Space::updateplayer(Master* m) {
   player->move();
   // Held, not hit: the gun fires whenever it has recharged while the bar is down.
-  if (engKeyDown(57)) player->fire(m);
+  if (engKeyDown(kKeySpace)) player->fire(m);
 }
 
 void Space::updateexplosions() {

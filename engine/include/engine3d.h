@@ -113,6 +113,34 @@ int engKeyHitPending(int code);
 const char* engInput(const char* prompt);
 void engLocate(int x, int y);  // moves the text cursor (top left of the canvas at start)
 
+// ---- game controllers --------------------------------------------------------------------------
+// Pads come through SDL's game controller interface with the mapping database SDL carries, so most
+// pads are known by name and laid out alike; they may be plugged in or out at any time, several at
+// once. The engine gives them no meaning of its own: the program maps each control onto a key's
+// scan code, and from then on the control acts as that key for engKeyHit and engKeyDown. Pressing
+// it is a hit (unless the key is held already); the key is down while the key itself or any
+// control mapped onto it is held, on any pad. A stick direction or a trigger counts as pressed
+// past 40 % of its travel and as let go below 30 % (the gap keeps a stick resting near the line
+// from flickering), so a deflected stick acts as an arrow key held. The name entry of engInput
+// takes no part: a pad types nothing.
+enum EngPadControl : int {
+  // the buttons, with the names of SDL's layout (A is the south button, Y the north)
+  EngPadA, EngPadB, EngPadX, EngPadY, EngPadBack, EngPadGuide, EngPadStart, EngPadLeftStick,
+  EngPadRightStick, EngPadLeftShoulder, EngPadRightShoulder,
+  EngPadUp, EngPadDown, EngPadLeft, EngPadRight,  // the d-pad
+  // the sticks' four directions each, and the triggers
+  EngPadLeftStickUp, EngPadLeftStickDown, EngPadLeftStickLeft, EngPadLeftStickRight,
+  EngPadRightStickUp, EngPadRightStickDown, EngPadRightStickLeft, EngPadRightStickRight,
+  EngPadLeftTrigger, EngPadRightTrigger,
+  EngPadControls
+};
+// Maps a control onto a key (code 0: the control does nothing, as every one does at engBegin).
+// Remapping a control while it is held moves it to the new key without a hit, so a program may map
+// a button differently on each screen. Bad controls or codes are ignored.
+void engPadMap(int control, int code);
+int engPadMapped(int control);  // the key it is mapped onto, 0 for none
+int engPadCount();              // pads plugged in now
+
 // ---- 2D ----------------------------------------------------------------------------------------
 void engColor(int r, int g, int b);
 void engLine(int x1, int y1, int x2, int y2);

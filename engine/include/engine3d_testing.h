@@ -61,6 +61,19 @@ void moveMouse(int x, int y);
 void clickMouse(int button);
 void typeText(const std::string& text);  // '\n' ends an engInput line
 void closeWindow();  // as if the window were closed: the program ends as engine3d.h says
+// Game controllers, as a pad's own events would come; `pad` is any number naming one pad, and a
+// pad that presses before it was plugged in is plugged in by that. Buttons are the EngPadControl
+// values EngPadA to EngPadRight; axes are 0 left x, 1 left y, 2 right x, 3 right y (-32768 to 32767,
+// y grows downwards), 4 left trigger, 5 right trigger (0 to 32767).
+void plugPad(int pad = 0);
+void unplugPad(int pad = 0);
+void pressPad(int control, int pad = 0);
+void releasePad(int control, int pad = 0);
+void tapPad(int control, int pad = 0);  // press and release
+void movePadAxis(int axis, int value, int pad = 0);
+// The headless backend takes SDL's game controllers too (SDL's virtual joystick in tests): off
+// unless asked for, so that a pad plugged into the machine never reaches a test. Before engGraphics3D.
+void useHeadlessPads(bool on);
 
 // Called at every engFlip with what was drawn in 2D since the previous flip.
 void onFlip(std::function<void(const Frame&)> fn);

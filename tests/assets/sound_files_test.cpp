@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -123,6 +124,35 @@ TEST(SoundFiles, LoudEnoughToHearAndNeverClippedAndEffectsStartAndEndQuietly) {
     const Wav w = readWav(rel);
     EXPECT_LT(std::abs(w.samples.front()), 300) << rel << " starts with a click";
     EXPECT_LT(std::abs(w.samples.back()), 10) << rel << " ends with a click";
+    // Not merely the last sample: a tail still ringing when the file runs out stops dead, however
+    // short the ramp onto that last sample. The final 20 ms are 35 dB under the peak.
+    const std::size_t tail = static_cast<std::size_t>(w.rate / 50);
+    double energy = 0;
+    for (std::size_t i = w.samples.size() - tail; i < w.samples.size(); ++i) energy += double(w.samples[i]) * w.samples[i];
+    EXPECT_LT(std::sqrt(energy / double(tail)), peakOf(w.samples) / 56.0) << rel << " is cut off while it still sounds";
+  }
+}
+
+// A steady offset is inaudible but eats headroom, and the speaker jumps off centre when the sound
+// starts and back when it stops. Over a whole file the average is all but zero; over any half
+// second of it, the lean of a run of low notes stays small.
+TEST(SoundFiles, NoneCarriesASteadyOffset) {
+  std::vector<std::string> all = kEffects;
+  all.insert(all.end(), kTracks.begin(), kTracks.end());
+  for (const auto& rel : all) {
+    const Wav w = readWav(rel);
+    ASSERT_TRUE(w.ok) << rel;
+    double sum = 0;
+    for (std::int16_t v : w.samples) sum += v;
+    EXPECT_LT(std::abs(sum / double(w.samples.size())), 0.001 * 32768) << rel;
+    const std::size_t half = static_cast<std::size_t>(w.rate / 2);
+    double worst = 0;
+    for (std::size_t at = 0; at + half <= w.samples.size(); at += half) {
+      double part = 0;
+      for (std::size_t i = at; i < at + half; ++i) part += w.samples[i];
+      worst = std::max(worst, std::abs(part / double(half)));
+    }
+    EXPECT_LT(worst, 0.01 * 32768) << rel << ": some half second leans to one side";
   }
 }
 

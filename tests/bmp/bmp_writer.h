@@ -19,6 +19,7 @@ inline void put32(Bytes& b, std::uint32_t v) {
   put16(b, v >> 16);
 }
 inline void set32(Bytes& b, std::size_t at, std::uint32_t v) {
+  if (b.size() < at + 4) b.resize(at + 4);  // a patch past the end grows the file instead of writing beyond it
   for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 

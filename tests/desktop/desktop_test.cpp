@@ -155,6 +155,20 @@ TEST(Settings, ValuesAreReadAsPeopleWriteThem) {
   }
 }
 
+TEST(Settings, NumbersAreHeldToTheirRange) {
+  const std::vector<std::tuple<std::string, int>> cases = {
+      {"volume = 40", 40},  {"volume = 0", 0},       {"volume = 100", 100},  {"volume = 250", 100},
+      {"volume = -5", 0},   {"volume = loud", 70},   {"volume = 40%", 70},   {"volume =", 70},
+      {"", 70},             {"volume = 99999999999999999999", 100},      {"volume = +30", 30},
+  };
+  for (const auto& [text, want] : cases) {
+    desktop::Settings s;
+    std::string error;
+    ASSERT_TRUE(s.parse(text, error)) << text << ": " << error;
+    EXPECT_EQ(s.getInt(desktop::kVolume, 0, 100, 70), want) << text;
+  }
+}
+
 class SettingsFile : public ::testing::Test {
  protected:
   ScratchDir dir;
@@ -433,7 +447,7 @@ class LostScore : public WorldTest {
       galaxy->sendhighscore(master);
     }
     Recorder rec([&](const T::Frame&, long i) {
-      if (i == 2) T::tapKey(28);
+      if (i == 2) T::tapKey(kKeyEnter);
     });
     galaxy->disphighscores(master);
     T::onFlip(nullptr);
@@ -463,7 +477,7 @@ TEST_F(LostScore, TheTableSaysSoOnce) {
 
   // The table shown again from the menu has nothing more to say.
   Recorder again([&](const T::Frame&, long i) {
-    if (i == 1) T::tapKey(1);
+    if (i == 1) T::tapKey(kKeyEsc);
   });
   galaxy->disphighscores(master);
   T::onFlip(nullptr);
@@ -491,6 +505,8 @@ class Program : public ::testing::Test {
   void TearDown() override {
     T::reset();
     desktop::setScoreFilePath("scores.dat");
+    setsoundon(true);  // the sound's state is the whole process's
+    setsoundvolume(100);
   }
   // A new engine between runs in one test, as a new process would have.
   static void fresh() {
@@ -520,7 +536,7 @@ class Program : public ::testing::Test {
           break;
         case Screen::Play: onPlay(f, played++); break;
         case Screen::Table:
-          if (++tableFrame == 2) T::tapKey(28);
+          if (++tableFrame == 2) T::tapKey(kKeyEnter);
           break;
         case Screen::Entry: T::typeText("Ace\n"); break;
         default: break;
@@ -607,8 +623,8 @@ TEST_F(Program, TheCameraViewIsKeptFromGameToGameAndRunToRun) {
   std::vector<bool> visible;
   auto script = [&](const T::Frame&, long i) {
     visible.push_back(shipVisible());
-    if (i == 3) T::tapKey(47);
-    if (i == 8) T::tapKey(1);
+    if (i == 3) T::tapKey(kKeyV);
+    if (i == 8) T::tapKey(kKeyEsc);
   };
   EXPECT_EQ(play({}, script), 0);
   ASSERT_GE(visible.size(), 8u);
@@ -623,13 +639,106 @@ TEST_F(Program, TheCameraViewIsKeptFromGameToGameAndRunToRun) {
   std::vector<bool> firsts;
   auto script2 = [&](const T::Frame&, long i) {
     if (i == 0) firsts.push_back(shipVisible());
-    if (i == 2 && firsts.size() == 2) T::tapKey(47);
-    if (i == 5) T::tapKey(1);
+    if (i == 2 && firsts.size() == 2) T::tapKey(kKeyV);
+    if (i == 5) T::tapKey(kKeyEsc);
   };
   EXPECT_EQ(play({}, script2, 2), 0);
   EXPECT_EQ(firsts, (std::vector<bool>{false, false}));
   ASSERT_TRUE(saved.load(settingsFile().string()));
   EXPECT_EQ(saved.get(desktop::kView), "chase");
+}
+
+TEST_F(Program, TheSoundStartsAsTheSettingsSayUnlessMuted) {
+  struct Case {
+    std::string settings;  // "" for no file
+    std::vector<std::string> args;
+    bool on;
+    int volume;
+  };
+  const std::vector<Case> cases = {
+      {"", {}, true, 100},
+      {"sound = off\n", {}, false, 100},
+      {"sound = on\nvolume = 40\n", {}, true, 40},
+      {"volume = 400\n", {}, true, 100},
+      {"volume = soft\n", {}, true, 100},
+      {"", {"--mute"}, false, 100},
+      {"sound = on\nvolume = 30\n", {"--mute"}, false, 30},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(dir.path() / "config");
+    if (!c.settings.empty()) {
+      fs::create_directories(settingsFile().parent_path());
+      spit(settingsFile(), c.settings);
+    }
+    setsoundon(!c.on);  // the opposite of what the run must start with
+    setsoundvolume(c.volume == 100 ? 50 : 100);
+    std::optional<bool> on;
+    std::optional<int> volume;
+    auto script = [&](const T::Frame&, long i) {
+      if (i == 0) on = soundon(), volume = soundvolume();
+      if (i == 1) T::tapKey(kKeyEsc);
+    };
+    const std::string shown = c.settings + (c.args.empty() ? "" : c.args[0]);
+    EXPECT_EQ(play(c.args, script), 0);
+    EXPECT_EQ(on, c.on) << shown;
+    EXPECT_EQ(volume, c.volume) << shown;
+    // Nothing was changed by the player, so the file stays as it was.
+    if (c.settings.empty()) EXPECT_FALSE(fs::exists(settingsFile())) << shown;
+    else EXPECT_EQ(slurp(settingsFile()), c.settings);
+    fresh();
+  }
+}
+
+TEST_F(Program, TheSoundKeysAreKeptForTheNextRun) {
+  // First run: sound off, volume down by 30 % in play.
+  auto script = [&](const T::Frame&, long i) {
+    if (i == 1) T::tapKey(kKeyM);
+    if (i >= 2 && i <= 4) T::tapKey(kKeyMinus);
+    if (i == 7) T::tapKey(kKeyEsc);
+  };
+  EXPECT_EQ(play({}, script), 0);
+  desktop::Settings saved;
+  ASSERT_TRUE(saved.load(settingsFile().string()));
+  EXPECT_EQ(saved.get(desktop::kSound), "off");
+  EXPECT_EQ(saved.get(desktop::kVolume), "70");
+
+  // The next run starts so; = in play is kept as well.
+  fresh();
+  setsoundon(true);
+  setsoundvolume(100);
+  std::optional<bool> on;
+  std::optional<int> volume;
+  auto script2 = [&](const T::Frame&, long i) {
+    if (i == 0) on = soundon(), volume = soundvolume();
+    if (i == 1) T::tapKey(kKeyEquals);
+    if (i == 3) T::tapKey(kKeyEsc);
+  };
+  EXPECT_EQ(play({}, script2), 0);
+  EXPECT_EQ(on, false);
+  EXPECT_EQ(volume, 70);
+  ASSERT_TRUE(saved.load(settingsFile().string()));
+  EXPECT_EQ(saved.get(desktop::kSound), "off");
+  EXPECT_EQ(saved.get(desktop::kVolume), "80");
+
+  // --mute is for its run: turning the volume up there does not write "off" over "on".
+  spit(settingsFile(), "sound = on\nvolume = 50\n");
+  fresh();
+  auto script3 = [&](const T::Frame&, long i) {
+    if (i == 1) T::tapKey(kKeyEquals);
+    if (i == 3) T::tapKey(kKeyEsc);
+  };
+  EXPECT_EQ(play({"--mute"}, script3), 0);
+  EXPECT_FALSE(soundon());
+  EXPECT_EQ(slurp(settingsFile()), "sound = on\nvolume = 60\n");
+  // ...and M there turns it on, which the file already says: nothing to write.
+  fresh();
+  auto script4 = [&](const T::Frame&, long i) {
+    if (i == 1) T::tapKey(kKeyM);
+    if (i == 3) T::tapKey(kKeyEsc);
+  };
+  EXPECT_EQ(play({"--mute"}, script4), 0);
+  EXPECT_TRUE(soundon());
+  EXPECT_EQ(slurp(settingsFile()), "sound = on\nvolume = 60\n");
 }
 
 TEST_F(Program, TheFrameRateCounterComesFromTheSwitchOrTheSettingAndF3SwitchesIt) {
@@ -657,8 +766,8 @@ TEST_F(Program, TheFrameRateCounterComesFromTheSwitchOrTheSettingAndF3SwitchesIt
       for (auto& t : f.texts)
         if (t.text.size() > 4 && t.text.compare(t.text.size() - 4, 4, " fps") == 0) seen = t.text;
       counter.push_back(seen);
-      if (i == 40) T::tapKey(61);  // F3
-      if (i == 60) T::tapKey(1);
+      if (i == 40) T::tapKey(kKeyF3);
+      if (i == 60) T::tapKey(kKeyEsc);
     };
     testing::internal::CaptureStdout();
     EXPECT_EQ(play(c.args, script), 0) << what;
@@ -687,12 +796,12 @@ TEST_F(Program, AScoreFromAnInstalledGameGoesToTheUsersDataFolder) {
   bool firing = false;
   long score = 0;
   auto script = [&](const T::Frame& f, long i) {
-    if (!firing) T::pressKey(57), firing = true;
+    if (!firing) T::pressKey(kKeySpace), firing = true;
     for (auto& t : f.texts)
       if (t.y == 30 && t.centreX) score = std::strtol(t.text.c_str(), nullptr, 10);
     if (score > 0 || i == 3000) {
-      T::releaseKey(57);
-      T::tapKey(1);
+      T::releaseKey(kKeySpace);
+      T::tapKey(kKeyEsc);
     }
   };
   EXPECT_EQ(play({}, script), 0);

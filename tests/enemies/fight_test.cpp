@@ -2,12 +2,6 @@
 // reaches level 2, summons the boss with the 165th kill, beats it and is paid for it.
 #include "enemy_world.h"
 
-namespace {
-
-constexpr int kSpace = 57;
-
-}  // namespace
-
 class Fight : public EnemyWorld {
  protected:
   // One frame as the main loop runs it.
@@ -35,7 +29,7 @@ TEST_F(Fight, LevelTwoThenTheBossIsSummonedBeatenAndPaid) {
   engine3d::testing::onFlip([&](const engine3d::testing::Frame& f) {
     for (const auto& t : f.texts) barSeen = barSeen || t.text == "Boss Hull";
   });
-  engine3d::testing::pressKey(kSpace);
+  engine3d::testing::pressKey(kKeySpace);
 
   player->enemiesdest = 39;
   target(0);
@@ -83,5 +77,5 @@ TEST_F(Fight, LevelTwoThenTheBossIsSummonedBeatenAndPaid) {
   EXPECT_EQ(player->points(), beforeBoss + 100u * strikes + 10000u);
   EXPECT_EQ(player->getkills(), 165);  // the boss is not a kill
   EXPECT_EQ(PlShip::level, 3);         // the 165th kill passed 90 on the way
-  engine3d::testing::releaseKey(kSpace);
+  engine3d::testing::releaseKey(kKeySpace);
 }

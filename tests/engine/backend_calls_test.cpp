@@ -124,7 +124,7 @@ TEST_F(BackendCalls, TwoDCallsArriveResolved) {
 
 TEST_F(BackendCalls, EveryQueryAndFlipTakesInWindowEvents) {
   const int before = be->pumps;
-  engKeyHit(1);
+  engKeyHit(kKeyEsc);
   engKeyDown(2);
   engMouseX();
   engMouseY();

@@ -17,7 +17,7 @@ TEST_F(CloseDeath, EveryInputCallEndsTheProgramWithStatusZero) {
     std::function<void()> call;
   };
   const Case cases[] = {
-      {"engKeyHit", [] { engKeyHit(1); }},     {"engKeyDown", [] { engKeyDown(57); }},
+      {"engKeyHit", [] { engKeyHit(kKeyEsc); }},     {"engKeyDown", [] { engKeyDown(kKeySpace); }},
       {"engFlushKeys", [] { engFlushKeys(); }}, {"engMouseX", [] { engMouseX(); }},
       {"engMouseY", [] { engMouseY(); }},      {"engMouseHit", [] { engMouseHit(1); }},
       {"engFlip", [] { engFlip(1); }},
@@ -38,12 +38,12 @@ TEST_F(CloseDeath, EveryInputCallEndsTheProgramWithStatusZero) {
 TEST_F(CloseDeath, TheCallThatNoticesFinishesItsWorkFirst) {
   EXPECT_EXIT(
       {
-        t::pressKey(57);
+        t::pressKey(kKeySpace);
         t::closeWindow();
         // A query made from inside the flip (a test's hook) answers; the flip itself still
         // completes, and only then does the program end.
         t::onFlip([](const t::Frame&) {});
-        t::schedule(0, [] { std::fprintf(stderr, "nested query: %d\n", engKeyDown(57)); });
+        t::schedule(0, [] { std::fprintf(stderr, "nested query: %d\n", engKeyDown(kKeySpace)); });
         engFlip(1);
         std::fprintf(stderr, "went on\n");
         std::_Exit(3);
@@ -66,7 +66,7 @@ TEST_F(CloseDeath, InputReturnsTheLineSoFarAndTheNextInputCallEnds) {
           std::fprintf(stderr, "line [%s]\n", line);
           engRect(0, 0, 1, 1, 0);  // not an input call: the program goes on
           std::fprintf(stderr, "still running\n");
-          engKeyHit(28);
+          engKeyHit(kKeyEnter);
           std::fprintf(stderr, "went on\n");
           std::_Exit(3);
         },

@@ -4,6 +4,7 @@
 #include "core/state.h"
 #include "engine3d.h"
 #include "engine3d_testing.h"
+#include "keys.h"
 
 #include <gtest/gtest.h>
 

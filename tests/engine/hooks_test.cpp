@@ -11,7 +11,7 @@ TEST_F(Hooks, ResetClearsHooksScheduleAndPendingInput) {
   t::onFlip([&](const t::Frame&) { ++flips; });
   t::onRuntimeError([&](const std::string&) { ++errors; });
   t::schedule(0.01, [&] { ++scheduled; });
-  t::pressKey(57);
+  t::pressKey(kKeySpace);
   t::typeText("abc\n");
   t::moveMouse(5, 5);
   t::reset();
@@ -21,7 +21,7 @@ TEST_F(Hooks, ResetClearsHooksScheduleAndPendingInput) {
   engWaitTimer(timer);
   EXPECT_EQ(flips, 0);
   EXPECT_EQ(scheduled, 0);
-  EXPECT_EQ(engKeyDown(57), 0);
+  EXPECT_EQ(engKeyDown(kKeySpace), 0);
   EXPECT_EQ(engMouseX(), 0);
   EXPECT_THROW(engRuntimeError("x"), EngineError);
   EXPECT_EQ(errors, 0);

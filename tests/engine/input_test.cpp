@@ -11,36 +11,36 @@ namespace t = engine3d::testing;
 using InputTest = Headless;
 
 TEST_F(InputTest, HitsCountPressesUntilQueried) {
-  t::tapKey(57);
-  t::tapKey(57);
+  t::tapKey(kKeySpace);
+  t::tapKey(kKeySpace);
   engFlip(1);
   engFlip(1);
   engFlip(1);
-  EXPECT_EQ(engKeyHit(57), 2);
-  EXPECT_EQ(engKeyHit(57), 0);  // the query reset it
-  EXPECT_EQ(engKeyHit(1), 0);
+  EXPECT_EQ(engKeyHit(kKeySpace), 2);
+  EXPECT_EQ(engKeyHit(kKeySpace), 0);  // the query reset it
+  EXPECT_EQ(engKeyHit(kKeyEsc), 0);
 }
 
 TEST_F(InputTest, HoldingIsOnePressAndFlushForgetsHits) {
-  t::pressKey(200);
-  t::pressKey(200);  // a second press while held is a repeat
-  EXPECT_EQ(engKeyDown(200), 1);
-  EXPECT_EQ(engKeyHit(200), 1);
-  t::releaseKey(200);
-  EXPECT_EQ(engKeyDown(200), 0);
-  t::pressKey(28);
-  t::releaseKey(28);
-  t::tapKey(1);
+  t::pressKey(kKeyUp);
+  t::pressKey(kKeyUp);  // a second press while held is a repeat
+  EXPECT_EQ(engKeyDown(kKeyUp), 1);
+  EXPECT_EQ(engKeyHit(kKeyUp), 1);
+  t::releaseKey(kKeyUp);
+  EXPECT_EQ(engKeyDown(kKeyUp), 0);
+  t::pressKey(kKeyEnter);
+  t::releaseKey(kKeyEnter);
+  t::tapKey(kKeyEsc);
   engFlushKeys();
-  EXPECT_EQ(engKeyHit(28), 0);
-  EXPECT_EQ(engKeyHit(1), 0);
+  EXPECT_EQ(engKeyHit(kKeyEnter), 0);
+  EXPECT_EQ(engKeyHit(kKeyEsc), 0);
 }
 
 TEST_F(InputTest, TapIsSeenDownAtOnePumpAndUpAtTheNext) {
-  t::tapKey(25);
-  EXPECT_EQ(engKeyDown(25), 1);
-  EXPECT_EQ(engKeyDown(25), 0);
-  EXPECT_EQ(engKeyHit(25), 1);
+  t::tapKey(kKeyP);
+  EXPECT_EQ(engKeyDown(kKeyP), 1);
+  EXPECT_EQ(engKeyDown(kKeyP), 0);
+  EXPECT_EQ(engKeyHit(kKeyP), 1);
 }
 
 TEST_F(InputTest, BadKeyCodesAreIgnored) {
@@ -69,10 +69,10 @@ TEST_F(InputTest, APollingLoopSleepsButAFramesQueriesDoNot) {
   // a frame's queries, each once between flips, cost no time
   const double start = t::now();
   for (int frame = 0; frame < 50; ++frame) {
-    engKeyHit(1);
-    engKeyHit(25);
-    engKeyDown(200);
-    engKeyDown(57);
+    engKeyHit(kKeyEsc);
+    engKeyHit(kKeyP);
+    engKeyDown(kKeyUp);
+    engKeyDown(kKeySpace);
     engFlip(1);
   }
   EXPECT_EQ(t::now(), start);
@@ -88,15 +88,15 @@ TEST_F(InputTest, APollingLoopSleepsButAFramesQueriesDoNot) {
   EXPECT_EQ(t::now(), start);
   // the pause loop: Enter and Esc polled with nothing new; each repeat waits about 1 ms
   int passes = 0;
-  while (!engKeyHit(28) && !engKeyHit(1) && passes < 1000) ++passes;
+  while (!engKeyHit(kKeyEnter) && !engKeyHit(kKeyEsc) && passes < 1000) ++passes;
   EXPECT_EQ(passes, 1000);
   EXPECT_NEAR(t::now() - start, 1.0, 0.1);
 }
 
 TEST_F(InputTest, ScheduledInputReachesALoopThatNeverFlips) {
-  t::schedule(t::now() + 0.25, [] { t::tapKey(28); });
+  t::schedule(t::now() + 0.25, [] { t::tapKey(kKeyEnter); });
   int passes = 0;
-  while (!engKeyHit(28) && passes < 100000) ++passes;
+  while (!engKeyHit(kKeyEnter) && passes < 100000) ++passes;
   EXPECT_LT(passes, 100000);
   EXPECT_NEAR(t::now(), 0.25, 0.01);
 }
@@ -166,7 +166,7 @@ TEST_F(InputTest, InvalidUtf8IsTypedAndDrawnSafely) {
 TEST_F(InputTest, WindowTextFromPlayDoesNotPrefixTheLine) {
   // letters typed while playing arrive as window text; they are not part of a later line
   engine().input.typed = "p v  ";
-  engKeyHit(25);
+  engKeyHit(kKeyP);
   engFlip(1);
   engine().input.typed += "pp";  // even the last pump's worth before the editor starts
   t::typeText("Ann\n");
@@ -176,7 +176,7 @@ TEST_F(InputTest, WindowTextFromPlayDoesNotPrefixTheLine) {
 TEST_F(InputTest, ScriptedTextQueuedEarlyWaitsForTheEditor) {
   t::typeText("early\n");
   for (int i = 0; i < 5; ++i) {
-    engKeyHit(1);
+    engKeyHit(kKeyEsc);
     engFlip(1);
   }
   engFlushKeys();  // drops key hits, not the line being typed

@@ -17,11 +17,11 @@ TEST(Life, BeginAndEndManyTimesStartsClean) {
     const EngEntity e = engCreatePivot(0);
     engCreateCube(e);
     engLoadFont("Arial", 12, 0, 0, 0);
-    t::tapKey(1);
+    t::tapKey(kKeyEsc);
     engFlip(1);
     engEnd();
     EXPECT_EQ(backend(), nullptr);
-    EXPECT_EQ(engKeyHit(1), 0);  // input does not leak into the next run
+    EXPECT_EQ(engKeyHit(kKeyEsc), 0);  // input does not leak into the next run
   }
 }
 

@@ -57,11 +57,11 @@ TEST_F(ScreenInput, FlushDropsMouseHitsWithTheKeys) {
   t::clickMouse(1);
   t::clickMouse(2);
   for (int i = 0; i < 4; ++i) engMouseX();
-  t::tapKey(28);
+  t::tapKey(kKeyEnter);
   engFlushKeys();
   EXPECT_EQ(engMouseHit(1), 0);
   EXPECT_EQ(engMouseHit(2), 0);
-  EXPECT_EQ(engKeyHit(28), 0);
+  EXPECT_EQ(engKeyHit(kKeyEnter), 0);
   // What comes afterwards counts again.
   t::clickMouse(1);
   EXPECT_EQ(engMouseHit(1), 1);

@@ -195,18 +195,18 @@ TEST_F(Sound, EndingTheEngineFreesEverythingAndStopsTheMusic) {
 
 // The sound keys are read beside a loop's own queries: reading them must not take in input early.
 TEST_F(Sound, PendingKeyHitsAreReadWithoutTakingInInput) {
-  t::tapKey(50);
-  EXPECT_EQ(engKeyHitPending(50), 0);  // not delivered yet
+  t::tapKey(kKeyM);
+  EXPECT_EQ(engKeyHitPending(kKeyM), 0);  // not delivered yet
   engFlip(1);                          // delivers the press
-  EXPECT_EQ(engKeyHitPending(50), 1);
-  EXPECT_EQ(engKeyHitPending(50), 0);
+  EXPECT_EQ(engKeyHitPending(kKeyM), 1);
+  EXPECT_EQ(engKeyHitPending(kKeyM), 0);
   EXPECT_EQ(engKeyHitPending(-1), 0);
   EXPECT_EQ(engKeyHitPending(256), 0);
-  t::tapKey(12);
-  t::tapKey(13);
+  t::tapKey(kKeyMinus);
+  t::tapKey(kKeyEquals);
   engFlip(1);  // press of 12; its release and the tap of 13 wait for later pumps
-  EXPECT_EQ(engKeyHitPending(13), 0);
-  EXPECT_EQ(engKeyHitPending(12), 1);
+  EXPECT_EQ(engKeyHitPending(kKeyEquals), 0);
+  EXPECT_EQ(engKeyHitPending(kKeyMinus), 1);
 }
 
 }  // namespace

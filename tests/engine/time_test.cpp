@@ -22,7 +22,7 @@ TEST_F(Time, WaitReportsEveryTickMissedSinceTheLastReturn) {
   const EngTimer timer = engCreateTimer(10);
   engWaitTimer(timer);  // t = 0.1
   // time passes elsewhere (a polling loop): 0.35 s
-  while (t::now() < 0.45) engKeyHit(1);
+  while (t::now() < 0.45) engKeyHit(kKeyEsc);
   const double before = t::now();
   EXPECT_EQ(engWaitTimer(timer), 3);  // ticks 2, 3 and 4 are past
   EXPECT_EQ(t::now(), before);        // no wait: tick 4 was at 0.4
@@ -64,13 +64,13 @@ TEST_F(Time, ACallMayScheduleAnotherAndQueueInput) {
     ++fired;
     t::schedule(0.03, [&] {
       ++fired;
-      t::tapKey(57);
+      t::tapKey(kKeySpace);
     });
   });
   const EngTimer timer = engCreateTimer(100);
   for (int i = 0; i < 5; ++i) engWaitTimer(timer);
   EXPECT_EQ(fired, 2);
-  EXPECT_EQ(engKeyHit(57), 1);
+  EXPECT_EQ(engKeyHit(kKeySpace), 1);
 }
 
 TEST(TimeLife, ClockStartsAgainAtEachBegin) {

@@ -96,17 +96,17 @@ TEST_F(FacadeTest, InputReturnsTheCallersOwnCopy) {
 }
 
 TEST_F(FacadeTest, KeyhitCountsPressesSinceTheLastQuery) {
-  EXPECT_EQ(master->keyhit(25), 0);
+  EXPECT_EQ(master->keyhit(kKeyP), 0);
   // Two presses that arrive together (a tap waits for a later pump to release).
   for (int i = 0; i < 2; ++i) {
-    engine3d::testing::pressKey(25);
-    engine3d::testing::releaseKey(25);
+    engine3d::testing::pressKey(kKeyP);
+    engine3d::testing::releaseKey(kKeyP);
   }
-  EXPECT_EQ(master->keyhit(25), 2);
-  EXPECT_EQ(master->keyhit(25), 0);
-  engine3d::testing::tapKey(1);
-  EXPECT_EQ(master->keyhit(25), 0);  // another key's press does not count
-  EXPECT_EQ(master->keyhit(1), 1);
+  EXPECT_EQ(master->keyhit(kKeyP), 2);
+  EXPECT_EQ(master->keyhit(kKeyP), 0);
+  engine3d::testing::tapKey(kKeyEsc);
+  EXPECT_EQ(master->keyhit(kKeyP), 0);  // another key's press does not count
+  EXPECT_EQ(master->keyhit(kKeyEsc), 1);
 }
 
 TEST_F(FacadeTest, MouseBoxAndCircleEdges) {

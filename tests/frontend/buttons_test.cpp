@@ -9,8 +9,6 @@ using namespace fe;
 
 namespace {
 
-constexpr int kEsc = 1, kEnter = 28, kSpace = 57, kUp = 200, kLeft = 203, kRight = 205, kDown = 208;
-
 // The lit picture of each screen's buttons, as drawn.
 const char* const kMenuLit[] = {"images/quitc_on.bmp", "images/playc_on.bmp", "images/highscc_on.bmp",
                                 "images/instc_on.bmp"};
@@ -91,7 +89,7 @@ TEST_F(Buttons, ClickActsWhereItWasPressedNotWhereThePointerWentOn) {
         T::clickMouse(1);
         T::moveMouse(c.thenX, c.thenY);
       }
-      if (i == 10 && screenOf(f) == Screen::Menu) T::tapKey(kEsc);
+      if (i == 10 && screenOf(f) == Screen::Menu) T::tapKey(kKeyEsc);
     });
     EXPECT_EQ(r, c.result) << c.what;
     EXPECT_LE(frames.size(), 6u) << c.what;
@@ -103,7 +101,7 @@ TEST_F(Buttons, ClickActsWhereItWasPressedNotWhereThePointerWentOn) {
       T::clickMouse(1);
       T::moveMouse(500, 565);  // ...and off to Back before the screen looks
     }
-    if (i == 10) T::tapKey(kEnter);
+    if (i == 10) T::tapKey(kKeyEnter);
   });
   EXPECT_FALSE(back);
   EXPECT_LE(frames.size(), 6u);
@@ -119,18 +117,18 @@ TEST_F(Buttons, ArrowsMoveTheMenuHighlight) {
     const char* lit;
   } cases[] = {
       {{}, ""},
-      {{kDown}, "images/playc_on.bmp"},
-      {{kLeft}, "images/playc_on.bmp"},
-      {{kUp, kRight}, "images/highscc_on.bmp"},
-      {{kUp, kLeft}, "images/quitc_on.bmp"},
-      {{kUp, kDown}, "images/instc_on.bmp"},
-      {{kUp, kUp}, "images/playc_on.bmp"},  // nothing above Play
-      {{kUp, kLeft, kLeft}, "images/quitc_on.bmp"},
-      {{kUp, kLeft, kRight}, "images/instc_on.bmp"},
-      {{kUp, kLeft, kRight, kRight}, "images/highscc_on.bmp"},
-      {{kUp, kRight, kRight, kLeft}, "images/instc_on.bmp"},
-      {{kUp, kDown, kUp}, "images/playc_on.bmp"},
-      {{kUp, kRight, kDown, kLeft, kUp}, "images/playc_on.bmp"},
+      {{kKeyDown}, "images/playc_on.bmp"},
+      {{kKeyLeft}, "images/playc_on.bmp"},
+      {{kKeyUp, kKeyRight}, "images/highscc_on.bmp"},
+      {{kKeyUp, kKeyLeft}, "images/quitc_on.bmp"},
+      {{kKeyUp, kKeyDown}, "images/instc_on.bmp"},
+      {{kKeyUp, kKeyUp}, "images/playc_on.bmp"},  // nothing above Play
+      {{kKeyUp, kKeyLeft, kKeyLeft}, "images/quitc_on.bmp"},
+      {{kKeyUp, kKeyLeft, kKeyRight}, "images/instc_on.bmp"},
+      {{kKeyUp, kKeyLeft, kKeyRight, kKeyRight}, "images/highscc_on.bmp"},
+      {{kKeyUp, kKeyRight, kKeyRight, kKeyLeft}, "images/instc_on.bmp"},
+      {{kKeyUp, kKeyDown, kKeyUp}, "images/playc_on.bmp"},
+      {{kKeyUp, kKeyRight, kKeyDown, kKeyLeft, kKeyUp}, "images/playc_on.bmp"},
   };
   for (const auto& c : cases) {
     std::string seen;
@@ -139,7 +137,7 @@ TEST_F(Buttons, ArrowsMoveTheMenuHighlight) {
       if (i == 0) T::moveMouse(10, 590);  // over nothing
       if (i >= 1 && i < last) T::tapKey(c.keys[i - 1]);
       if (i == last + 1) seen = menuLit(f);
-      if (i == last + 2) T::tapKey(kEsc);
+      if (i == last + 2) T::tapKey(kKeyEsc);
     });
     EXPECT_EQ(r, -1);
     EXPECT_EQ(seen, c.lit) << "after " << c.keys.size() << " keys";
@@ -154,11 +152,11 @@ TEST_F(Buttons, EnterOrSpacePressesTheLitMenuButton) {
     int result;
     Screen opened;
   } cases[] = {
-      {{kUp}, kEnter, 1, Screen::Other},
-      {{kUp}, kSpace, 1, Screen::Other},
-      {{kUp, kLeft}, kSpace, -1, Screen::Other},
-      {{kUp, kDown}, kEnter, -1, Screen::Instructions},  // left by Esc there
-      {{kUp, kRight}, kSpace, -1, Screen::Table},        // left by Enter, then Esc on the menu
+      {{kKeyUp}, kKeyEnter, 1, Screen::Other},
+      {{kKeyUp}, kKeySpace, 1, Screen::Other},
+      {{kKeyUp, kKeyLeft}, kKeySpace, -1, Screen::Other},
+      {{kKeyUp, kKeyDown}, kKeyEnter, -1, Screen::Instructions},  // left by Esc there
+      {{kKeyUp, kKeyRight}, kKeySpace, -1, Screen::Table},        // left by Enter, then Esc on the menu
   };
   for (const auto& c : cases) {
     std::vector<Screen> screens;
@@ -169,12 +167,12 @@ TEST_F(Buttons, EnterOrSpacePressesTheLitMenuButton) {
       if (i == 0) T::moveMouse(10, 590);
       if (i >= 1 && i <= static_cast<long>(c.keys.size())) T::tapKey(c.keys[i - 1]);
       if (i == static_cast<long>(c.keys.size()) + 2) T::tapKey(c.press);
-      if (s == Screen::Instructions) T::tapKey(kEsc);
+      if (s == Screen::Instructions) T::tapKey(kKeyEsc);
       if (s == Screen::Table && !sawTable) {
         sawTable = true;
-        T::tapKey(kEnter);
+        T::tapKey(kKeyEnter);
       }
-      if (s == Screen::Menu && sawTable) T::tapKey(kEsc);
+      if (s == Screen::Menu && sawTable) T::tapKey(kKeyEsc);
     });
     EXPECT_FALSE(overran);
     EXPECT_EQ(r, c.result);
@@ -188,9 +186,9 @@ TEST_F(Buttons, EnterOrSpacePressesTheLitMenuButton) {
 TEST_F(Buttons, WithNothingLitEnterAndSpaceDoNothing) {
   int r = menu([](const T::Frame&, long i) {
     if (i == 0) T::moveMouse(400, 150);
-    if (i == 2) T::tapKey(kEnter);
-    if (i == 4) T::tapKey(kSpace);
-    if (i == 8) T::tapKey(kEsc);
+    if (i == 2) T::tapKey(kKeyEnter);
+    if (i == 4) T::tapKey(kKeySpace);
+    if (i == 8) T::tapKey(kKeyEsc);
   });
   EXPECT_EQ(r, -1);
   EXPECT_GE(frames.size(), 9u);
@@ -201,11 +199,11 @@ TEST_F(Buttons, WithNothingLitEnterAndSpaceDoNothing) {
 TEST_F(Buttons, MouseAndKeysShareOneHighlight) {
   int r = menu([](const T::Frame&, long i) {
     if (i == 0) T::moveMouse(400, 260);  // over Play
-    if (i == 3) T::tapKey(kRight);       // High scores, the pointer still on Play
+    if (i == 3) T::tapKey(kKeyRight);       // High scores, the pointer still on Play
     if (i == 8) T::moveMouse(205, 405);  // onto Quit
-    if (i == 11) T::tapKey(kRight);      // Instructions
+    if (i == 11) T::tapKey(kKeyRight);      // Instructions
     if (i == 14) T::moveMouse(400, 150);  // off every button
-    if (i == 17) T::tapKey(kEsc);
+    if (i == 17) T::tapKey(kKeyEsc);
   });
   EXPECT_EQ(r, -1);
   ASSERT_GE(frames.size(), 18u);
@@ -220,7 +218,7 @@ TEST_F(Buttons, MouseAndKeysShareOneHighlight) {
 TEST_F(Buttons, ClickIgnoresTheKeyboardHighlight) {
   int r = menu([](const T::Frame&, long i) {
     if (i == 0) T::moveMouse(400, 260);  // Play
-    if (i == 2) T::tapKey(kLeft);        // Quit lit
+    if (i == 2) T::tapKey(kKeyLeft);        // Quit lit
     if (i == 5) T::clickMouse(1);        // on Play
   });
   EXPECT_EQ(r, 1);
@@ -234,11 +232,11 @@ TEST_F(Buttons, InstructionsByKeyboard) {
     const char* lit;
     bool back;  // what Space then does
   } cases[] = {
-      {{kRight}, "images/back_on.bmp", true},  // the first arrow lights Back
-      {{kLeft}, "images/back_on.bmp", true},
-      {{kLeft, kLeft}, "images/quit_on.bmp", false},
-      {{kLeft, kLeft, kRight}, "images/back_on.bmp", true},
-      {{kLeft, kLeft, kUp, kDown}, "images/quit_on.bmp", false},
+      {{kKeyRight}, "images/back_on.bmp", true},  // the first arrow lights Back
+      {{kKeyLeft}, "images/back_on.bmp", true},
+      {{kKeyLeft, kKeyLeft}, "images/quit_on.bmp", false},
+      {{kKeyLeft, kKeyLeft, kKeyRight}, "images/back_on.bmp", true},
+      {{kKeyLeft, kKeyLeft, kKeyUp, kKeyDown}, "images/quit_on.bmp", false},
   };
   for (const auto& c : cases) {
     std::string seen;
@@ -248,7 +246,7 @@ TEST_F(Buttons, InstructionsByKeyboard) {
       if (i >= 1 && i < last) T::tapKey(c.keys[i - 1]);
       if (i == last + 1) {
         seen = instLit(f);
-        T::tapKey(kSpace);
+        T::tapKey(kKeySpace);
       }
     });
     EXPECT_FALSE(overran);
@@ -264,7 +262,7 @@ TEST_F(Buttons, InstructionsEnterIsBackEvenWithQuitLit) {
     if (i == 0) T::moveMouse(300, 565);  // Quit lit by the pointer
     if (i == 3) {
       EXPECT_EQ(instLit(f), "images/quit_on.bmp");
-      T::tapKey(kEnter);
+      T::tapKey(kKeyEnter);
     }
   });
   EXPECT_TRUE(back);
@@ -274,11 +272,11 @@ TEST_F(Buttons, InstructionsEnterIsBackEvenWithQuitLit) {
 // Space and a click in one frame: the click decides.
 TEST_F(Buttons, ClickWinsOverSpaceInTheSameFrame) {
   bool back = instructions([](const T::Frame&, long i) {
-    if (i == 0) T::tapKey(kLeft);  // Back lit
-    if (i == 1) T::tapKey(kLeft);  // Quit lit
+    if (i == 0) T::tapKey(kKeyLeft);  // Back lit
+    if (i == 1) T::tapKey(kKeyLeft);  // Quit lit
     if (i == 3) {
       T::moveMouse(500, 565);  // click on Back, Space for Quit
-      pressAndRelease({kSpace});
+      pressAndRelease({kKeySpace});
       T::clickMouse(1);
     }
   });

@@ -205,7 +205,7 @@ class Recorder {
     long i = static_cast<long>(frames.size()) - 1;
     if (i >= limit_) {
       overran = true;
-      T::tapKey(1);
+      T::tapKey(kKeyEsc);
       T::typeText("\n");
       return;
     }
@@ -218,7 +218,7 @@ class Recorder {
 // Steers the ship at the nearest enemy ahead, as a player chasing points (or a ram) would.
 inline void steerAtNearestEnemy(bool fire, bool& firing, int& heldX, int& heldY) {
   if (fire != firing) {
-    fire ? T::pressKey(57) : T::releaseKey(57);
+    fire ? T::pressKey(kKeySpace) : T::releaseKey(kKeySpace);
     firing = fire;
   }
   float px = 0, py = 0, tx = 0, ty = 1, best = 1e9f;
@@ -237,8 +237,8 @@ inline void steerAtNearestEnemy(bool fire, bool& firing, int& heldX, int& heldY)
     if (want) T::pressKey(want);
     held = want;
   };
-  steer(203, 205, tx - px, heldX);
-  steer(208, 200, ty - py, heldY);
+  steer(kKeyLeft, kKeyRight, tx - px, heldX);
+  steer(kKeyDown, kKeyUp, ty - py, heldY);
 }
 
 // A headless engine and a world inside a scratch folder, for driving the screens directly.

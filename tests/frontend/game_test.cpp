@@ -32,7 +32,7 @@ class Player {
   std::function<void(const T::Frame&, long playFrame)> onPlay = [](const T::Frame&, long) {};
   std::function<void(const T::Frame&)> onPause = [](const T::Frame&) {};
   std::function<bool(const T::Frame&, long menuFrame)> onMenu;  // true: handled
-  std::function<void(const T::Frame&)> onInstructions = [](const T::Frame&) { T::tapKey(28); };
+  std::function<void(const T::Frame&)> onInstructions = [](const T::Frame&) { T::tapKey(kKeyEnter); };
   std::string name = "Tester";
   std::function<void()> onEntry = [this] { T::typeText(name + "\n"); };
 
@@ -59,7 +59,7 @@ class Player {
       case Screen::Play: onPlay(f, played++); return;
       case Screen::Pause: onPause(f); return;
       case Screen::Table:
-        if (++tableFrame_ == 2) T::tapKey(28);
+        if (++tableFrame_ == 2) T::tapKey(kKeyEnter);
         return;
       case Screen::Instructions: onInstructions(f); return;
       case Screen::Other: return;
@@ -116,7 +116,7 @@ class Game : public ::testing::Test {
     T::schedule(T::now() + secs, [this, seen] {
       if (rec->frames.size() != seen) return;
       rescued = true;
-      T::tapKey(28);
+      T::tapKey(kKeyEnter);
     });
   }
 
@@ -140,7 +140,7 @@ TEST_F(Game, QuittingFromTheFirstMenuShowsNothingElse) {
 TEST_F(Game, EscFromTheFirstMenuQuitsToo) {
   Player p(0);
   p.onMenu = [](const T::Frame&, long i) {
-    if (i == 3) T::tapKey(1);
+    if (i == 3) T::tapKey(kKeyEsc);
     return true;
   };
   EXPECT_EQ(run(p), 0);
@@ -201,10 +201,10 @@ TEST_F(Game, EscDuringPlayGoesToTheScoreEntryAndTheTable) {
     lastScore = hudScore(f).value_or(-1);
     if (escAt >= 0) return;
     if (lastScore > 0) {
-      if (firing) T::releaseKey(57);
+      if (firing) T::releaseKey(kKeySpace);
       if (hx) T::releaseKey(hx);
       if (hy) T::releaseKey(hy);
-      T::tapKey(1);
+      T::tapKey(kKeyEsc);
       escAt = i;
       return;
     }
@@ -225,7 +225,7 @@ TEST_F(Game, EscDuringPlayGoesToTheScoreEntryAndTheTable) {
 TEST_F(Game, EscWithNoPointsSkipsTheEntry) {
   Player p(2);
   p.onPlay = [](const T::Frame&, long i) {
-    if (i == 5) T::tapKey(1);
+    if (i == 5) T::tapKey(kKeyEsc);
   };
   EXPECT_EQ(run(p), 0);
   EXPECT_EQ(p.entries, 0);
@@ -249,7 +249,7 @@ TEST_F(Game, PlayedToTheDeath) {
   p.onMenu = [&](const T::Frame&, long i) {
     // After the game, let go of every key before quitting.
     if (p.started == 1 && i == 0) {
-      if (firing) T::releaseKey(57), firing = false;
+      if (firing) T::releaseKey(kKeySpace), firing = false;
       if (hx) T::releaseKey(hx), hx = 0;
       if (hy) T::releaseKey(hy), hy = 0;
     }
@@ -286,7 +286,7 @@ TEST_F(Game, EscAndDeathInOneTickEndTheGameOnce) {
     if (hudHull(f).value_or(1) <= 0) {
       if (hx) T::releaseKey(hx), hx = 0;
       if (hy) T::releaseKey(hy), hy = 0;
-      T::tapKey(1);
+      T::tapKey(kKeyEsc);
       escHit = true;
       return;
     }
@@ -314,7 +314,7 @@ TEST_F(Game, AmbientLightIsOneTwentyEight) {
   };
   p.onPlay = [&](const T::Frame&, long i) {
     check();
-    if (i == 3) T::tapKey(1);
+    if (i == 3) T::tapKey(kKeyEsc);
   };
   EXPECT_EQ(run(p), 0);
   EXPECT_GE(checked, 5);
@@ -327,13 +327,13 @@ TEST_F(Game, PauseHoldsUntilEnterWithoutDrawingOrStepping) {
   long pauseAt = -1;
   double pauseTime = 0;
   p.onPlay = [&](const T::Frame&, long i) {
-    if (i == 20) T::tapKey(25);
-    if (i == 40) T::tapKey(1);
+    if (i == 20) T::tapKey(kKeyP);
+    if (i == 40) T::tapKey(kKeyEsc);
   };
   p.onPause = [&](const T::Frame&) {
     pauseAt = static_cast<long>(rec->frames.size()) - 1;
     pauseTime = T::now();
-    T::schedule(pauseTime + 2.0, [] { T::tapKey(28); });
+    T::schedule(pauseTime + 2.0, [] { T::tapKey(kKeyEnter); });
     rescueAfter(10.0);
   };
   EXPECT_EQ(run(p), 0);
@@ -358,12 +358,12 @@ TEST_F(Game, EscWhilePausedResumesPlay) {
   Player p(1);
   long pauseAt = -1;
   p.onPlay = [&](const T::Frame&, long i) {
-    if (i == 10) T::tapKey(25);
-    if (i == 30) T::tapKey(1);
+    if (i == 10) T::tapKey(kKeyP);
+    if (i == 30) T::tapKey(kKeyEsc);
   };
   p.onPause = [&](const T::Frame&) {
     pauseAt = static_cast<long>(rec->frames.size()) - 1;
-    T::schedule(T::now() + 0.5, [] { T::tapKey(1); });
+    T::schedule(T::now() + 0.5, [] { T::tapKey(kKeyEsc); });
     rescueAfter(10.0);
   };
   EXPECT_EQ(run(p), 0);
@@ -378,13 +378,13 @@ TEST_F(Game, PHitWhilePausedPausesAgainAfterOneFrame) {
   Player p(1);
   int pauses = 0;
   p.onPlay = [&](const T::Frame&, long i) {
-    if (i == 10) T::tapKey(25);
-    if (i == 30) T::tapKey(1);
+    if (i == 10) T::tapKey(kKeyP);
+    if (i == 30) T::tapKey(kKeyEsc);
   };
   p.onPause = [&](const T::Frame&) {
     double t = T::now();
-    if (++pauses == 1) T::schedule(t + 0.3, [] { T::tapKey(25); });
-    T::schedule(t + 0.6, [] { T::tapKey(28); });
+    if (++pauses == 1) T::schedule(t + 0.3, [] { T::tapKey(kKeyP); });
+    T::schedule(t + 0.6, [] { T::tapKey(kKeyEnter); });
     rescueAfter(10.0);
   };
   EXPECT_EQ(run(p), 0);
@@ -402,14 +402,14 @@ TEST_F(Game, EnterHitBeforeThePauseDoesNotEndIt) {
   long pauseAt = -1;
   p.onPlay = [&](const T::Frame&, long i) {
     if (i == 10) {
-      T::tapKey(28);  // Enter, then P, both before the frame's end
-      T::tapKey(25);
+      T::tapKey(kKeyEnter);  // Enter, then P, both before the frame's end
+      T::tapKey(kKeyP);
     }
-    if (i == 30) T::tapKey(1);
+    if (i == 30) T::tapKey(kKeyEsc);
   };
   p.onPause = [&](const T::Frame&) {
     pauseAt = static_cast<long>(rec->frames.size()) - 1;
-    T::schedule(T::now() + 1.0, [] { T::tapKey(1); });
+    T::schedule(T::now() + 1.0, [] { T::tapKey(kKeyEsc); });
     rescueAfter(10.0);
   };
   EXPECT_EQ(run(p), 0);
@@ -423,7 +423,7 @@ TEST_F(Game, EnterHitBeforeThePauseDoesNotEndIt) {
 TEST_F(Game, PlayIsPacedByTheFrameTimer) {
   Player p(1);
   p.onPlay = [](const T::Frame&, long i) {
-    if (i == 100) T::tapKey(1);
+    if (i == 100) T::tapKey(kKeyEsc);
   };
   EXPECT_EQ(run(p), 0);
   long first = firstIndex(S::Play);
@@ -443,7 +443,7 @@ TEST_F(Game, LettersOfTheNameDoNotReachTheNextGame) {
   long escAt = -1;
   int pauses = 0;
   p.onEntry = [] {
-    const std::pair<int, const char*> keys[] = {{25, "p"}, {47, "v"}, {28, "\n"}};
+    const std::pair<int, const char*> keys[] = {{kKeyP, "p"}, {kKeyV, "v"}, {kKeyEnter, "\n"}};
     for (auto [code, text] : keys) {
       T::pressKey(code);
       T::typeText(text);
@@ -452,15 +452,15 @@ TEST_F(Game, LettersOfTheNameDoNotReachTheNextGame) {
   };
   p.onPlay = [&](const T::Frame& f, long i) {
     if (p.started == 2) {
-      if (i == 5) T::tapKey(1);
+      if (i == 5) T::tapKey(kKeyEsc);
       return;
     }
     if (escAt >= 0) return;
     if (hudScore(f).value_or(0) > 0) {
-      if (firing) T::releaseKey(57), firing = false;
+      if (firing) T::releaseKey(kKeySpace), firing = false;
       if (hx) T::releaseKey(hx), hx = 0;
       if (hy) T::releaseKey(hy), hy = 0;
-      T::tapKey(1);
+      T::tapKey(kKeyEsc);
       escAt = i;
       return;
     }
@@ -468,7 +468,7 @@ TEST_F(Game, LettersOfTheNameDoNotReachTheNextGame) {
   };
   p.onPause = [&](const T::Frame&) {
     ++pauses;
-    T::schedule(T::now() + 0.5, [] { T::tapKey(28); });
+    T::schedule(T::now() + 0.5, [] { T::tapKey(kKeyEnter); });
   };
   EXPECT_EQ(run(p), 0);
   ASSERT_GE(escAt, 0) << "no points in the first game";

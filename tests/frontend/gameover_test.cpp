@@ -10,8 +10,6 @@ using namespace fe;
 
 namespace {
 
-constexpr int kEsc = 1, kEnter = 28;
-
 bool isGameOver(const T::Frame& f) { return findText(f, "GAME OVER") != nullptr; }
 
 // A text centred on x, in the bold face it is drawn in.
@@ -87,17 +85,17 @@ TEST_F(GameOver, WithoutAFileAnyPointsAreANewHighScore) {
 // Two seconds, or until Enter or Esc; keys hit before it do not cut it short.
 TEST_F(GameOver, LastsTwoSecondsUnlessSkipped) {
   EXPECT_NEAR(show(100), 2.0, 0.05);
-  for (int key : {kEnter, kEsc}) {
+  for (int key : {kKeyEnter, kKeyEsc}) {
     const double took = show(100, [key](const T::Frame&, long) {
       T::schedule(T::now() + 0.5, [key] { T::tapKey(key); });
     });
     EXPECT_NEAR(took, 0.5, 0.05) << key;
     EXPECT_EQ(frames.size(), 1u);
   }
-  T::pressKey(kEnter);
-  T::pressKey(kEsc);
-  T::releaseKey(kEnter);
-  T::releaseKey(kEsc);
+  T::pressKey(kKeyEnter);
+  T::pressKey(kKeyEsc);
+  T::releaseKey(kKeyEnter);
+  T::releaseKey(kKeyEsc);
   EXPECT_NEAR(show(100), 2.0, 0.05);
 }
 
@@ -195,11 +193,11 @@ TEST_F(GameOverRun, LostShipShowsTheOverlayThenTheEntry) {
               steerAtNearestEnemy(i < 150 || lastScore.value_or(0) == 0, firing, hx, hy);
             } else {
               if (i == 0) {
-                if (firing) T::releaseKey(57), firing = false;
+                if (firing) T::releaseKey(kKeySpace), firing = false;
                 if (hx) T::releaseKey(hx), hx = 0;
                 if (hy) T::releaseKey(hy), hy = 0;
               }
-              if (i == 5) T::tapKey(kEsc);
+              if (i == 5) T::tapKey(kKeyEsc);
             }
             return;
           }
@@ -207,7 +205,7 @@ TEST_F(GameOverRun, LostShipShowsTheOverlayThenTheEntry) {
             if (!typed) T::typeText("Brave\n");
             typed = true;
             return;
-          case Screen::Table: T::tapKey(kEnter); return;
+          case Screen::Table: T::tapKey(kKeyEnter); return;
           default: return;
         }
       },

@@ -28,7 +28,7 @@ class HighScores : public WorldTest {
   }
 
   // Shows the table, leaving it with `key` on the given frame; returns the frames shown.
-  std::vector<T::Frame> showTable(int key = 28, long onFrame = 2) {
+  std::vector<T::Frame> showTable(int key = kKeyEnter, long onFrame = 2) {
     Recorder rec([&](const T::Frame&, long i) {
       if (i == onFrame) T::tapKey(key);
     });
@@ -193,14 +193,14 @@ TEST_F(HighScores, EnterOrEscClosesTheTable) {
 }
 
 TEST_F(HighScores, EnterHitBeforeTheTableDoesNotCloseIt) {
-  T::tapKey(28);
+  T::tapKey(kKeyEnter);
   auto frames = showTable(28, 5);
   EXPECT_EQ(frames.size(), 6u);
 }
 
 // Keys hit before the table belong to the screen before it (an Esc typed into the name).
 TEST_F(HighScores, EscHitBeforeTheTableIsDropped) {
-  T::tapKey(1);
+  T::tapKey(kKeyEsc);
   auto frames = showTable(28, 5);
   EXPECT_EQ(frames.size(), 6u);
 }
@@ -367,7 +367,7 @@ TEST_F(HighScores, KeysTypedIntoTheNameAreNotLeftAsHits) {
   bool typed = false;
   Recorder rec([&](const T::Frame& f, long) {
     if (typed || screenOf(f) != Screen::Entry) return;
-    const std::pair<int, const char*> keys[] = {{25, "p"}, {47, "v"}, {57, " "}, {1, ""}, {200, ""}, {28, "\n"}};
+    const std::pair<int, const char*> keys[] = {{kKeyP, "p"}, {kKeyV, "v"}, {kKeySpace, " "}, {kKeyEsc, ""}, {kKeyUp, ""}, {kKeyEnter, "\n"}};
     for (auto [code, text] : keys) {
       T::pressKey(code);
       T::typeText(text);
@@ -378,6 +378,6 @@ TEST_F(HighScores, KeysTypedIntoTheNameAreNotLeftAsHits) {
   EXPECT_EQ(galaxy->sendhighscore(master), 100);
   T::onFlip(nullptr);
   EXPECT_EQ(slurp("scores.dat"), scoreFile({{"pv ", 100}}));
-  for (int code : {25, 47, 57, 1, 200}) EXPECT_EQ(engKeyHit(code), 0) << "key " << code;
-  EXPECT_EQ(engKeyHit(28), 1);
+  for (int code : {kKeyP, kKeyV, kKeySpace, kKeyEsc, kKeyUp}) EXPECT_EQ(engKeyHit(code), 0) << "key " << code;
+  EXPECT_EQ(engKeyHit(kKeyEnter), 1);
 }

@@ -34,7 +34,7 @@ class Menu : public WorldTest {
     return run([=](const T::Frame& f, long i) {
       if (i == 0) T::moveMouse(x, y);
       if (i == 2) T::clickMouse(1);
-      if (i == escAt && screenOf(f) == Screen::Menu) T::tapKey(1);
+      if (i == escAt && screenOf(f) == Screen::Menu) T::tapKey(kKeyEsc);
     });
   }
 };
@@ -167,7 +167,7 @@ TEST_F(Menu, FirstFrameFillsAboutOneSlotInFiveAndDrawsEachNewStreak) {
   }
   setRandSeed(4242u);
   MenuRun r = run([](const T::Frame&, long i) {
-    if (i == 0) T::tapKey(1);
+    if (i == 0) T::tapKey(kKeyEsc);
   });
   EXPECT_EQ(r.result, -1);
   ASSERT_GE(r.frames.size(), 1u);
@@ -181,7 +181,7 @@ TEST_F(Menu, FirstFrameFillsAboutOneSlotInFiveAndDrawsEachNewStreak) {
 TEST_F(Menu, LaysOutTheTitleAndButtons) {
   MenuRun r = run([](const T::Frame&, long i) {
     if (i == 0) T::moveMouse(5, 595);
-    if (i == 2) T::tapKey(1);
+    if (i == 2) T::tapKey(kKeyEsc);
   });
   ASSERT_GE(r.frames.size(), 2u);
   const T::Frame& f = r.frames[1];
@@ -213,7 +213,7 @@ TEST_F(Menu, ButtonLightsWhileThePointerIsInsideItsCircle) {
   for (auto& c : cases) {
     MenuRun r = run([&](const T::Frame&, long i) {
       if (i == 0) T::moveMouse(c.x, c.y);
-      if (i == 3) T::tapKey(1);
+      if (i == 3) T::tapKey(kKeyEsc);
     });
     ASSERT_GE(r.frames.size(), 3u);
     int lit = 0;
@@ -247,7 +247,7 @@ TEST_F(Menu, ClickMadeBeforeTheMenuDoesNotCount) {
   T::moveMouse(400, 260);
   T::clickMouse(1);
   MenuRun r = run([](const T::Frame&, long i) {
-    if (i == 6) T::tapKey(1);
+    if (i == 6) T::tapKey(kKeyEsc);
   });
   EXPECT_EQ(r.result, -1);
   EXPECT_GE(r.frames.size(), 7u);
@@ -255,7 +255,7 @@ TEST_F(Menu, ClickMadeBeforeTheMenuDoesNotCount) {
 
 TEST_F(Menu, EscFinishesTheFrameItWasSeenIn) {
   MenuRun r = run([](const T::Frame&, long i) {
-    if (i == 3) T::tapKey(1);
+    if (i == 3) T::tapKey(kKeyEsc);
   });
   EXPECT_EQ(r.result, -1);
   ASSERT_GE(r.frames.size(), 5u);
@@ -280,7 +280,7 @@ TEST_F(Menu, InstructionsAndBackReturnToTheStreaksAsTheyWere) {
     if (s == Screen::Instructions && i == 36) T::clickMouse(1);
     if (s == Screen::Menu && i > 36 && returnedAt < 0) {
       returnedAt = i;
-      T::tapKey(1);
+      T::tapKey(kKeyEsc);
     }
   });
   EXPECT_EQ(r.result, -1);
@@ -321,8 +321,8 @@ TEST_F(Menu, HighScoresFromTheMenuAndBack) {
     Screen s = screenOf(f);
     if (i == 0) T::moveMouse(600, 400);
     if (i == 1) T::clickMouse(1);
-    if (s == Screen::Table && ++tables == 3) T::tapKey(28);
-    if (s == Screen::Menu && tables >= 3) T::tapKey(1);
+    if (s == Screen::Table && ++tables == 3) T::tapKey(kKeyEnter);
+    if (s == Screen::Menu && tables >= 3) T::tapKey(kKeyEsc);
   });
   EXPECT_EQ(r.result, -1);
   EXPECT_EQ(tables, 3);
@@ -339,10 +339,10 @@ TEST_F(Menu, HighScoresFromTheMenuAndBack) {
 TEST_F(Menu, EachShowingStartsWithAnEmptyField) {
   // Count the streaks created in the first frame of two runs in a row: both start from empty.
   MenuRun a = run([](const T::Frame&, long i) {
-    if (i == 10) T::tapKey(1);
+    if (i == 10) T::tapKey(kKeyEsc);
   });
   MenuRun b = run([](const T::Frame&, long i) {
-    if (i == 0) T::tapKey(1);
+    if (i == 0) T::tapKey(kKeyEsc);
   });
   ASSERT_FALSE(b.frames.empty());
   EXPECT_LT(b.frames[0].lines.size(), 200u);
@@ -380,7 +380,7 @@ TEST_F(Instructions, ClicksOnTheEdgesOfTheButtons) {
     Result r = run([&](const T::Frame&, long i) {
       if (i == 0) T::moveMouse(c.x, c.y);
       if (i == 2) T::clickMouse(1);
-      if (i == 8) T::tapKey(28);
+      if (i == 8) T::tapKey(kKeyEnter);
     });
     std::string at = std::to_string(c.x) + "," + std::to_string(c.y);
     ASSERT_GE(r.frames.size(), 3u) << at;
@@ -408,7 +408,7 @@ TEST_F(Instructions, ClicksOnTheEdgesOfTheButtons) {
 
 TEST_F(Instructions, LayoutIsTopLeftAnchored) {
   Result r = run([](const T::Frame&, long i) {
-    if (i == 1) T::tapKey(28);
+    if (i == 1) T::tapKey(kKeyEnter);
   });
   ASSERT_FALSE(r.frames.empty());
   const T::Frame& f = r.frames[0];
@@ -422,12 +422,12 @@ TEST_F(Instructions, LayoutIsTopLeftAnchored) {
 
 TEST_F(Instructions, KeysLeaveTheScreen) {
   Result enter = run([](const T::Frame&, long i) {
-    if (i == 2) T::tapKey(28);
+    if (i == 2) T::tapKey(kKeyEnter);
   });
   EXPECT_TRUE(enter.back);
   EXPECT_EQ(enter.frames.size(), 3u);  // Enter is seen at the top of the next pass, before drawing
   Result esc = run([](const T::Frame&, long i) {
-    if (i == 2) T::tapKey(1);
+    if (i == 2) T::tapKey(kKeyEsc);
   });
   EXPECT_FALSE(esc.back);
   EXPECT_GE(esc.frames.size(), 3u);
@@ -437,12 +437,12 @@ TEST_F(Instructions, KeysLeaveTheScreen) {
 // Keys hit before the screen belong to the one before it: both are dropped, and the screen waits
 // for keys of its own (Enter, tested before Esc in a pass, could otherwise win or lose by a hair).
 TEST_F(Instructions, KeysHitBeforeTheScreenAreDropped) {
-  T::pressKey(1);
-  T::pressKey(28);
-  T::releaseKey(1);
-  T::releaseKey(28);
+  T::pressKey(kKeyEsc);
+  T::pressKey(kKeyEnter);
+  T::releaseKey(kKeyEsc);
+  T::releaseKey(kKeyEnter);
   Result r = run([](const T::Frame&, long i) {
-    if (i == 4) T::tapKey(28);
+    if (i == 4) T::tapKey(kKeyEnter);
   });
   EXPECT_TRUE(r.back);
   EXPECT_EQ(r.frames.size(), 5u);

@@ -9,7 +9,7 @@ using namespace fe;
 
 namespace {
 
-constexpr int kEsc = 1, kP = 25, kEnter = 28;
+constexpr int kUnusedKey = 100;  // a key no screen reads
 
 // Events that one pump of the window takes in together: what a person does within one frame.
 void pressAndRelease(std::initializer_list<int> keys) {
@@ -40,13 +40,13 @@ TEST_F(Transitions, MenuToInstructions) {
   long inst = 0;
   int r = menu([&](const T::Frame& f, long i) {
     if (i == 0) T::moveMouse(10, 590);
-    if (i == 2) T::tapKey(kEnter);
+    if (i == 2) T::tapKey(kKeyEnter);
     if (i == 4) {
       T::moveMouse(400, 440);
-      pressAndRelease({kEnter});
+      pressAndRelease({kKeyEnter});
       T::clickMouse(1);
     }
-    if (screenOf(f) == Screen::Instructions && ++inst == 3) T::tapKey(kEsc);
+    if (screenOf(f) == Screen::Instructions && ++inst == 3) T::tapKey(kKeyEsc);
   });
   EXPECT_FALSE(overran);
   EXPECT_EQ(r, -1);
@@ -63,12 +63,12 @@ TEST_F(Transitions, InstructionsToMenu) {
       if (i == 0) T::moveMouse(400, 440);
       if (i == 1) T::clickMouse(1);
       if (s == Screen::Instructions && ++inst == 2) {
-        for (int k = 0; k < spread; ++k) T::tapKey(100);
+        for (int k = 0; k < spread; ++k) T::tapKey(kUnusedKey);
         T::moveMouse(400, 260);  // where Play is on the menu
-        pressAndRelease({kEnter});
+        pressAndRelease({kKeyEnter});
         T::clickMouse(1);
       }
-      if (s == Screen::Menu && inst > 0 && ++after == 4) T::tapKey(kEsc);
+      if (s == Screen::Menu && inst > 0 && ++after == 4) T::tapKey(kKeyEsc);
     });
     EXPECT_FALSE(overran) << spread;
     EXPECT_EQ(r, -1) << "the click on the instructions pressed Play; spread " << spread;
@@ -90,9 +90,9 @@ TEST_F(Transitions, MenuToTableToMenuKeepsTheTablesClick) {
         T::moveMouse(400, 260);
         T::clickMouse(1);
       }
-      if (table == 3) T::tapKey(kEnter);
+      if (table == 3) T::tapKey(kKeyEnter);
     }
-    if (s == Screen::Menu && table > 0 && ++after == 4) T::tapKey(kEsc);
+    if (s == Screen::Menu && table > 0 && ++after == 4) T::tapKey(kKeyEsc);
   });
   EXPECT_FALSE(overran);
   EXPECT_EQ(r, -1) << "the click on the table started a game";
@@ -107,7 +107,7 @@ TEST_F(Transitions, TableToMenuKeepsTheTablesEsc) {
     const Screen s = screenOf(f);
     if (i == 0) T::moveMouse(600, 400);
     if (i == 1) T::clickMouse(1);
-    if (s == Screen::Table && ++table == 2) pressAndRelease({kEnter, kEsc});
+    if (s == Screen::Table && ++table == 2) pressAndRelease({kKeyEnter, kKeyEsc});
     if (s == Screen::Menu && table > 0) {
       ++after;
       if (after == 3) T::moveMouse(400, 260);
@@ -126,7 +126,7 @@ TEST_F(Transitions, PromptToTable) {
   {
     Recorder rec([&](const T::Frame& f, long) {
       if (screenOf(f) != Screen::Entry || typed) return;
-      T::tapKey(kEsc);
+      T::tapKey(kKeyEsc);
       T::typeText("Ace\n");
       typed = true;
     });
@@ -134,7 +134,7 @@ TEST_F(Transitions, PromptToTable) {
   }
   ASSERT_TRUE(typed);
   Recorder rec([](const T::Frame&, long i) {
-    if (i == 3) T::tapKey(kEnter);
+    if (i == 3) T::tapKey(kKeyEnter);
   });
   galaxy->disphighscores(master);
   T::onFlip(nullptr);
@@ -175,7 +175,7 @@ TEST_F(Round, GameToPromptToTableToMenuToGame) {
             const long i = menuFrame++;
             if (menus <= 2) {
               if (i == 0) T::moveMouse(10, 590);
-              if (i == 2) T::tapKey(kP);
+              if (i == 2) T::tapKey(kKeyP);
               if (i == 3) T::moveMouse(400, 260);
               if (i == 4) {
                 T::clickMouse(1);
@@ -199,28 +199,28 @@ TEST_F(Round, GameToPromptToTableToMenuToGame) {
                 steerAtNearestEnemy(false, firing, hx, hy);
                 if (hx) T::releaseKey(hx), hx = 0;
                 if (hy) T::releaseKey(hy), hy = 0;
-                T::tapKey(kEsc);
+                T::tapKey(kKeyEsc);
               } else {
                 steerAtNearestEnemy(true, firing, hx, hy);
               }
             } else if (i == 5) {
-              T::tapKey(kEsc);
+              T::tapKey(kKeyEsc);
             }
             return;
           }
           case Screen::Entry:
             if (!typed) {
-              T::tapKey(kEsc);
+              T::tapKey(kKeyEsc);
               T::typeText("Ace\n");
               typed = true;
             }
             return;
           case Screen::Table:
-            if (++tableFrame == 2) pressAndRelease({kEnter, kEsc});
+            if (++tableFrame == 2) pressAndRelease({kKeyEnter, kKeyEsc});
             return;
           case Screen::Pause:  // it waits for a key without a frame
             paused = true;
-            T::schedule(T::now() + 1, [] { T::tapKey(kEnter); });
+            T::schedule(T::now() + 1, [] { T::tapKey(kKeyEnter); });
             return;
           default: return;
         }

@@ -25,7 +25,7 @@ TEST_F(GlBossFight, BossAndItsHullBarAreDrawn) {
   }
   space->boss = new Boss(master, player);
 
-  engine3d::testing::pressKey(57);
+  engine3d::testing::pressKey(kKeySpace);
   int steps = 0;
   // Until it has arrived, taken some hits and fired a few shots.
   while (steps < 900 && !(space->boss != nullptr && space->boss->st1 && space->boss->hull <= 75)) {
@@ -45,21 +45,21 @@ TEST_F(GlBossFight, BossAndItsHullBarAreDrawn) {
   EXPECT_GT(hull, 60);  // green bar
   shot("boss_shot.bmp");
   // The bar: green from x 100 for 6 px per hull point, rows 2 to 13; black sky beyond it.
-  const GlPixel inBar = pixel(110, 12);
+  const GlPixel inBar = at(110, 12);
   EXPECT_LT(inBar.r, 40);
   EXPECT_GT(inBar.g, 170);
   EXPECT_LT(inBar.b, 40);
-  const GlPixel pastBar = pixel(100 + 6 * hull + 4, 12);
+  const GlPixel pastBar = at(100 + 6 * hull + 4, 12);
   EXPECT_LT(pastBar.g, 150);
   // The boss sits in the middle of the view: something lit there, not just the star sky.
   int bright = 0;
   for (int y = 200; y < 400; y += 4)
     for (int x = 300; x < 500; x += 4) {
-      const GlPixel p = pixel(x, y);
+      const GlPixel p = at(x, y);
       bright += (p.r + p.g + p.b) > 90;
     }
   EXPECT_GT(bright, 40);
   master->flip(1);
 
-  engine3d::testing::releaseKey(57);
+  engine3d::testing::releaseKey(kKeySpace);
 }

@@ -69,7 +69,7 @@ TEST_F(gl_entry, TypedKeysAreNotLeftAsHitsButEarlierHitsAndTheEnterAre) {
   engFlushKeys();
 
   kb.type(SDL_SCANCODE_A);  // hit before the entry begins: not the entry's to drop
-  engKeyDown(30);           // taken in now
+  engKeyDown(kKeyA);           // taken in now
   bool typed = false;
   T::onFlip([&](const T::Frame&) {
     if (typed) return;
@@ -82,9 +82,9 @@ TEST_F(gl_entry, TypedKeysAreNotLeftAsHitsButEarlierHitsAndTheEnterAre) {
   });
   EXPECT_STREQ(engInput("Name: "), "pv ");
   T::onFlip(nullptr);
-  for (int code : {25, 47, 1, 57}) EXPECT_EQ(engKeyHit(code), 0) << "key " << code;
-  EXPECT_EQ(engKeyHit(30), 1);
-  EXPECT_EQ(engKeyHit(28), 1);
+  for (int code : {kKeyP, kKeyV, kKeyEsc, kKeySpace}) EXPECT_EQ(engKeyHit(code), 0) << "key " << code;
+  EXPECT_EQ(engKeyHit(kKeyA), 1);
+  EXPECT_EQ(engKeyHit(kKeyEnter), 1);
   engEnd();
 }
 
@@ -113,13 +113,13 @@ TEST_F(gl_entry, ANameWithPAndVNeitherPausesNorTurnsTheNextGame) {
   delete galaxy;
 
   galaxy = new Space(world);
-  EXPECT_EQ(world->keyhit(1), 0);  // the frame loop's Esc test
+  EXPECT_EQ(world->keyhit(kKeyEsc), 0);  // the frame loop's Esc test
   galaxy->update(world);
   world->update(1.0f);
   world->render(1.0f);
   galaxy->drawimages(world);
   world->flip(1);
-  EXPECT_EQ(world->keyhit(25), 0) << "the next game would pause";
+  EXPECT_EQ(world->keyhit(kKeyP), 0) << "the next game would pause";
   EXPECT_EQ(galaxy->player->view, 0) << "the next game turned to the cockpit view";
   delete galaxy;
   delete world;

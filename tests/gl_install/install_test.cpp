@@ -426,9 +426,9 @@ TEST_F(Installed, CommandLineWithoutADisplay) {
 TEST_F(Installed, PlayedFromRootTheScoreGoesToTheUsersFolder) {
   startDisplay();
   launch();
-  Geometry g = geometry();
-  EXPECT_EQ(g.w, 800);
-  EXPECT_EQ(g.h, 600);
+  Geometry win = geometry();
+  EXPECT_EQ(win.w, 800);
+  EXPECT_EQ(win.h, 600);
 
   // The menu: the title's cyan letters across the top.
   Shot menu = shot("menu");

@@ -1,7 +1,6 @@
 // The real OpenGL backend, checked by reading the canvas back: lighting, fog, blending, hierarchy,
 // 2D pictures and text, and .x models as the game's files describe them.
-#include "engine3d.h"
-#include "engine3d_testing.h"
+#include "common/gl_fixture.h"
 
 #include <SDL.h>
 #include <dlfcn.h>
@@ -20,24 +19,18 @@ namespace t = engine3d::testing;
 
 namespace {
 
-struct Px {
-  int r, g, b;
-};
+using Px = GlPixel;
 
-class GlRender : public ::testing::Test {
+class GlRender : public GlFixture {
  protected:
   void SetUp() override {
-    t::reset();
-    engBegin();
-    ASSERT_EQ(engGraphics3D(800, 600, 32, 1), 1);
-    ASSERT_FALSE(t::isHeadless()) << "these tests need the OpenGL backend and a display";
-    t::setUnpacedFlips(true);
+    GlFixture::SetUp();
+    openWindow();
     engAmbientLight(0, 0, 0);
   }
   void TearDown() override {
     engEnd();
-    t::setUnpacedFlips(false);
-    t::reset();
+    GlFixture::TearDown();
   }
 
   // Camera at the origin looking along +z, black background.
@@ -53,21 +46,11 @@ class GlRender : public ::testing::Test {
     engEntityFX(c, fx);
     return c;
   }
-  void frame() {
-    canvas_ = t::readCanvas(&w_, &h_);
-    ASSERT_EQ(w_, 800);
-    ASSERT_EQ(h_, 600);
-  }
+  void frame() { readBack(); }
   void render() {
     engRenderWorld(0);
     frame();
   }
-  Px at(int x, int y) const {
-    const std::size_t i = (std::size_t(y) * w_ + x) * 4;
-    return {canvas_[i], canvas_[i + 1], canvas_[i + 2]};
-  }
-  std::vector<std::uint8_t> canvas_;
-  int w_ = 0, h_ = 0;
 };
 
 // Suite names carry the folder's name so that `ctest -R gl_render` picks them all.
@@ -217,7 +200,7 @@ TEST_F(gl_render_scene, AFrameBetweenStepsDrawsTheBlendAndTweenOneTheSceneAsItIs
   const EngEntity turned = brightCube(0, -4, 14);
   engRotateEntity(turned, 0, 30, 0, 1);
   render();  // nothing kept from any step yet: the scene as it is
-  const std::vector<std::uint8_t> plain = canvas_;
+  const std::vector<std::uint8_t> plain = canvas.px;
 
   engPositionEntity(cube, -2, 0, 10, 1);
   engRotateEntity(turned, 0, -20, 0, 1);
@@ -227,10 +210,10 @@ TEST_F(gl_render_scene, AFrameBetweenStepsDrawsTheBlendAndTweenOneTheSceneAsItIs
   engUpdateWorld(1);
   engRenderWorld(1);
   frame();
-  EXPECT_TRUE(canvas_ == plain) << "tween 1 draws exactly what a scene without steps draws";
+  EXPECT_TRUE(canvas.px == plain) << "tween 1 draws exactly what a scene without steps draws";
   engRenderWorld(3);
   frame();
-  EXPECT_TRUE(canvas_ == plain) << "and so does a tween above 1";
+  EXPECT_TRUE(canvas.px == plain) << "and so does a tween above 1";
 
   engRenderWorld(0.5f);  // the cube at x 0: in front of the centre
   frame();
@@ -680,7 +663,9 @@ TEST_F(gl_render_canvas, MaskedImageLeavesMaskColourPixelsUntouched) {
   EngImage plain = engLoadImage(file.c_str());
   engDrawImage(plain, 300, 100, 0);
   frame();
-  if (plain != img) EXPECT_EQ(at(301, 101).b, 255);
+  if (plain != img) {
+    EXPECT_EQ(at(301, 101).b, 255);
+  }
 }
 
 TEST_F(gl_render_canvas, ShapesLandOnTheirPixels) {
@@ -714,8 +699,8 @@ TEST_F(gl_render_canvas, TextGoesWhereItWasDrawnAndCentresWhenAsked) {
   auto bounds = [this](int& x0, int& y0, int& x1, int& y1) {
     x0 = y0 = 1 << 30;
     x1 = y1 = -1;
-    for (int y = 0; y < h_; ++y)
-      for (int x = 0; x < w_; ++x)
+    for (int y = 0; y < canvas.h; ++y)
+      for (int x = 0; x < canvas.w; ++x)
         if (at(x, y).r > 100) {
           x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
         }

@@ -1,7 +1,7 @@
 // The window side of the real backend: SDL events become the engine's keys, mouse and typed text;
 // flips that wait for the vertical blank keep to a display rate even where the driver does not.
-#include "engine3d.h"
-#include "engine3d_testing.h"
+#include "common/gl_fixture.h"
+#include "keys.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -25,13 +25,11 @@ namespace t = engine3d::testing;
 
 namespace {
 
-class gl_render_window : public ::testing::Test {
+class gl_render_window : public GlFixture {
  protected:
   void SetUp() override {
-    t::reset();
-    engBegin();
-    ASSERT_EQ(engGraphics3D(800, 600, 32, 1), 1);
-    ASSERT_FALSE(t::isHeadless());
+    GlFixture::SetUp();
+    openWindow();
     window_ = SDL_GL_GetCurrentWindow();
     ASSERT_NE(window_, nullptr);
     SDL_PumpEvents();
@@ -40,7 +38,7 @@ class gl_render_window : public ::testing::Test {
   }
   void TearDown() override {
     engEnd();
-    t::reset();
+    GlFixture::TearDown();
   }
   void key(SDL_Scancode sc, bool down, bool repeat = false, Uint16 mod = 0) {
     SDL_Event e{};
@@ -77,6 +75,15 @@ class gl_render_window : public ::testing::Test {
     e.button.y = lastY_;
     SDL_PushEvent(&e);
   }
+  // Waits until the X server has acted on every request made so far (a resize, say) and takes in
+  // what it sent back: without a window manager the new size is then the window's. No clock: a
+  // display whose window manager decides otherwise just leaves the old size.
+  void settle() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) XSync(info.info.x11.display, False);
+    SDL_PumpEvents();
+  }
   SDL_Window* window_ = nullptr;
   int lastX_ = 0, lastY_ = 0;
 };
@@ -86,12 +93,16 @@ TEST_F(gl_render_window, KeysUseTheEngineScanCodesAndCountPressesNotRepeats) {
     SDL_Scancode sc;
     int code;
   };
+  // The game's keys by their names (a wrong name fails here), then a spread of the others.
   const Case cases[] = {
-      {SDL_SCANCODE_ESCAPE, 1}, {SDL_SCANCODE_1, 2},      {SDL_SCANCODE_0, 11},     {SDL_SCANCODE_Q, 16},
-      {SDL_SCANCODE_P, 25},     {SDL_SCANCODE_RETURN, 28}, {SDL_SCANCODE_A, 30},     {SDL_SCANCODE_V, 47},
-      {SDL_SCANCODE_SPACE, 57}, {SDL_SCANCODE_F1, 59},     {SDL_SCANCODE_F12, 88},   {SDL_SCANCODE_KP_ENTER, 156},
-      {SDL_SCANCODE_RCTRL, 157}, {SDL_SCANCODE_UP, 200},   {SDL_SCANCODE_LEFT, 203}, {SDL_SCANCODE_RIGHT, 205},
-      {SDL_SCANCODE_DOWN, 208}, {SDL_SCANCODE_DELETE, 211},
+      {SDL_SCANCODE_ESCAPE, kKeyEsc},  {SDL_SCANCODE_MINUS, kKeyMinus},       {SDL_SCANCODE_EQUALS, kKeyEquals},
+      {SDL_SCANCODE_P, kKeyP},         {SDL_SCANCODE_RETURN, kKeyEnter},      {SDL_SCANCODE_A, kKeyA},
+      {SDL_SCANCODE_V, kKeyV},         {SDL_SCANCODE_M, kKeyM},               {SDL_SCANCODE_SPACE, kKeySpace},
+      {SDL_SCANCODE_KP_MINUS, kKeyPadMinus}, {SDL_SCANCODE_KP_PLUS, kKeyPadPlus}, {SDL_SCANCODE_UP, kKeyUp},
+      {SDL_SCANCODE_LEFT, kKeyLeft},   {SDL_SCANCODE_RIGHT, kKeyRight},       {SDL_SCANCODE_DOWN, kKeyDown},
+      {SDL_SCANCODE_1, 2},             {SDL_SCANCODE_0, 11},                  {SDL_SCANCODE_Q, 16},
+      {SDL_SCANCODE_F1, 59},           {SDL_SCANCODE_F12, 88},                {SDL_SCANCODE_KP_ENTER, 156},
+      {SDL_SCANCODE_RCTRL, 157},       {SDL_SCANCODE_DELETE, 211},
   };
   for (const Case& c : cases) {
     key(c.sc, true);
@@ -107,17 +118,17 @@ TEST_F(gl_render_window, KeysUseTheEngineScanCodesAndCountPressesNotRepeats) {
   key(SDL_SCANCODE_SPACE, false);
   key(SDL_SCANCODE_SPACE, true);
   key(SDL_SCANCODE_SPACE, false);
-  EXPECT_EQ(engKeyHit(57), 2) << "two taps between queries";
+  EXPECT_EQ(engKeyHit(kKeySpace), 2) << "two taps between queries";
 }
 
 TEST_F(gl_render_window, AltEnterIsTheWindowsNotTheGames) {
   key(SDL_SCANCODE_RETURN, true, false, KMOD_LALT);
   key(SDL_SCANCODE_RETURN, false, false, KMOD_LALT);
-  EXPECT_EQ(engKeyHit(28), 0);
+  EXPECT_EQ(engKeyHit(kKeyEnter), 0);
   engFlip(0);
   key(SDL_SCANCODE_RETURN, true, false, KMOD_LALT);  // and back
   key(SDL_SCANCODE_RETURN, false, false, KMOD_LALT);
-  EXPECT_EQ(engKeyHit(28), 0);
+  EXPECT_EQ(engKeyHit(kKeyEnter), 0);
 }
 
 TEST_F(gl_render_window, TypedTextReachesTheInputLineWithBackspaceAndEnter) {
@@ -148,13 +159,7 @@ TEST_F(gl_render_window, MouseIsInCanvasPixelsWhateverTheWindowSize) {
 
   // Wider than the canvas's shape: it is centred at half scale with bars left and right.
   SDL_SetWindowSize(window_, 960, 300);
-  for (int i = 0; i < 50; ++i) {
-    SDL_PumpEvents();
-    int w = 0, h = 0;
-    SDL_GetWindowSize(window_, &w, &h);
-    if (w == 960) break;
-    SDL_Delay(10);
-  }
+  settle();
   int w = 0, h = 0;
   SDL_GetWindowSize(window_, &w, &h);
   if (w != 960 || h != 300) GTEST_SKIP() << "this display did not resize the window";
@@ -166,12 +171,9 @@ TEST_F(gl_render_window, MouseIsInCanvasPixelsWhateverTheWindowSize) {
   EXPECT_EQ(engMouseY(), 598);
   // Half the height: half the scale.
   SDL_SetWindowSize(window_, 400, 300);
-  for (int i = 0; i < 50; ++i) {
-    SDL_PumpEvents();
-    SDL_GetWindowSize(window_, &w, &h);
-    if (w == 400) break;
-    SDL_Delay(10);
-  }
+  settle();
+  SDL_GetWindowSize(window_, &w, &h);
+  ASSERT_EQ(std::make_pair(w, h), std::make_pair(400, 300));
   motion(100, 75);
   EXPECT_EQ(engMouseX(), 200);
   EXPECT_EQ(engMouseY(), 150);
@@ -188,17 +190,13 @@ TEST_F(gl_render_window, ResizedWindowShowsTheCanvasWithoutAFlip) {
   engRect(0, 0, 800, 600, 1);
   engFlip(0);
   SDL_SetWindowSize(window_, 960, 300);
+  settle();
+  engKeyHit(kKeyEsc);  // pumps the window's events, as a waiting loop does
   int w = 0, h = 0;
-  for (int i = 0; i < 50 && w != 960; ++i) {
-    SDL_Delay(10);
-    engKeyHit(1);  // pumps the window's events, as a waiting loop does
-    SDL_GetWindowSize(window_, &w, &h);
-  }
+  SDL_GetWindowSize(window_, &w, &h);
   if (w != 960 || h != 300) GTEST_SKIP() << "this display did not resize the window";
-  for (int i = 0; i < 5; ++i) {
-    SDL_Delay(10);
-    engKeyHit(1);
-  }
+  settle();  // and what the resize brought about (the window shown again)
+  engKeyHit(kKeyEsc);
   int dw = 0, dh = 0;
   SDL_GL_GetDrawableSize(window_, &dw, &dh);
   // The software rasteriser swaps by copying, so the back buffer holds what was last shown; the
@@ -219,7 +217,7 @@ TEST_F(gl_render_window, ClosingTheWindowEndsTheProgramWithStatusZero) {
         SDL_Event e{};
         e.type = SDL_QUIT;
         SDL_PushEvent(&e);
-        engKeyHit(1);
+        engKeyHit(kKeyEsc);
         std::_Exit(3);  // not reached when the close is honoured
       },
       ::testing::ExitedWithCode(0), "");
@@ -330,7 +328,7 @@ TEST_F(gl_render_window, AWindowDestroyedOutrightEndsTheProgramWithStatusZero) {
         for (int i = 0; i < 500; ++i) {  // drawing on goes to a window that is no more
           engCls();
           engFlip(0);
-          engKeyHit(1);
+          engKeyHit(kKeyEsc);
         }
         std::_Exit(3);  // not reached when the loss is noticed
       },
@@ -375,7 +373,7 @@ TEST_F(gl_render_window, AltEnterWithoutAWindowManagerCoversTheDisplayAndComesBa
   auto altEnter = [&] {
     key(SDL_SCANCODE_RETURN, true, false, KMOD_LALT);
     key(SDL_SCANCODE_RETURN, false, false, KMOD_LALT);
-    EXPECT_EQ(engKeyHit(28), 0);
+    EXPECT_EQ(engKeyHit(kKeyEnter), 0);
     for (int i = 0; i < 3; ++i) drawAndShow();
   };
 
@@ -402,7 +400,7 @@ TEST_F(gl_render_window, AWindowPulledHugeIsHeldToTheDisplay) {
   for (int i = 0; i < 5; ++i) {
     engCls();
     engFlip(0);  // the swap of a drawable that size fails inside the driver
-    engKeyHit(1);
+    engKeyHit(kKeyEsc);
   }
   int x = 0, y = 0, w = 0, h = 0;
   ASSERT_TRUE(peer.geometry(id, x, y, w, h));

@@ -21,14 +21,10 @@ Px project(float x, float y, float z) {
 }
 
 // Pixels brighter than the star sky within r of a screen point.
-int litAround(const std::vector<std::uint8_t>& px, int w, int h, Px c, int r, int minSum) {
+int litAround(const GlCanvas& pic, Px c, int r, int minSum) {
   int n = 0;
   for (int y = c.y - r; y <= c.y + r; ++y)
-    for (int x = c.x - r; x <= c.x + r; ++x) {
-      if (x < 0 || y < 0 || x >= w || y >= h) continue;
-      const size_t i = (static_cast<size_t>(y) * w + x) * 4;
-      n += px[i] + px[i + 1] + px[i + 2] > minSum;
-    }
+    for (int x = c.x - r; x <= c.x + r; ++x) n += pic.inside(x, y) && pic.sum(x, y) > minSum;
   return n;
 }
 
@@ -119,10 +115,10 @@ TEST_F(GlRocks, GroupsSplitsAndBonusesAreDrawn) {
   };
   for (const Spot& s : spots) {
     SCOPED_TRACE(std::string(s.what) + " at " + std::to_string(s.at.x) + ", " + std::to_string(s.at.y));
-    EXPECT_GT(litAround(px, w, h, s.at, s.r, 90), s.min);
+    EXPECT_GT(litAround(canvas, s.at, s.r, 90), s.min);
   }
   // Empty sky well away from everything stays dark.
-  EXPECT_LT(litAround(px, w, h, {400, 60}, 30, 200), 200);
+  EXPECT_LT(litAround(canvas, {400, 60}, 30, 200), 200);
   master->flip(1);
 
   // The glitter shows: with its particles hidden, the pixels around the gun bonus change.
@@ -132,13 +128,13 @@ TEST_F(GlRocks, GroupsSplitsAndBonusesAreDrawn) {
     if (FX* p = glitter->particle(i)) engHideEntity(p->en());
   master->render(1.0f);
   space->drawimages(master);
-  const auto bare = engine3d::testing::readCanvas(&w, &h);
+  const GlCanvas bare = GlCanvas::read();
   const Px g = project(gx, gy, gz);
   int changed = 0;
   for (int y = g.y - 40; y <= g.y + 40; ++y)
     for (int x = g.x - 40; x <= g.x + 40; ++x) {
-      const size_t i = (static_cast<size_t>(y) * w + x) * 4;
-      changed += std::abs(px[i] - bare[i]) + std::abs(px[i + 1] - bare[i + 1]) + std::abs(px[i + 2] - bare[i + 2]) > 24;
+      const GlPixel a = at(x, y), b = bare.at(x, y);
+      changed += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 24;
     }
   EXPECT_GT(changed, 3) << "no glitter drawn around the gun bonus";
   master->flip(1);

@@ -1,6 +1,7 @@
 // What the player sees around play, through the real renderer: the dark outline of texts, the HUD
 // over fire, the game-over overlay on the frozen last frame, the bonus words and the menus lit by
 // the keyboard. Each test leaves a picture in the run folder (*_shot.bmp) for a look.
+#include "common/gl_fixture.h"
 #include "frontend/frontend_fixture.h"
 
 #include <gtest/gtest.h>
@@ -19,57 +20,15 @@ namespace {
 
 namespace T = engine3d::testing;
 
-struct Canvas {
-  std::vector<std::uint8_t> px;
-  int w = 0, h = 0;
-  int sum(int x, int y) const {
-    const std::size_t i = (static_cast<std::size_t>(y) * w + x) * 4;
-    return px[i] + px[i + 1] + px[i + 2];
-  }
-  bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < w && y < h; }
-};
-Canvas grab() {
-  Canvas c;
-  c.px = T::readCanvas(&c.w, &c.h);
-  return c;
-}
+using Canvas = GlCanvas;
+Canvas grab() { return GlCanvas::read(); }
 
 std::string shot(const std::string& name) { return std::string(SC_RUN_DIR) + "/" + name; }
 
-// Pixels within the box that touch (8-neighbours) a glyph pixel without being one: the ring
-// where an outline shows. Glyph pixels are near white.
-struct Ring {
-  long glyph = 0, ring = 0, darker = 0;
-  double ringMean = 0;
-};
-Ring ringAround(const Canvas& c, int x0, int y0, int x1, int y1, int darkerThan) {
-  auto glyph = [&](int x, int y) { return c.inside(x, y) && c.sum(x, y) >= 720; };
-  Ring r;
-  double total = 0;
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) {
-      if (glyph(x, y)) {
-        ++r.glyph;
-        continue;
-      }
-      bool touches = false;
-      for (int dy = -1; dy <= 1 && !touches; ++dy)
-        for (int dx = -1; dx <= 1 && !touches; ++dx) touches = glyph(x + dx, y + dy);
-      if (!touches) continue;
-      ++r.ring;
-      total += c.sum(x, y);
-      r.darker += c.sum(x, y) < darkerThan;
-    }
-  r.ringMean = r.ring ? total / r.ring : 0;
-  return r;
-}
-
-class GlScreens : public ::testing::Test {
+class GlScreens : public GlFixture {
  protected:
   void SetUp() override {
-    T::reset();
-    T::setUnpacedFlips(true);
-    T::onRuntimeError([](const std::string& msg) { throw std::runtime_error(msg); });
+    GlFixture::SetUp();
     master = new Master(800, 600, 32, 1, true);
     master->ambientLight(128, 128, 128);
     setRandSeed(4711u);
@@ -77,7 +36,7 @@ class GlScreens : public ::testing::Test {
   void TearDown() override {
     delete space;
     delete master;
-    T::reset();
+    GlFixture::TearDown();
   }
   // A world with the shield down, flown for a few steps so that its picture settles.
   void world(int steps) {
@@ -201,7 +160,7 @@ TEST_F(GlScreens, GameOverKeepsTheLastFrameUnderIt) {
     T::onFlip([&](const T::Frame& f) {
       texts = f.texts;
       T::saveCanvas(shot(c.file));
-      T::tapKey(28);  // no need to wait the two seconds
+      T::tapKey(kKeyEnter);  // no need to wait the two seconds
     });
     space->gameover(master);
     T::onFlip(nullptr);
@@ -313,19 +272,19 @@ TEST_F(GlScreens, MenusLitByTheKeyboard) {
     if (s == fe::Screen::Menu) {
       ++menuFrames;
       if (menuFrames == 1) T::moveMouse(790, 590);
-      if (menuFrames == 40) T::tapKey(205);  // Play lit
-      if (menuFrames == 41) T::tapKey(205);  // High scores
+      if (menuFrames == 40) T::tapKey(kKeyRight);  // Play lit
+      if (menuFrames == 41) T::tapKey(kKeyRight);  // High scores
       if (menuFrames == 60 && fe::hasImage(f, "images/highscc_on.bmp")) menuShot = T::saveCanvas(shot("menu_keys_shot.bmp"));
-      if (menuFrames == 61) T::tapKey(208);  // Instructions
-      if (menuFrames == 63) T::tapKey(28);
-      if (menuFrames > 200) T::tapKey(1);
+      if (menuFrames == 61) T::tapKey(kKeyDown);  // Instructions
+      if (menuFrames == 63) T::tapKey(kKeyEnter);
+      if (menuFrames > 200) T::tapKey(kKeyEsc);
     }
     if (s == fe::Screen::Instructions) {
       ++inst;
-      if (inst == 2) T::tapKey(205);  // Back lit
+      if (inst == 2) T::tapKey(kKeyRight);  // Back lit
       if (inst == 10 && fe::hasImage(f, "images/back_on.bmp")) instShot = T::saveCanvas(shot("instructions_keys_shot.bmp"));
-      if (inst == 11) T::tapKey(1);
-      if (inst > 100) T::tapKey(1);
+      if (inst == 11) T::tapKey(kKeyEsc);
+      if (inst > 100) T::tapKey(kKeyEsc);
     }
   });
   EXPECT_EQ(space->drstart(master), -1);

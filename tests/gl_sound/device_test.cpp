@@ -168,25 +168,39 @@ TEST_F(Device, TheAudioThreadAllocatesNothingWhileSoundsPlay) {
 }
 
 TEST_F(Device, ADriverThatCannotOpenLeavesASilentEngineAndOneLine) {
-  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-  engBegin();
-  ASSERT_EQ(engGraphics3D(800, 600, 32, 1), 1);
-  std::vector<t::Frame> frames;
-  t::onFlip([&](const t::Frame& f) { frames.push_back(f); });
-  ::testing::internal::CaptureStderr();
-  const EngSound s = engLoadSound(tone.c_str());
-  const EngMusic m = engLoadMusic(tone.c_str());
-  const std::string err = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-  EXPECT_NE(err.find("no usable audio device"), std::string::npos) << err;
-  ASSERT_NE(s, 0u);
-  ASSERT_NE(m, 0u);
-  EXPECT_NE(engPlaySound(s), 0u);
-  engPlayMusic(m);
-  engFlip(1);
-  ASSERT_EQ(frames.size(), 1u);
-  EXPECT_EQ(frames[0].sounds, std::vector<std::string>{tone});
-  EXPECT_EQ(frames[0].music, tone);
+  struct Case {
+    const char* driver;
+    const char* file;  // for the disk driver, or null
+  };
+  const Case cases[] = {{"no-such-driver", nullptr}, {"disk", "/nonexistent-folder/out.raw"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.driver);
+    t::reset();
+    setenv("SDL_AUDIODRIVER", c.driver, 1);
+    if (c.file) setenv("SDL_DISKAUDIOFILE", c.file, 1);
+    engBegin();
+    ASSERT_EQ(engGraphics3D(800, 600, 32, 1), 1);
+    std::vector<t::Frame> frames;
+    t::onFlip([&](const t::Frame& f) { frames.push_back(f); });
+    ::testing::internal::CaptureStderr();
+    const EngSound s = engLoadSound(tone.c_str());
+    const EngMusic m = engLoadMusic(tone.c_str());
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find("no usable audio device"), std::string::npos) << err;
+    ASSERT_NE(s, 0u);
+    ASSERT_NE(m, 0u);
+    const EngChannel ch = engPlaySound(s);
+    EXPECT_NE(ch, 0u);
+    EXPECT_EQ(engChannelPlaying(ch), 1) << "busy for the sound's length, as with a device";
+    engPlayMusic(m);
+    engFlip(1);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].sounds, std::vector<std::string>{tone});
+    EXPECT_EQ(frames[0].music, tone);
+    engEnd();
+    unsetenv("SDL_DISKAUDIOFILE");
+  }
 }
 
 }  // namespace

@@ -42,13 +42,13 @@ class GameDevice : public ::testing::Test {
               if (++menus == 3) T::clickMouse(1);
               return;
             case Screen::Play:
-              if (plays == 0) T::pressKey(57);
-              if (++plays == 60) T::tapKey(1);
+              if (plays == 0) T::pressKey(kKeySpace);
+              if (++plays == 60) T::tapKey(kKeyEsc);
               return;
             case Screen::Entry: T::typeText("Bot\n"); return;
             case Screen::Table:
               if (++tables == 2) {
-                T::tapKey(28);
+                T::tapKey(kKeyEnter);
                 quitting = true;
                 menus = 0;
               }
@@ -81,6 +81,146 @@ TEST_F(GameDevice, AGameIsHeardThroughTheDevice) {
   long loud = 0;
   for (std::int16_t v : pcm) loud += std::abs(static_cast<int>(v)) > 1000;
   EXPECT_GT(loud, 44100) << "music and effects were mixed into the output";
+}
+
+// The first shot of a game without music, through the device: what the device had been given up
+// to the frame before the shot is silence, and the shot itself follows straight after.
+TEST_F(GameDevice, TheFirstShotBreaksTheSilence) {
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+  // The effects only: with no tune to load, the output is silent between sounds.
+  fs::remove(dir.path() / "sounds");
+  fs::create_directory(dir.path() / "sounds");
+  for (auto& e : fs::directory_iterator(fs::path(SC_RUN_DIR) / "sounds"))
+    if (e.path().filename() != "menu.wav" && e.path().filename() != "play.wav")
+      fs::create_symlink(e.path(), dir.path() / "sounds" / e.path().filename());
+  auto bytes = [&] {
+    std::error_code ec;
+    const auto n = fs::file_size(out, ec);
+    return ec ? std::size_t(0) : static_cast<std::size_t>(n);
+  };
+  std::vector<std::size_t> marks;  // bytes the device had written at each flip
+  long menus = 0, plays = 0, tables = 0;
+  bool quitting = false;
+  Recorder script(
+      [&](const T::Frame& f, long) {
+        marks.push_back(bytes());
+        switch (screenOf(f)) {
+          case Screen::Menu:
+            if (menus == 0) T::moveMouse(quitting ? 200 : 400, quitting ? 400 : 260);
+            if (++menus == 3) T::clickMouse(1);
+            return;
+          case Screen::Play:
+            if (++plays == 40) T::pressKey(kKeySpace);  // long after the click has died away
+            if (plays == 70) T::tapKey(kKeyEsc);
+            return;
+          case Screen::Entry: T::typeText("Bot\n"); return;
+          case Screen::Table:
+            if (++tables == 2) {
+              T::tapKey(kKeyEnter);
+              quitting = true;
+              menus = 0;
+            }
+            return;
+          default: return;
+        }
+      },
+      4000);
+  ::testing::internal::CaptureStderr();  // the missing tunes are named there
+  const int status = runGame();
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  T::onFlip(nullptr);
+  EXPECT_EQ(status, 0);
+  ASSERT_FALSE(script.overran);
+  EXPECT_NE(err.find("sounds/play.wav"), std::string::npos) << err;
+
+  const auto& fr = script.frames;
+  long shot = -1;
+  for (std::size_t i = 0; i < fr.size() && shot < 0; ++i)
+    for (auto& s : fr[i].sounds)
+      if (s == "sounds/shot.wav") shot = static_cast<long>(i);
+  ASSERT_GT(shot, 25);
+  for (long i = shot - 25; i < shot; ++i) ASSERT_TRUE(fr[i].sounds.empty()) << "frame " << i << " was to be quiet";
+
+  const auto pcm = readPcm(out);
+  const std::size_t before = marks[shot - 1] / 2;  // samples, left and right interleaved
+  const std::size_t quiet = 2 * 44100 * 3 / 10;
+  ASSERT_GT(before, quiet) << "the device had been running for a while";
+  for (std::size_t i = before - quiet; i < before; ++i) ASSERT_EQ(pcm[i], 0) << "before the shot, at " << i;
+  int peak = 0;
+  std::size_t first = pcm.size();
+  for (std::size_t i = before; i < pcm.size() && i < marks[shot] / 2 + quiet; ++i) {
+    peak = std::max(peak, std::abs(static_cast<int>(pcm[i])));
+    if (pcm[i] != 0 && first == pcm.size()) first = i;
+  }
+  EXPECT_GT(peak, 3000) << "the shot was not in the output";
+  EXPECT_LT(first, pcm.size());
+}
+
+// Under the pause picture the tune goes on, quieter; when play goes on, so does its level.
+TEST_F(GameDevice, TheMusicIsTurnedDownUnderThePause) {
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+  auto bytes = [&] {
+    std::error_code ec;
+    const auto n = fs::file_size(out, ec);
+    return ec ? std::size_t(0) : static_cast<std::size_t>(n);
+  };
+  std::vector<std::size_t> marks;
+  long menus = 0, plays = 0, tables = 0, paused = -1;
+  bool quitting = false;
+  Recorder script(
+      [&](const T::Frame& f, long i) {
+        marks.push_back(bytes());
+        switch (screenOf(f)) {
+          case Screen::Menu:
+            if (menus == 0) T::moveMouse(quitting ? 200 : 400, quitting ? 400 : 260);
+            if (++menus == 3) T::clickMouse(1);
+            return;
+          case Screen::Play:
+            if (++plays == 50) T::tapKey(kKeyP);
+            if (plays == 90) T::tapKey(kKeyEsc);
+            return;
+          case Screen::Pause:
+            paused = i;
+            T::schedule(T::now() + 1.5, [] { T::tapKey(kKeyEnter); });
+            return;
+          case Screen::Entry: T::typeText("Bot\n"); return;
+          case Screen::Table:
+            if (++tables == 2) {
+              T::tapKey(kKeyEnter);
+              quitting = true;
+              menus = 0;
+            }
+            return;
+          default: return;
+        }
+      },
+      4000);
+  EXPECT_EQ(runGame(), 0);
+  T::onFlip(nullptr);
+  ASSERT_FALSE(script.overran);
+  ASSERT_GT(paused, 30);
+  ASSERT_LT(paused + 30, static_cast<long>(script.frames.size()));
+  for (long i = paused - 30; i <= paused + 30; ++i)
+    ASSERT_TRUE(script.frames[i].sounds.empty()) << "frame " << i << ": the tune was to be heard alone";
+  EXPECT_EQ(script.frames[paused].music, "sounds/play.wav");
+
+  const auto pcm = readPcm(out);
+  const std::size_t margin = 2 * 44100 * 15 / 100;  // the device's buffers, and the glide
+  auto rms = [&](std::size_t from, std::size_t to) {
+    double e = 0;
+    to = std::min(to, pcm.size());
+    for (std::size_t i = from; i < to; ++i) e += double(pcm[i]) * pcm[i];
+    return to > from ? std::sqrt(e / double(to - from)) : 0.0;
+  };
+  const double before = rms(marks[paused - 26] / 2, marks[paused - 1] / 2);
+  const double under = rms(marks[paused] / 2 + margin, marks[paused + 1] / 2 - margin);
+  const double after = rms(marks[paused + 1] / 2 + margin, marks[paused + 27] / 2);
+  ASSERT_GT(before, 500) << "the tune was playing";
+  EXPECT_GT(under, before * 0.15) << "still heard under the pause";
+  EXPECT_LT(under, before * 0.5) << "and turned down";
+  EXPECT_GT(after, before * 0.6) << "back up when play goes on";
 }
 
 TEST_F(GameDevice, WithoutAUsableDeviceTheGameStillPlays) {

@@ -10,7 +10,7 @@ class GlWorld : public GlGame {
     int n = 0;
     for (int y = y0; y < y1; ++y)
       for (int x = x0; x < x1; ++x) {
-        const GlPixel p = pixel(x, y);
+        const GlPixel p = at(x, y);
         n += p.r + p.g + p.b >= minSum;
       }
     return n;
@@ -23,13 +23,13 @@ TEST_F(GlWorld, ShipShieldDustTrailsAndDisplayAreDrawn) {
   start(2024u);
 
   // Fly up and to the right with the gun held, long enough for the dust to stream in.
-  engine3d::testing::pressKey(57);
-  engine3d::testing::pressKey(205);
-  engine3d::testing::pressKey(200);
+  engine3d::testing::pressKey(kKeySpace);
+  engine3d::testing::pressKey(kKeyRight);
+  engine3d::testing::pressKey(kKeyUp);
   for (int step = 1; step <= 70; ++step) {
     if (step == 4) {
-      engine3d::testing::releaseKey(205);
-      engine3d::testing::releaseKey(200);
+      engine3d::testing::releaseKey(kKeyRight);
+      engine3d::testing::releaseKey(kKeyUp);
     }
     space->update(master);
     master->update(1.0f);

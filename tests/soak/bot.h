@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine3d_testing.h"
+#include "keys.h"
 
 #include <cmath>
 #include <cstdint>
@@ -39,15 +40,15 @@ class Bot {
     } else if (has(f, "images/instructions.bmp")) {
       see('I');
       // Back, or Enter now and then.
-      if (next() % 3 == 0) T::tapKey(28);
+      if (next() % 3 == 0) T::tapKey(kKeyEnter);
       else { T::moveMouse(500, 565); T::clickMouse(1); }
     } else if (hasText(f, "High Scores:")) {
       see('T');
       // Left with Esc, the table's last picture is shown once more by the menu's own flip: one key
       // per showing, or the second would reach the menu.
       if (!leftTable) {
-        int key = next() % 2 ? 28 : 1;
-        act(key == 28 ? 'n' : 'e');
+        int key = next() % 2 ? kKeyEnter : kKeyEsc;
+        act(key == kKeyEnter ? 'n' : 'e');
         T::tapKey(key);
         leftTable = true;
       }
@@ -112,17 +113,17 @@ class Bot {
     ++gameSteps;
     if (gameSteps >= opt.stepsPerGame) {
       releaseAll();
-      T::tapKey(1);
+      T::tapKey(kKeyEsc);
       return;
     }
-    if (!firing) { T::pressKey(57); firing = true; }
+    if (!firing) { T::pressKey(kKeySpace); firing = true; }
     if (gameSteps % 397 == 0) {
       // Pause, and resume a little later with Enter or Esc.
-      T::tapKey(25);
-      int key = next() % 2 ? 28 : 1;
+      T::tapKey(kKeyP);
+      int key = next() % 2 ? kKeyEnter : kKeyEsc;
       T::schedule(T::now() + 0.05, [key] { T::tapKey(key); });
     }
-    if (gameSteps % 211 == 0) T::tapKey(47);  // switch the view
+    if (gameSteps % 211 == 0) T::tapKey(kKeyV);  // switch the view
     if (gameSteps % 4 != 0) return;
 
     float px = 0, py = 0, tx = 0, ty = 0, best = 1e9f;
@@ -135,14 +136,14 @@ class Bot {
       if (enemy && e.z > 2 && e.z < best) { best = e.z; tx = e.x; ty = e.y; found = true; }
     }
     if (!found) { tx = 0; ty = 1; }
-    steer(203, 205, tx - px);
-    steer(208, 200, ty - py);
+    steer(kKeyLeft, kKeyRight, tx - px);
+    steer(kKeyDown, kKeyUp, ty - py);
   }
 
   void steer(int neg, int pos, float d) {
     namespace T = engine3d::testing;
     int want = d < -0.5f ? neg : d > 0.5f ? pos : 0;
-    int& held = (neg == 203) ? heldX : heldY;
+    int& held = (neg == kKeyLeft) ? heldX : heldY;
     if (held == want) return;
     if (held) T::releaseKey(held);
     if (want) T::pressKey(want);
@@ -151,7 +152,7 @@ class Bot {
 
   void releaseAll() {
     namespace T = engine3d::testing;
-    if (firing) { T::releaseKey(57); firing = false; }
+    if (firing) { T::releaseKey(kKeySpace); firing = false; }
     if (heldX) { T::releaseKey(heldX); heldX = 0; }
     if (heldY) { T::releaseKey(heldY); heldY = 0; }
   }

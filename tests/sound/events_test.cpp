@@ -56,7 +56,7 @@ class Heard : public EnemyWorld {
 };
 
 TEST_F(Heard, TheGunIsHeardAtEachShotAndNotWhileItRecharges) {
-  T::pressKey(57);
+  T::pressKey(kKeySpace);
   auto first = during([&] { space->updateplayer(master); });
   auto next = during([&] { space->updateplayer(master); });
   EXPECT_EQ(first, std::vector<std::string>{"sounds/shot.wav"});
@@ -143,6 +143,49 @@ TEST_F(Heard, DamageToTheShipAndTheHullRunningOut) {
   EXPECT_EQ(during([&] { space->updateemissiles(master); }), std::vector<std::string>{"sounds/shieldhit.wav"});
 }
 
+// However the last of the hull goes, the end is heard once, beside the sound of the blow itself.
+TEST_F(Heard, EveryWayOfLosingTheLastHullSoundsTheEndOnce) {
+  struct Case {
+    const char* what;
+    const char* blow;
+    std::function<void()> strike;  // puts the blow on the ship and runs the section that lands it
+  };
+  const auto shipX = [&] { return player->model()->x(); };
+  const auto shipY = [&] { return player->model()->y(); };
+  const Case cases[] = {
+      {"an enemy's missile", "sounds/shieldhit.wav",
+       [&] {
+         space->emissiles[0] = new EnemyMissile(master, player, shipX(), shipY(), 0, 5);
+         space->updateemissiles(master);
+       }},
+      {"an enemy rams", "sounds/ram.wav",
+       [&] {
+         place(0, 0, shipX(), shipY(), 0);
+         space->updateenemies(master);
+       }},
+      {"a rock rams", "sounds/shieldhit.wav",
+       [&] {
+         for (auto*& g : space->asteroids) {
+           delete g;
+           g = nullptr;
+         }
+         rockAt(shipX(), shipY(), 0);
+         space->updateasteroids(master);
+       }},
+  };
+  for (const Case& c : cases) {
+    player->shield = 0;
+    player->hull = 2;
+    const auto last = during(c.strike);
+    EXPECT_LE(player->hull, 0) << c.what << ": the blow was meant to end it";
+    EXPECT_EQ(count(last, c.blow), 1) << c.what;
+    EXPECT_EQ(count(last, "sounds/gameover.wav"), 1) << c.what;
+    const auto after = during(c.strike);  // a wreck struck again: the blow, not the end
+    EXPECT_EQ(count(after, c.blow), 1) << c.what;
+    EXPECT_EQ(count(after, "sounds/gameover.wav"), 0) << c.what;
+  }
+}
+
 TEST_F(Heard, RocksStruckAndRocksRammed) {
   for (auto*& g : space->asteroids) {
     delete g;
@@ -158,6 +201,41 @@ TEST_F(Heard, RocksStruckAndRocksRammed) {
   auto rammed = during([&] { space->updateasteroids(master); });
   EXPECT_EQ(count(rammed, "sounds/shieldhit.wav"), 1);
   EXPECT_EQ(count(rammed, "sounds/rock.wav"), 0);
+}
+
+// One knock per missile that strikes, however many rocks it takes or makes.
+TEST_F(Heard, EachMissileIntoTheRocksKnocksOnce) {
+  struct Rock {
+    int size;
+    float x;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Rock> rocks;   // one group, all at y 2, z 20
+    std::vector<float> shots;  // missiles' x
+    long knocks;
+  };
+  const Case cases[] = {
+      {"the large rock split", {{2, 5}}, {5}, 1},
+      {"two small rocks taken by one missile", {{1, 5}, {1, 5}}, {5}, 1},
+      {"two missiles, a small rock each", {{1, -6}, {1, 6}}, {-6, 6}, 2},
+      {"a missile wide of the rocks", {{1, 5}}, {-6}, 0},
+  };
+  for (const Case& c : cases) {
+    for (auto*& g : space->asteroids) {
+      delete g;
+      g = nullptr;
+    }
+    auto* g = new AsteroidMover(static_cast<int>(c.rocks.size()), master);
+    for (std::size_t i = 0; i < c.rocks.size(); ++i) {
+      delete g->a[i];
+      g->a[i] = new Asteroid(master, c.rocks[i].size, c.rocks[i].x, 2, 20, 0, 0, 0, 0, 0, 0);
+    }
+    space->asteroids[0] = g;
+    for (std::size_t j = 0; j < c.shots.size(); ++j) missileAt(static_cast<int>(j), c.shots[j], 2, 20);
+    EXPECT_EQ(count(during([&] { space->updateasteroids(master); }), "sounds/rock.wav"), c.knocks) << c.what;
+    for (int j = 0; j < 12; ++j) player->delMissile(j);
+  }
 }
 
 TEST_F(Heard, ABonusCaughtAndOneMissed) {

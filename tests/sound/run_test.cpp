@@ -10,8 +10,6 @@ using namespace fe;
 
 namespace {
 
-constexpr int kM = 50, kMinus = 12, kEquals = 13, kEsc = 1, kEnter = 28, kP = 25, kSpace = 57;
-
 bool heard(const T::Frame& f, const std::string& file) {
   return std::find(f.sounds.begin(), f.sounds.end(), file) != f.sounds.end();
 }
@@ -39,23 +37,23 @@ struct Script {
       }
       case Screen::Play: {
         const long i = plays++;
-        if (i == 0) T::pressKey(kSpace);
+        if (i == 0) T::pressKey(kKeySpace);
         if (i % 40 == 0) {
-          T::releaseKey(i % 80 ? 203 : 205);
-          T::pressKey(i % 80 ? 205 : 203);
+          T::releaseKey(i % 80 ? kKeyLeft : kKeyRight);
+          T::pressKey(i % 80 ? kKeyRight : kKeyLeft);
         }
-        if (i == 150) T::tapKey(kP);
+        if (i == 150) T::tapKey(kKeyP);
         if (keys) {
-          if (i == 50 || i == 90) T::tapKey(kM);
-          if (i == 60) T::tapKey(kEquals);
-          if (i == 70 || i == 71) T::tapKey(kMinus);
+          if (i == 50 || i == 90) T::tapKey(kKeyM);
+          if (i == 60) T::tapKey(kKeyEquals);
+          if (i == 70 || i == 71) T::tapKey(kKeyMinus);
         }
-        if (i == 400) T::tapKey(kEsc);
+        if (i == 400) T::tapKey(kKeyEsc);
         return;
       }
       case Screen::Pause:
         // After the pause has dropped the Enter hits made before it.
-        T::schedule(T::now() + 0.05, [] { T::tapKey(kEnter); });
+        T::schedule(T::now() + 0.05, [] { T::tapKey(kKeyEnter); });
         return;
       case Screen::Entry:
         if (!asked) T::typeText("Bot\n");
@@ -63,7 +61,7 @@ struct Script {
         return;
       case Screen::Table:
         if (++tables == 2) {
-          T::tapKey(kEnter);
+          T::tapKey(kKeyEnter);
           quitting = true;
           menus = 0;
         }
@@ -154,6 +152,130 @@ TEST_F(Run, ButtonsAreHeardAsTheyLightUpAndWhenClicked) {
   }
   EXPECT_EQ(hovers, 3) << "Instructions, Back, Quit: each once as it lights up";
   EXPECT_EQ(clicks, 3);
+  // Each heard with the frame that answers it: the first of the screen it opened, the blank one the
+  // menu flips as it comes back, and the menu's last as it quits.
+  EXPECT_EQ(clickedOn, (std::vector<Screen>{Screen::Instructions, Screen::Other, Screen::Menu}));
+}
+
+// The arrow keys move the light from button to button, and each move that lights another is
+// heard in the frame that shows it lit; an arrow that leads nowhere is silent, and so is a click
+// on the background. Space presses the lit button with a click.
+TEST_F(Run, TheKeysLightAndPressButtonsAudiblyToo) {
+  ScratchDir dir;
+  const std::vector<std::pair<long, int>> taps = {{2, kKeyDown}, {4, kKeyUp},    {6, kKeyDown},
+                                                  {10, kKeyLeft}, {12, kKeyRight}, {14, kKeyUp}};
+  long menus = 0, plays = 0, tables = 0;
+  Recorder rec(
+      [&](const T::Frame& f, long) {
+        switch (screenOf(f)) {
+          case Screen::Menu: {
+            const long i = menus++;
+            if (i == 0) T::moveMouse(30, 560);  // over no button
+            for (auto& [at, key] : taps)
+              if (i == at) T::tapKey(key);
+            if (i == 8) T::clickMouse(1);
+            if (i == 16) T::tapKey(kKeySpace);
+            if (i == 40) T::tapKey(kKeyEsc);  // the second visit: quit
+            return;
+          }
+          case Screen::Play:
+            if (plays++ == 5) T::tapKey(kKeyEsc);
+            return;
+          case Screen::Entry: T::typeText("Bot\n"); return;
+          case Screen::Table:
+            if (++tables == 2) {
+              T::tapKey(kKeyEnter);
+              menus = 20;
+            }
+            return;
+          default: return;
+        }
+      },
+      2000);
+  EXPECT_EQ(runGame(), 0);
+  T::onFlip(nullptr);
+  ASSERT_FALSE(rec.overran);
+  auto litIn = [](const T::Frame& f) -> std::string {
+    for (auto& img : f.images)
+      if (img.file.size() > 7 && img.file.compare(img.file.size() - 7, 7, "_on.bmp") == 0) return img.file;
+    return "";
+  };
+  std::vector<std::string> hoveredOnto;
+  long clicks = 0;
+  long clickAt = -1;
+  for (std::size_t i = 0; i < rec.frames.size(); ++i) {
+    const T::Frame& f = rec.frames[i];
+    if (heard(f, "sounds/hover.wav")) hoveredOnto.push_back(litIn(f));
+    if (heard(f, "sounds/click.wav")) {
+      ++clicks;
+      clickAt = static_cast<long>(i);
+    }
+  }
+  const std::vector<std::string> want = {"images/playc_on.bmp", "images/instc_on.bmp", "images/quitc_on.bmp",
+                                         "images/instc_on.bmp", "images/playc_on.bmp"};
+  EXPECT_EQ(hoveredOnto, want);
+  EXPECT_EQ(clicks, 1) << "Space on Play only: the background click is silent";
+  ASSERT_GE(clickAt, 0);
+  ASSERT_LT(clickAt + 1, static_cast<long>(rec.frames.size()));
+  EXPECT_EQ(screenOf(rec.frames[clickAt + 1]), Screen::Play) << "the click that started the game";
+}
+
+// A game lost by ramming: the end is heard once, in the frame the hull ran out, and the tune stops
+// with it; the menu after brings its own tune back.
+TEST_F(Run, ALostGameSoundsItsEndOnceAndTheMusicStopsWithIt) {
+  ScratchDir dir;
+  long menus = 0, tables = 0;
+  bool firing = false, quitting = false;
+  int hx = 0, hy = 0;
+  Recorder rec(
+      [&](const T::Frame& f, long) {
+        switch (screenOf(f)) {
+          case Screen::Menu: {
+            const long i = menus++;
+            if (i == 0) T::moveMouse(quitting ? 200 : 400, quitting ? 400 : 260);
+            if (i == 2) T::clickMouse(1);
+            return;
+          }
+          case Screen::Play: steerAtNearestEnemy(false, firing, hx, hy); return;
+          case Screen::Entry: T::typeText("Bot\n"); return;
+          case Screen::Table:
+            if (++tables == 2) {
+              if (hx) T::releaseKey(hx), hx = 0;
+              if (hy) T::releaseKey(hy), hy = 0;
+              T::tapKey(kKeyEnter);
+              quitting = true;
+              menus = 0;
+            }
+            return;
+          default: return;
+        }
+      },
+      60000);
+  EXPECT_EQ(runGame(), 0);
+  T::onFlip(nullptr);
+  ASSERT_FALSE(rec.overran);
+  const auto& fr = rec.frames;
+  long ends = 0, rams = 0, endAt = -1, lastPlay = -1;
+  for (std::size_t i = 0; i < fr.size(); ++i) {
+    if (heard(fr[i], "sounds/gameover.wav")) ++ends, endAt = static_cast<long>(i);
+    rams += heard(fr[i], "sounds/ram.wav");
+    if (screenOf(fr[i]) == Screen::Play) lastPlay = static_cast<long>(i);
+  }
+  ASSERT_GE(lastPlay, 0);
+  EXPECT_EQ(ends, 1);
+  EXPECT_GE(rams, 1) << "rammed to death";
+  EXPECT_EQ(endAt, lastPlay) << "heard as the hull runs out, not a frame later";
+  EXPECT_EQ(fr[lastPlay].music, "sounds/play.wav");
+  long back = -1;  // the menu after the game
+  for (std::size_t i = lastPlay + 1; i < fr.size() && back < 0; ++i) {
+    if (screenOf(fr[i]) == Screen::Menu) {
+      back = static_cast<long>(i);
+      break;
+    }
+    EXPECT_EQ(fr[i].music, "") << "frame " << i << ", after the end";
+  }
+  ASSERT_GT(back, lastPlay);
+  EXPECT_EQ(fr[back].music, "sounds/menu.wav");
 }
 
 TEST_F(Run, TheSoundKeysShowWhatTheyDidForASecondOfPlay) {
@@ -194,8 +316,8 @@ TEST_F(Run, TheSoundKeysWorkInTheMenuToo) {
         if (screenOf(f) != Screen::Menu) return;
         if (const T::DrawnText* n = notice(f)) shown.push_back(n->text);
         const long i = menus++;
-        if (i == 3) T::tapKey(kM);
-        if (i == 100) T::tapKey(kEsc);
+        if (i == 3) T::tapKey(kKeyM);
+        if (i == 100) T::tapKey(kKeyEsc);
       },
       1000);
   EXPECT_EQ(runGame(), 0);

@@ -72,8 +72,8 @@ class Trace : public ::testing::Test {
   // middle; V on two steps.
   void play(int step) {
     PlShip* p = space->player;
-    if (step == 1) T::pressKey(57);
-    if (step == 150 || step == 170) T::tapKey(47);
+    if (step == 1) T::pressKey(kKeySpace);
+    if (step == 150 || step == 170) T::tapKey(kKeyV);
     float tx = 0, ty = 1, best = 40;
     for (AsteroidMover* g : space->asteroids)
       for (int i = 0; g && i < g->maxast; ++i)
@@ -84,8 +84,8 @@ class Trace : public ::testing::Test {
       for (Enemy* e : space->enemies)
         if (e && e->z > 2 && e->z < best) best = e->z, tx = e->x, ty = e->y;
     }
-    steer(203, 205, tx - p->x, heldX);
-    steer(208, 200, ty - p->y, heldY);
+    steer(kKeyLeft, kKeyRight, tx - p->x, heldX);
+    steer(kKeyDown, kKeyUp, ty - p->y, heldY);
   }
   void steer(int neg, int pos, float d, int& held) {
     const int want = d < -0.3f ? neg : d > 0.3f ? pos : 0;

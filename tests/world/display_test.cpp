@@ -75,8 +75,8 @@ TEST_F(DisplayTest, VSwitchesToTheCockpitAndBack) {
   EXPECT_FLOAT_EQ(cam->z(), -10);
   EXPECT_NEAR(cam->pitch(), 15, 1e-3);
 
-  engine3d::testing::pressKey(205);
-  engine3d::testing::tapKey(47);
+  engine3d::testing::pressKey(kKeyRight);
+  engine3d::testing::tapKey(kKeyV);
   player->move();
   ASSERT_EQ(player->view, 1);
   EXPECT_FALSE(info(player->model()->en()).visible);
@@ -94,7 +94,7 @@ TEST_F(DisplayTest, VSwitchesToTheCockpitAndBack) {
   EXPECT_EQ(f.images[0].x, 400);
   EXPECT_EQ(f.images[0].y, 300);
 
-  engine3d::testing::tapKey(47);
+  engine3d::testing::tapKey(kKeyV);
   player->move();
   EXPECT_EQ(player->view, 0);
   EXPECT_TRUE(info(player->model()->en()).visible);
@@ -108,7 +108,7 @@ TEST_F(DisplayTest, VSwitchesToTheCockpitAndBack) {
 }
 
 TEST_F(DisplayTest, HeldVDoesNotKeepToggling) {
-  engine3d::testing::pressKey(47);
+  engine3d::testing::pressKey(kKeyV);
   for (int i = 0; i < 5; ++i) player->move();
   EXPECT_EQ(player->view, 1);
 }

@@ -9,14 +9,12 @@ namespace {
 using engine3d::testing::pressKey;
 using engine3d::testing::releaseKey;
 
-constexpr int kUp = 200, kLeft = 203, kRight = 205, kDown = 208, kSpace = 57;
-
 class ShipTest : public WorldTest {};
 
 // ---- steering ----------------------------------------------------------------------------------
 
 TEST_F(ShipTest, HoldingLeftAcceleratesToOneUnitAFrameAndStopsAtTheEdge) {
-  pressKey(kLeft);
+  pressKey(kKeyLeft);
   float x = 0;
   for (int f = 1; f <= 10; ++f) {
     player->move();
@@ -52,7 +50,7 @@ TEST_F(ShipTest, ReleasedKeyBrakesByTwoTenthsWithoutOvershooting) {
 
 TEST_F(ShipTest, ReversingFromFullRightSpeed) {
   player->xvel = 1;
-  pressKey(kLeft);
+  pressKey(kKeyLeft);
   const float want[] = {0.7f, 0.4f, 0.1f, 0.0f, -0.1f, -0.2f};
   for (int f = 0; f < 6; ++f) {
     player->move();
@@ -61,10 +59,10 @@ TEST_F(ShipTest, ReversingFromFullRightSpeed) {
 }
 
 TEST_F(ShipTest, OpposingKeysCancel) {
-  pressKey(kLeft);
-  pressKey(kRight);
-  pressKey(kUp);
-  pressKey(kDown);
+  pressKey(kKeyLeft);
+  pressKey(kKeyRight);
+  pressKey(kKeyUp);
+  pressKey(kKeyDown);
   player->xvel = 0.5f;
   player->yvel = -0.3f;
   for (int f = 0; f < 5; ++f) {
@@ -75,7 +73,7 @@ TEST_F(ShipTest, OpposingKeysCancel) {
 }
 
 TEST_F(ShipTest, VerticalAxisUsesUpAndDownAndStaysBetweenMinusTwoAndFive) {
-  pressKey(kDown);
+  pressKey(kKeyDown);
   player->move();
   EXPECT_NEAR(player->yvel, -0.1f, 1e-6);
   for (int f = 0; f < 30; ++f) player->move();
@@ -84,14 +82,14 @@ TEST_F(ShipTest, VerticalAxisUsesUpAndDownAndStaysBetweenMinusTwoAndFive) {
   player->move();
   EXPECT_FLOAT_EQ(player->y, -2);
 
-  releaseKey(kDown);
-  pressKey(kUp);
+  releaseKey(kKeyDown);
+  pressKey(kKeyUp);
   for (int f = 0; f < 40; ++f) player->move();
   EXPECT_FLOAT_EQ(player->y, 5);
   EXPECT_FLOAT_EQ(player->yvel, 1);
 
-  releaseKey(kUp);
-  pressKey(kRight);
+  releaseKey(kKeyUp);
+  pressKey(kKeyRight);
   for (int f = 0; f < 40; ++f) player->move();
   EXPECT_FLOAT_EQ(player->x, 10);
   EXPECT_FLOAT_EQ(player->y, 5);  // braked to a stop at the top edge
@@ -128,7 +126,7 @@ TEST_F(ShipTest, ShieldFadesOverItsLastNineteenFramesThenHides) {
 }
 
 TEST_F(ShipTest, ShieldBubbleSpinsAndFollowsTheShip) {
-  pressKey(kRight);
+  pressKey(kKeyRight);
   for (int f = 0; f < 8; ++f) player->move();
   const auto b = info(player->shield1->en());
   EXPECT_FLOAT_EQ(b.x, player->x);
@@ -213,13 +211,13 @@ std::vector<int> launchFrames(Space* space, Master* m, int frames) {
 }
 
 TEST_F(ShipTest, HeldSpaceBarFiresAsTheGunRecharges) {
-  pressKey(kSpace);
+  pressKey(kKeySpace);
   EXPECT_EQ(launchFrames(space, master, 37), (std::vector<int>{1, 13, 25, 37}));
 }
 
 TEST_F(ShipTest, RapidRechargeFiresEveryFifthFrame) {
   player->enablerapidrecharge();
-  pressKey(kSpace);
+  pressKey(kKeySpace);
   EXPECT_EQ(launchFrames(space, master, 21), (std::vector<int>{1, 6, 11, 16, 21}));
 }
 
@@ -227,8 +225,8 @@ TEST_F(ShipTest, NoShotWithoutTheBarHeld) {
   for (int f = 0; f < 20; ++f) space->updateplayer(master);
   EXPECT_EQ(liveMissiles(), 0);
   // A tap delivered and released before the step is not a held bar.
-  engine3d::testing::tapKey(kSpace);
-  engKeyHit(kSpace);  // pumps the tap through
+  engine3d::testing::tapKey(kKeySpace);
+  engKeyHit(kKeySpace);  // pumps the tap through
   space->updateplayer(master);
   EXPECT_EQ(liveMissiles(), 0);
 }

@@ -48,7 +48,7 @@ TEST_F(SpaceTest, BonusTexturesLiveWithTheWorld) {
 }
 
 TEST_F(SpaceTest, TeardownLeavesNoEntityBehind) {
-  engine3d::testing::pressKey(57);
+  engine3d::testing::pressKey(kKeySpace);
   for (int f = 0; f < 30; ++f) space->update(master);
   delete space->enemies[3];
   space->enemies[3] = new Enemy(master, 7);
@@ -277,19 +277,19 @@ TEST_F(SpaceTest, ScriptedFlightMovesFiresAndFillsTheDust) {
   using engine3d::testing::pressKey;
   using engine3d::testing::releaseKey;
   player->shield = 100000;  // this flight is about the ship, not about surviving it
-  pressKey(57);
+  pressKey(kKeySpace);
   int launched = 0, maxX = 0, minX = 0;
   float highest = 0;
   for (int f = 1; f <= 300; ++f) {
-    if (f == 1) pressKey(205);
+    if (f == 1) pressKey(kKeyRight);
     if (f == 60) {
-      releaseKey(205);
-      pressKey(203);
-      pressKey(200);
+      releaseKey(kKeyRight);
+      pressKey(kKeyLeft);
+      pressKey(kKeyUp);
     }
     if (f == 150) {
-      releaseKey(203);
-      releaseKey(200);
+      releaseKey(kKeyLeft);
+      releaseKey(kKeyUp);
     }
     const int before = player->rch;
     space->update(master);

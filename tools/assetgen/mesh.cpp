@@ -59,7 +59,7 @@ void MeshBuilder::poly(const std::vector<V3>& pts0, V3 inside, int mat, const st
     if (uv) uvs.resize(uvs.size() - 2);
   }
   if (pts.size() < 3) return;
-  V3 n{0, 0, 0}, c{0, 0, 0};
+  V3 n{0, 0, 0}, centre{0, 0, 0};
   for (size_t i = 0; i < pts.size(); ++i) {
     V3 a = pts[i], b = pts[(i + 1) % pts.size()];
     // Newell's normal: the direction of (b - a) x (c - a). In the file's left-handed space a
@@ -67,11 +67,11 @@ void MeshBuilder::poly(const std::vector<V3>& pts0, V3 inside, int mat, const st
     n.x += (a.y - b.y) * (a.z + b.z);
     n.y += (a.z - b.z) * (a.x + b.x);
     n.z += (a.x - b.x) * (a.y + b.y);
-    c = c + a;
+    centre = centre + a;
   }
-  c = c * (1.0f / pts.size());
+  centre = centre * (1.0f / pts.size());
   if (len(n) < 1e-9f) return;
-  V3 out = c - apply(inside);
+  V3 out = centre - apply(inside);
   if (dot(n, out) < 0) {
     std::reverse(pts.begin(), pts.end());
     if (uv) {

@@ -65,7 +65,9 @@ struct Osc {
     v += blep(t, dt);
     v -= blep(std::fmod(t + 1 - width, 1.0), dt);
     advance(dt);
-    return static_cast<float>(v);
+    // A narrow pulse spends longer low than high: without this its average is 2 * width - 1, a
+    // steady offset that eats headroom and thumps when the sound starts and stops.
+    return static_cast<float>(v - (2 * width - 1));
   }
   float triangle(double hz, int rate) {
     const float v = static_cast<float>(t < 0.5 ? 4 * t - 1 : 3 - 4 * t);
@@ -212,6 +214,23 @@ void loopThrough(Samples& s, const std::function<float(float)>& fx) {
   s.swap(out);
 }
 
+// Takes out what lies below hearing (a steady offset, the slow lean of a run of kicks): it only
+// eats headroom, and a speaker pushed off centre thumps when the sound starts or stops.
+void dcBlock(Samples& s, int rate, bool loop) {
+  const float keep = static_cast<float>(std::exp(-kTau * 5.0 / rate));
+  float x1 = 0, y1 = 0;
+  auto fx = [&](float x) {
+    y1 = x - x1 + keep * y1;
+    x1 = x;
+    return y1;
+  };
+  if (loop) {
+    loopThrough(s, fx);
+  } else {
+    for (float& v : s) v = fx(v);
+  }
+}
+
 // ---- writing ---------------------------------------------------------------------------------------
 
 void put16(std::string& s, std::uint32_t v) {
@@ -223,16 +242,20 @@ void put32(std::string& s, std::uint32_t v) {
   put16(s, v >> 16);
 }
 
-// Scales to the peak asked for, fades the last few milliseconds of an effect (never of a loop),
+// Takes out the offset, scales to the peak asked for, fades out the end of an effect (never of a loop),
 // dithers to 16 bits and writes a mono WAV.
 bool writeWav(Out& out, const std::string& rel, Samples s, int rate, float peakWanted, bool loop, std::uint64_t seed) {
+  dcBlock(s, rate, loop);
   float peak = 0;
   for (float v : s) peak = std::max(peak, std::fabs(v));
   const float k = peak > 0 ? peakWanted / peak : 0;
   for (float& v : s) v *= k;
   if (!loop) {
-    const std::size_t fade = std::min(s.size(), static_cast<std::size_t>(rate / 200));
-    for (std::size_t i = 0; i < fade; ++i) s[s.size() - 1 - i] *= static_cast<float>(i) / fade;
+    // Long enough to round off a ringing tail that the length cuts short (a few milliseconds of it
+    // are heard as the sound stopping dead), short enough to leave a brief sound its body.
+    const std::size_t fade = std::min(static_cast<std::size_t>(0.08 * rate), s.size() * 3 / 10);
+    for (std::size_t i = 0; i < fade; ++i)
+      s[s.size() - 1 - i] *= static_cast<float>(0.5 - 0.5 * std::cos(kTau * 0.5 * double(i) / double(fade)));
   }
   Rng dither(seed);
   std::string body;

@@ -337,9 +337,9 @@ void play(Sheet& sheet) {
   engPositionEntity(em, 5, 4, 30, 1);
   engScaleSprite(em, 0.5f, 0.5f);
   unsigned seed = 99;
-  auto rnd = [&](float a, float b) {
+  auto rnd = [&](float lo, float hi) {
     seed = seed * 1103515245u + 12345u;
-    return a + (b - a) * float((seed >> 16) & 0x7fff) / 32767.0f;
+    return lo + (hi - lo) * float((seed >> 16) & 0x7fff) / 32767.0f;
   };
   for (int i = 0; i < 300; ++i) {
     EngEntity d = engLoadSprite(("textures/spacedust" + std::to_string(i % 10 + 1) + ".bmp").c_str(), 2, 0);

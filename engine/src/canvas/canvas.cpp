@@ -166,7 +166,7 @@ void engMidHandle(EngImage image) {
   }
 }
 
-void engDrawImage(EngImage image, int x, int y, int frame) {
+void engDrawImage(EngImage image, int x, int y, [[maybe_unused]] int frame) {
   Engine& E = engine();
   ImageInst* im = E.images.get(image);
   if (!im) return;

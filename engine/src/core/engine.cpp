@@ -31,6 +31,7 @@ double backendSeconds() { return g_engine.be ? g_engine.be->seconds() : 0.0; }
 Engine& engine() { return g_engine; }
 Scene& scene() { return g_engine.scene; }
 Backend* backend() { return g_engine.be.get(); }
+bool headlessPadsWanted() { return g_engine.headlessPads; }
 bool unpacedFlips() { return g_engine.unpaced; }
 
 double clockNow() { return g_engine.be ? backendSeconds() - g_engine.clockBase : 0.0; }
@@ -171,8 +172,8 @@ int openGraphics(int width, int height, int mode) {
 
 void engAppTitle(const char* title) { windowSetup().title = title ? title : ""; }
 
-int engGraphics3D(int width, int height, int depth, int mode) { return openGraphics(width, height, mode); }
-int engGraphics(int width, int height, int depth, int mode) { return openGraphics(width, height, mode); }
+int engGraphics3D(int width, int height, [[maybe_unused]] int depth, int mode) { return openGraphics(width, height, mode); }
+int engGraphics(int width, int height, [[maybe_unused]] int depth, int mode) { return openGraphics(width, height, mode); }
 
 WindowSetup& engine3d::windowSetup() {
   static WindowSetup setup;
@@ -190,7 +191,7 @@ int engFullscreen() { return windowSetup().fullscreen ? 1 : 0; }
 
 void engOnFullscreen(void (*fn)(int fullscreen)) { windowSetup().onFullscreen = fn; }
 
-void engClearWorld(int entities, int brushes, int textures) {
+void engClearWorld(int entities, [[maybe_unused]] int brushes, [[maybe_unused]] int textures) {
   if (entities) g_engine.scene.clear();
 }
 
@@ -218,9 +219,9 @@ void engRuntimeError(const char* text) {
 
 // ---- frame -------------------------------------------------------------------------------------
 
-void engUpdateWorld(float elapsed) { g_engine.scene.captureStep(); }
+void engUpdateWorld([[maybe_unused]] float elapsed) { g_engine.scene.captureStep(); }
 
-void engRenderWorld(float tween) {
+void engRenderWorld([[maybe_unused]] float tween) {
   Engine& E = g_engine;
   if (E.be) E.be->renderWorld(E.scene, tween);
   E.frame.rendered3d = true;
@@ -335,6 +336,7 @@ void reset() {
   E.errorHook = nullptr;
   E.schedule.clear();
   E.events.clear();
+  E.headlessPads = false;
   windowSetup() = WindowSetup{};
   resetInputState();  // a setting such as unpaced flips stays: it is no hook
 }

@@ -75,9 +75,10 @@ struct TimerRec {
 
 // Scripted input from the testing hooks; a Barrier ends what one pump delivers.
 struct TestEvent {
-  enum Type { Press, Release, Move, MouseDown, MouseUp, Text, Close, Barrier } type;
+  enum Type { Press, Release, Move, MouseDown, MouseUp, Text, Close, Barrier, PadPlug, PadUnplug, PadButton, PadAxis } type;
   int a = 0, b = 0;
   std::string text;
+  int pad = 0;  // for the pad events
 };
 
 struct Scheduled {
@@ -128,6 +129,7 @@ struct Engine {
 
   // testing hooks
   bool wantHeadless = false;
+  bool headlessPads = false;  // testing::useHeadlessPads: SDL's controllers without a window
   bool unpaced = false;
   std::function<void(const testing::Frame&)> flipHook;
   std::function<void(const std::string&)> errorHook;

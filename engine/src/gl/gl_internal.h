@@ -221,7 +221,7 @@ class Renderer3D {
   void lights(const Scene& scene);
   void collect(const Scene& scene);
   void opaqueMeshes(const Scene& scene, TextureRegistry& reg);
-  void spriteBatches(const Scene& scene);
+  void spriteBatches();  // from what gather and collect found
   void blendedFarToNear(const Scene& scene, TextureRegistry& reg);
   void drawMeshPart(const Scene& scene, const Item& it, TextureRegistry& reg);
 

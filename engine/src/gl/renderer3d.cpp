@@ -449,7 +449,7 @@ void Renderer3D::render(const Scene& scene, float tween, TextureRegistry& reg) {
   lights(scene);
   collect(scene);
   opaqueMeshes(scene, reg);
-  spriteBatches(scene);
+  spriteBatches();
   blendedFarToNear(scene, reg);
 
   glBindVertexArray(0);
@@ -784,7 +784,7 @@ void Renderer3D::opaqueMeshes(const Scene& scene, TextureRegistry& reg) {
 
 // Every batch's quads, turned in the screen plane and streamed in one buffer. Only alpha blending
 // cares about order: added and multiplied sprites give the same picture in any order.
-void Renderer3D::spriteBatches(const Scene& scene) {
+void Renderer3D::spriteBatches() {
   spriteVerts_.clear();
   spriteTotal_ = 0;
   for (std::size_t b = 0; b < batchCount_; ++b) spriteTotal_ += batches_[b].sprites.size();

@@ -52,6 +52,10 @@ bool deliverTestEvents(Input& in) {
         break;
       case TestEvent::Text: engine().scriptedText += ev.text; break;
       case TestEvent::Close: in.closed = true; break;
+      case TestEvent::PadPlug: padPlugged(in, ev.pad); break;
+      case TestEvent::PadUnplug: padUnplugged(in, ev.pad); break;
+      case TestEvent::PadButton: padButton(in, ev.pad, ev.a, ev.b != 0); break;
+      case TestEvent::PadAxis: padAxis(in, ev.pad, ev.a, ev.b); break;
       case TestEvent::Barrier: break;
     }
   }
@@ -136,7 +140,7 @@ int engKeyDown(int code) {
   if (!validKey(code)) return 0;
   InputCall call;
   query(kQueryKeyDown + code);
-  const int down = engine().input.down[code] ? 1 : 0;
+  const int down = keyHeld(engine().input, code) ? 1 : 0;
   call.finish();
   return down;
 }
@@ -308,5 +312,21 @@ void clickMouse(int button) {
 }
 void typeText(const std::string& text) { engine().events.push_back(TestEvent{TestEvent::Text, 0, 0, text}); }
 void closeWindow() { push(TestEvent::Close); }
+
+namespace {
+void pushPad(TestEvent::Type t, int pad, int a = 0, int b = 0) { engine().events.push_back(TestEvent{t, a, b, {}, pad}); }
+}  // namespace
+
+void plugPad(int pad) { pushPad(TestEvent::PadPlug, pad); }
+void unplugPad(int pad) { pushPad(TestEvent::PadUnplug, pad); }
+void pressPad(int control, int pad) { pushPad(TestEvent::PadButton, pad, control, 1); }
+void releasePad(int control, int pad) { pushPad(TestEvent::PadButton, pad, control, 0); }
+void tapPad(int control, int pad) {
+  pressPad(control, pad);
+  push(TestEvent::Barrier);
+  releasePad(control, pad);
+}
+void movePadAxis(int axis, int value, int pad) { pushPad(TestEvent::PadAxis, pad, axis, value); }
+void useHeadlessPads(bool on) { engine().headlessPads = on; }
 
 }  // namespace engine3d::testing

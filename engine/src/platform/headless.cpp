@@ -1,6 +1,7 @@
 // The headless backend: no window, no GPU. Time is virtual and moves only when the engine sleeps
 // (timer waits, idle polling), so tests run as fast as the machine allows and are repeatable.
 #include "core/internal.h"
+#include "platform/sdl_pads.h"
 
 namespace engine3d {
 
@@ -11,14 +12,16 @@ class HeadlessBackend final : public Backend {
   std::string open(int width, int height, int, const std::string&) override {
     w_ = width;
     h_ = height;
+    if (headlessPadsWanted()) pads_.start();
     return {};
   }
-  void close() override {}
+  void close() override { pads_.stop(); }
   void canvasSize(int& width, int& height) const override {
     width = w_;
     height = h_;
   }
-  void pump(Input&) override {}  // scripted input is delivered by the core
+  // Scripted input is delivered by the core; SDL's pads come only when a test asked for them.
+  void pump(Input& in) override { pads_.pumpAlone(in); }
   double seconds() override { return clock_; }
   void sleepUntil(double t) override {
     if (t > clock_) clock_ = t;
@@ -42,6 +45,7 @@ class HeadlessBackend final : public Backend {
  private:
   double clock_ = 0;
   int w_ = 0, h_ = 0;
+  SdlPads pads_;
 };
 }  // namespace
 

@@ -225,10 +225,12 @@ std::string SdlPlatform::open(int canvasW, int canvasH, int mode, const std::str
                        : 1.0 / 60);
   swapInterval_ = -1;
   SDL_StartTextInput();
+  pads_.start();
   return {};
 }
 
 void SdlPlatform::close() {
+  pads_.stop();
   const bool gone = x11::gone();
   if (context_) {
     SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
@@ -353,8 +355,12 @@ void SdlPlatform::toggleFullscreen() {
 
 void SdlPlatform::pump(Input& in) {
   bool got = false;
+  pads_.announce(in);
   SDL_Event ev;
   while (SDL_PollEvent(&ev)) {
+    // A pad's news counts as new input only when a control changed (input/pad.cpp says so): a
+    // stick trembling within its dead zone must not keep an idle loop awake.
+    if (pads_.take(ev, in)) continue;
     switch (ev.type) {
       case SDL_QUIT:  // the last window closed, or SIGINT / SIGTERM
         in.closed = got = true;
@@ -431,7 +437,7 @@ void SdlPlatform::pump(Input& in) {
   }
   // Destroyed outright (not asked to close): nothing more can be shown, so it ends like a close.
   if (window_ && x11::gone() && !in.closed) in.closed = got = true;
-  in.changed = got;
+  in.changed = in.changed || got;
 }
 
 void SdlPlatform::swapOnly() {

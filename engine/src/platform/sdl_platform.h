@@ -3,6 +3,7 @@
 
 #include "core/internal.h"
 #include "platform/pacing.h"
+#include "platform/sdl_pads.h"
 
 #include <algorithm>
 #include <string>
@@ -28,7 +29,8 @@ class SdlPlatform {
   }
   void setDriverLimit(int maxW, int maxH);
 
-  // Drains SDL's queue into `in`; a close, or the window destroyed, sets in.closed.
+  // Drains SDL's queue into `in` (game controllers' events too); a close, or the window destroyed,
+  // sets in.closed.
   void pump(Input& in);
   double seconds();
   void sleepUntil(double t);
@@ -61,6 +63,7 @@ class SdlPlatform {
 
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
+  SdlPads pads_;
   std::string title_;
   int canvasW_ = 1, canvasH_ = 1;
   int limitW_ = 0, limitH_ = 0;  // 0: none known

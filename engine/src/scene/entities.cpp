@@ -286,7 +286,7 @@ void engEntityFX(EngEntity e, int flags) {
   if (Node* n = node(e)) n->fx = flags;
 }
 
-void engEntityTexture(EngEntity e, EngTexture texture, int frame, int index) {
+void engEntityTexture(EngEntity e, EngTexture texture, [[maybe_unused]] int frame, [[maybe_unused]] int index) {
   Node* n = node(e);
   auto* rec = engine().textures.get(texture);
   if (!n || !rec) return;
