@@ -39,6 +39,7 @@ struct Frame {
   std::vector<DrawnRect> rects;
   std::vector<std::string> sounds;  // files of the sounds started since the previous flip
   std::string music;                // file of the music playing now, empty when none
+  long steps = 0;  // engUpdateWorld calls since engBegin when it was shown: frames of one step share it
 };
 struct EntityInfo {
   EngEntity handle;

@@ -761,7 +761,9 @@ TEST_F(Program, TheFrameRateCounterComesFromTheSwitchOrTheSettingAndF3SwitchesIt
       spit(settingsFile(), c.settings);
     }
     std::vector<std::string> counter;  // the counter's text in each frame of play, "" without one
+    std::vector<long> steps;            // the world steps each frame of play was drawn after
     auto script = [&](const T::Frame& f, long i) {
+      steps.push_back(f.steps);
       std::string seen;
       for (auto& t : f.texts)
         if (t.text.size() > 4 && t.text.compare(t.text.size() - 4, 4, " fps") == 0) seen = t.text;
@@ -773,7 +775,8 @@ TEST_F(Program, TheFrameRateCounterComesFromTheSwitchOrTheSettingAndF3SwitchesIt
     EXPECT_EQ(play(c.args, script), 0) << what;
     const std::vector<std::string> out = linesOf(testing::internal::GetCapturedStdout());
     ASSERT_GE(counter.size(), 60u) << what;
-    // One frame a step in the headless run: a second of play is 25 frames.
+    // One frame a step in the headless run, whichever loop: a second of play is 25 frames.
+    for (std::size_t k = 1; k < steps.size(); ++k) ASSERT_EQ(steps[k], steps[k - 1] + 1) << what << " frame " << k;
     EXPECT_EQ(counter[30], c.shownAtStart ? "25 fps" : "") << what;
     EXPECT_EQ(counter[50], c.shownAtStart ? "" : "25 fps") << what << ": F3 switches it";
     std::vector<std::string> printed;

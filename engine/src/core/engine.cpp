@@ -112,7 +112,7 @@ void engBegin() {
   if (E.begun || E.be) engEnd();
   E.begun = true;
   E.color = Rgb{};
-  E.frame = testing::Frame{1, false, {}, {}, {}, {}, {}, {}};
+  E.frame = testing::Frame{1, false, {}, {}, {}, {}, {}, {}, 0};
   E.cursorX = E.cursorY = 0;
   E.textShadow = false;
   markActivity(E);
@@ -136,7 +136,7 @@ void engEnd() {
   E.clockBase = 0;
   E.canvasW = E.canvasH = 0;
   E.inputLine.clear();
-  E.frame = testing::Frame{1, false, {}, {}, {}, {}, {}, {}};
+  E.frame = testing::Frame{1, false, {}, {}, {}, {}, {}, {}, 0};
   resetInputState();
   E.begun = false;
 }
@@ -219,7 +219,10 @@ void engRuntimeError(const char* text) {
 
 // ---- frame -------------------------------------------------------------------------------------
 
-void engUpdateWorld([[maybe_unused]] float elapsed) { g_engine.scene.captureStep(); }
+void engUpdateWorld([[maybe_unused]] float elapsed) {
+  g_engine.scene.captureStep();
+  ++g_engine.frame.steps;
+}
 
 void engRenderWorld([[maybe_unused]] float tween) {
   Engine& E = g_engine;
