@@ -2,11 +2,11 @@
 // names a vertex, every array has the size its vertices call for, the bounds are finite.
 // With XFILE_SEED_DIR set, first writes seeds there: the game's models and the reader's test files
 // in every encoding (text, binary with 32- and 64-bit floats, both compressed).
-#include "../engine/src/core/internal.h"
-#include "../tests/xfile/encode.h"
-#include "../tests/xfile/samples.h"
+#include "core/internal.h"
+#include "xfile/encode.h"
+#include "xfile/samples.h"
+#include "xfile/well_formed.h"
 
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -55,18 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (why.empty()) __builtin_trap();  // a failure always says why
     return 0;
   }
-  if (mesh->parts.empty()) __builtin_trap();
-  for (const auto& p : mesh->parts) {
-    const std::size_t nv = p.positions.size() / 3;
-    if (p.positions.size() != nv * 3 || p.normals.size() != nv * 3) __builtin_trap();
-    if (!p.uvs.empty() && p.uvs.size() != nv * 2) __builtin_trap();
-    if (!p.colors.empty() && p.colors.size() != nv * 4) __builtin_trap();
-    if (p.indices.empty() || p.indices.size() % 3 != 0) __builtin_trap();
-    for (auto i : p.indices)
-      if (i >= nv) __builtin_trap();
-  }
-  for (float v : {mesh->boundsMin.x, mesh->boundsMin.y, mesh->boundsMin.z, mesh->boundsMax.x, mesh->boundsMax.y,
-                  mesh->boundsMax.z})
-    if (!std::isfinite(v)) __builtin_trap();
+  if (!xcheck::problem(*mesh).empty()) __builtin_trap();
   return 0;
 }

@@ -195,6 +195,35 @@ TEST(Bmp, EveryLayoutSdlReadsDecodesAsSdlDoes) {
   EXPECT_FALSE(d.pic.hasAlpha);
 }
 
+// Run-length streams written by hand, with what the writer above never writes: moves, rows and
+// pictures that end early, two colours alternating in a four-bit run, literal runs of odd length.
+TEST(Bmp, RunLengthStreamsDecodeAsSdlDoes) {
+  auto file = [](int bits, int w, int h, std::initializer_list<std::uint8_t> stream) {
+    Layout L;
+    L.w = w, L.h = h, L.bits = bits, L.compression = bits == 8 ? 1 : 2, L.palette = palette(1 << bits);
+    Bytes b = bmpw::write(L, [](int, int) { return 0u; });
+    b.resize(b[10] | b[11] << 8 | b[12] << 16);  // up to the pixels
+    b.insert(b.end(), stream);
+    bmpw::set32(b, 2, static_cast<std::uint32_t>(b.size()));
+    return b;
+  };
+  const struct {
+    const char* what;
+    Bytes bytes;
+  } rows[] = {
+      {"RLE8, a move right and down", file(8, 8, 4, {2, 5, 0, 2, 3, 1, 2, 7, 0, 0, 3, 9, 0, 1})},
+      {"RLE8, rows and the picture ending early", file(8, 8, 4, {3, 1, 0, 0, 8, 2, 0, 0, 0, 1})},
+      {"RLE8, literal runs of odd and even length", file(8, 8, 2, {0, 5, 1, 2, 3, 4, 5, 0, 3, 9, 0, 0,
+                                                                   0, 4, 6, 7, 8, 9, 4, 3, 0, 1})},
+      {"RLE8, a move to the last row", file(8, 6, 5, {0, 2, 2, 4, 4, 11, 0, 1})},
+      {"RLE4, two colours alternating", file(4, 9, 3, {9, 0x12, 0, 0, 5, 0x34, 4, 0xF0, 0, 0, 0, 1})},
+      {"RLE4, literal runs of odd length", file(4, 9, 2, {0, 5, 0x12, 0x34, 0x50, 0, 4, 0x66, 0, 0,
+                                                          0, 3, 0xAB, 0xC0, 6, 0x7E, 0, 1})},
+      {"RLE4, a move", file(4, 9, 3, {2, 0x11, 0, 2, 4, 1, 3, 0x23, 0, 1})},
+  };
+  for (const auto& r : rows) expectSameAsSdl(r.bytes, r.what);
+}
+
 TEST(Bmp, EveryPictureOfTheGameDecodesAsSdlDoes) {
   int n = 0;
   for (const char* sub : {"images", "textures", "ships"})
@@ -258,6 +287,9 @@ TEST(Bmp, DamagedHeadersAreRefusedAtOnceWithTheReason) {
   const Bytes pal8 = pal(8, 0);
   Bytes title = patched(18, 33554496u, 645);
   bmpw::set32(title, 22, 64);
+  // 1 KB claiming one column of 1,073,741,824 rows (which once ended in a smashed stack on the real window).
+  Bytes column = patched(18, 1, 1024);
+  bmpw::set32(column, 22, 1073741824u);
   Layout small;
   small.bits = 4, small.palette = palette(3), small.coloursUsed = 3;
   const struct {
@@ -268,6 +300,7 @@ TEST(Bmp, DamagedHeadersAreRefusedAtOnceWithTheReason) {
       // A 645-byte title picture claiming 33,554,496 x 64 pixels.
       {"a huge width", title, "claims 33554496 x 64 pixels, more than the file's 591 bytes"},
       {"a huge height in 1 KB", patched(22, 1073741824u, 1024), "claims 8 x 1073741824 pixels"},
+      {"one column, a huge height, in 1 KB", column, "claims 1 x 1073741824 pixels, more than the file's 970 bytes"},
       {"a tall top-down one", patched(22, static_cast<std::uint32_t>(-2000000000)), "claims 8 x 2000000000 pixels"},
       {"the largest sizes", patched(22, 0x7FFFFFFFu, 0) , "claims 8 x 2147483647"},
       {"a row short", Bytes(good.begin(), good.end() - 1), "more than the file's 191 bytes of pixels can hold"},

@@ -1,5 +1,6 @@
 // The high-score name entry in a real window, where every letter typed is a key press as well as
 // text: the presses must not outlive the entry.
+#include "common/gl_fixture.h"
 #include "frontend/frontend_fixture.h"
 
 #include <SDL.h>
@@ -43,25 +44,18 @@ class Keyboard {
   SDL_Window* window_;
 };
 
-class gl_entry : public ::testing::Test {
+class gl_entry : public GlFixture {
  protected:
   void SetUp() override {
-    T::reset();
-    T::setUnpacedFlips(true);
+    GlFixture::SetUp();
     T::onRuntimeError([](const std::string& msg) { throw RuntimeErrorThrown(msg); });
-  }
-  void TearDown() override {
-    T::onFlip(nullptr);
-    T::reset();
   }
 };
 
 }  // namespace
 
 TEST_F(gl_entry, TypedKeysAreNotLeftAsHitsButEarlierHitsAndTheEnterAre) {
-  engBegin();
-  ASSERT_EQ(engGraphics3D(800, 600, 32, 1), 1);
-  ASSERT_FALSE(T::isHeadless());
+  openWindow();
   Keyboard kb;
   ASSERT_TRUE(kb.ok());
   SDL_PumpEvents();

@@ -1,8 +1,7 @@
 // The game's models as tools/meshview draws them: the figures of each picture (pixels that are
 // not background, mean colour) were taken with the reader the engine used before its own, and
 // must hold. And a texture larger than the driver takes is refused, not uploaded.
-#include "engine3d.h"
-#include "engine3d_testing.h"
+#include "common/gl_fixture.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -12,8 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-
-namespace t = engine3d::testing;
 
 namespace {
 
@@ -73,11 +70,10 @@ TEST(gl_xfile_models, DrawAsRecordedBeforeTheSwitch) {
   }
 }
 
-TEST(gl_xfile_textures, LargerThanTheDriverTakesIsRefusedNotUploaded) {
-  t::reset();
-  engBegin();
-  ASSERT_EQ(engGraphics3D(800, 600, 32, 1), 1);
-  ASSERT_FALSE(t::isHeadless()) << "this test needs the OpenGL backend and a display";
+using gl_xfile_textures = GlFixture;
+
+TEST_F(gl_xfile_textures, LargerThanTheDriverTakesIsRefusedNotUploaded) {
+  openWindow();
   GLint most = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &most);
   ASSERT_GT(most, 0);
@@ -109,12 +105,9 @@ TEST(gl_xfile_textures, LargerThanTheDriverTakesIsRefusedNotUploaded) {
                            " pixels, more than the driver's largest " + std::to_string(most) + "\n";
   EXPECT_EQ(err, line) << "once for the picture (the cube's and the sprite's are one), not at every frame";
   // The cube is still drawn (untextured, full-bright white).
-  int w = 0, h = 0;
-  const auto px = t::readCanvas(&w, &h);
-  ASSERT_EQ(w, 800);
-  EXPECT_GT(px[(std::size_t(300) * w + 400) * 4], 200);
+  readBack();
+  EXPECT_GT(at(400, 300).r, 200);
   engEnd();
-  t::reset();
 }
 
 }  // namespace

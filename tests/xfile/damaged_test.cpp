@@ -1,48 +1,19 @@
 // Damaged models: every one gives no mesh and a reason that says where it went wrong, reads and
 // writes nothing out of bounds (the sanitizers watch), never sizes anything by a count the file
 // cannot back, and ends.
+#include "xfile/alloc_watch.h"
 #include "xfile/samples.h"
 #include "xfile/support.h"
+#include "xfile/well_formed.h"
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include <fstream>
+#include <iterator>
 #include <random>
 
 using namespace xtest;
 using xenc::Form;
 using xsamples::kGood;
 using xsamples::kHead;
-
-// The largest single allocation while `g_watch` is on: a count the file cannot back must never
-// become a reservation.
-namespace {
-std::atomic<bool> g_watch{false};
-std::atomic<std::size_t> g_largest{0};
-}  // namespace
-void* operator new(std::size_t n) {
-  if (g_watch.load(std::memory_order_relaxed)) {
-    std::size_t cur = g_largest.load(std::memory_order_relaxed);
-    while (n > cur && !g_largest.compare_exchange_weak(cur, n)) {
-    }
-  }
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-  try {
-    return operator new(n);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
-// The pair of the operator new above, which takes its memory from malloc.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -52,22 +23,18 @@ struct Watched {
 };
 Watched loadWatched(const std::string& path) {
   engine3d::clearMeshCache();
-  g_largest = 0;
-  g_watch = true;
   Watched w;
+  allocwatch::start();
   w.result.mesh = engine3d::loadMeshFile(path, w.result.why);
-  g_watch = false;
-  w.largest = g_largest;
+  w.largest = allocwatch::stop();
   return w;
 }
 // The same from memory, for the many-file cases (the reader is the same; the file is not needed).
 Watched readWatched(const xenc::Bytes& b) {
-  g_largest = 0;
-  g_watch = true;
   Watched w;
+  allocwatch::start();
   w.result.mesh = engine3d::readMeshBytes(b.data(), b.size(), "memory.x", w.result.why);
-  g_watch = false;
-  w.largest = g_largest;
+  w.largest = allocwatch::stop();
   return w;
 }
 
@@ -314,6 +281,47 @@ TEST_F(Damaged, CopiesOfAMeshAreBoundedByTheFilesSize) {
   Loaded l = load(dir.write("few.x", xenc::bytes(few)));
   ASSERT_TRUE(l.mesh) << l.why;
   EXPECT_EQ(l.mesh->parts[0].indices.size(), 3u * 667 * 3);
+}
+
+}  // namespace
+
+namespace {
+
+// The game's own models, damaged as copies of them were found damaged: cut short anywhere, or
+// with bytes changed (as a disk or a download may leave them), in every encoding. Each either
+// fails with its reason or gives a mesh that is whole, and none makes the reader reserve more than
+// the file could describe.
+TEST(DamagedGameModels, CutOrChangedTheyFailWithAReasonOrComeOutWhole) {
+  std::mt19937 rng(20261218);
+  for (const char* model : {"ships/shippl.x", "ships/enemy1.x", "ships/asteroid.x"}) {
+    std::ifstream in(std::string(SC_RUN_DIR) + "/" + model, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_GT(text.size(), 1000u) << model;
+    for (Form f : xenc::kForms) {
+      const xenc::Bytes whole = xenc::encode(text, f, 4096);
+      const std::string what = std::string(model) + " (" + xenc::name(f) + ")";
+      // Every cut before the last closing brace (or, encoded, anywhere) takes something the model needs.
+      const std::size_t lastNeeded = f == Form::Text ? text.rfind('}') + 1 : whole.size();
+      for (int k = 0; k < 60; ++k) {
+        const std::size_t cut = k < 20 ? static_cast<std::size_t>(k) * 17 : rng() % lastNeeded;
+        Watched w = readWatched(xenc::Bytes(whole.begin(), whole.begin() + cut));
+        EXPECT_FALSE(w.result.mesh) << what << " cut at " << cut;
+        EXPECT_FALSE(w.result.why.empty()) << what << " cut at " << cut;
+        EXPECT_LT(w.largest, 8 * whole.size() + 64 * 1024) << what << " cut at " << cut;
+      }
+      for (int round = 0; round < 60; ++round) {
+        xenc::Bytes b = whole;
+        for (int k = 0; k < 1 + round % 5; ++k) b[rng() % b.size()] = static_cast<std::uint8_t>(rng());
+        Watched w = readWatched(b);
+        if (w.result.mesh) {
+          EXPECT_EQ(xcheck::problem(*w.result.mesh), "") << what << " round " << round;
+        } else {
+          EXPECT_FALSE(w.result.why.empty()) << what << " round " << round;
+        }
+        EXPECT_LT(w.largest, 8 * whole.size() + 64 * 1024) << what << " round " << round;
+      }
+    }
+  }
 }
 
 }  // namespace

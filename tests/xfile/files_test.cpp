@@ -1,5 +1,6 @@
 // Model files as files: what a failed load leaves behind (a remembered failure, nothing more), what
 // is said about it, and things that are not regular files in a model's or a texture's place.
+#include "xfile/alloc_watch.h"
 #include "xfile/support.h"
 
 #include <SDL.h>
@@ -10,6 +11,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 using namespace xtest;
@@ -84,6 +87,25 @@ TEST_F(Files, EachFailedLoadSaysOnceWhichFileAndWhy) {
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(e, 0u);
   EXPECT_EQ(err, "engine3d: cannot load mesh " + path + ": line 3: expected a vertex coordinate, found the end of the file\n");
+}
+
+// A damaged model asked for again and again (as rocks are, every few steps): the first failure is
+// remembered, and every later ask holds no more memory than before it.
+TEST_F(Files, AskingAgainForAFailedModelHoldsNothingMore) {
+  std::ifstream in(std::string(SC_RUN_DIR) + "/ships/asteroid.x", std::ios::binary);
+  const std::string rock{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_GT(rock.size(), 1000u);
+  const std::string path = dir.write("asteroid.x", xenc::bytes(rock.substr(0, rock.size() / 2)));
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(engLoadMesh(path.c_str(), 0), 0u);
+  const long long before = allocwatch::held();
+  for (int i = 0; i < 1000; ++i) EXPECT_EQ(engLoadMesh(path.c_str(), 0), 0u);
+  const long long after = allocwatch::held();
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  // A few bytes of slack for anything the runtime keeps on first use; a leak or a growing cache
+  // holds at least a string per ask.
+  EXPECT_LT(after - before, 1024) << "held " << after - before << " bytes more after 1000 asks";
+  EXPECT_NE(err.find("cannot load mesh " + path + ": line "), std::string::npos) << err.substr(0, 300);
 }
 
 TEST_F(Files, NotRegularFilesAreRefusedWithoutBlocking) {

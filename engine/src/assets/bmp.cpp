@@ -29,6 +29,7 @@ struct Channel {
   std::uint8_t get(std::uint32_t px, std::uint8_t none) const {
     if (!mask) return none;
     const std::uint64_t v = (px & mask) >> shift;
+    if (max == 255) return static_cast<std::uint8_t>(v);  // the usual 8-bit channel, without a division
     return static_cast<std::uint8_t>(v * 255 / max);
   }
 };
@@ -241,29 +242,24 @@ bool decodeBmp(const std::uint8_t* data, std::size_t size, Picture& out, std::st
   }
 
   bool anyAlpha = false, anyNotOpaque = false;
+  // One loop per kind of row, so that nothing is decided per pixel but the pixel.
   for (std::uint64_t r = 0; r < h; ++r) {
     const std::uint8_t* in = px + r * stride;
     std::uint8_t* o = rowOut(r);
-    for (std::uint64_t x = 0; x < w; ++x, o += 4) {
-      switch (bits) {
-        case 1:
-        case 2:
-        case 4:
-        case 8: {
-          const std::uint64_t bit = x * bits;
-          const std::uint32_t idx = (in[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
-          if (!putIndex(o, idx)) return false;
-          break;
-        }
-        case 24:
-          o[0] = in[x * 3 + 2], o[1] = in[x * 3 + 1], o[2] = in[x * 3], o[3] = 255;
-          break;
-        default: {
-          const std::uint32_t v = bits == 16 ? le16(in + x * 2) : le32(in + x * 4);
-          o[0] = R.get(v, 0), o[1] = G.get(v, 0), o[2] = B.get(v, 0), o[3] = A.get(v, 255);
-          anyAlpha |= o[3] != 0;
-          anyNotOpaque |= o[3] != 255;
-        }
+    if (bits == 24) {
+      for (std::uint64_t x = 0; x < w; ++x, o += 4, in += 3) o[0] = in[2], o[1] = in[1], o[2] = in[0], o[3] = 255;
+    } else if (bits <= 8) {
+      for (std::uint64_t x = 0; x < w; ++x, o += 4) {
+        const std::uint64_t bit = x * bits;
+        const std::uint32_t idx = (in[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
+        if (!putIndex(o, idx)) return false;
+      }
+    } else {
+      for (std::uint64_t x = 0; x < w; ++x, o += 4) {
+        const std::uint32_t v = bits == 16 ? le16(in + x * 2) : le32(in + x * 4);
+        o[0] = R.get(v, 0), o[1] = G.get(v, 0), o[2] = B.get(v, 0), o[3] = A.get(v, 255);
+        anyAlpha |= o[3] != 0;
+        anyNotOpaque |= o[3] != 255;
       }
     }
   }

@@ -100,8 +100,8 @@ void normalise(float* v) {
 
 // Bitwise hashing of float tuples; -0 is made +0 first so that equal values hash alike.
 template <int N>
-std::uint64_t hashFloats(const float* v) {
-  std::uint64_t h = 0x9E3779B97F4A7C15ull;
+std::uint64_t hashFloats(const float* v, std::uint64_t seed) {
+  std::uint64_t h = 0x9E3779B97F4A7C15ull ^ seed;
   for (int i = 0; i < N; ++i) {
     std::uint32_t bits;
     std::memcpy(&bits, &v[i], 4);
@@ -116,6 +116,11 @@ template <int N>
 class FloatTable {
  public:
   explicit FloatTable(std::size_t n) {
+    // Seeded by where this table and the program lie in memory, which differs from run to run, so
+    // that no file can be written whose corners all fall on one chain. What is found does not
+    // depend on the seed: always the first equal corner.
+    static const char here = 0;
+    seed_ = (reinterpret_cast<std::uintptr_t>(&here) ^ reinterpret_cast<std::uintptr_t>(this)) * 0x9E3779B97F4A7C15ull;
     std::size_t cap = 16;
     while (cap < n * 2) cap <<= 1;
     slots_.assign(cap, 0);
@@ -124,7 +129,7 @@ class FloatTable {
   // The first index whose key equals `key`, or `index` itself after recording it.
   template <class Get>
   std::uint32_t find(const float* key, std::uint32_t index, Get get) {
-    std::size_t i = hashFloats<N>(key) & mask_;
+    std::size_t i = hashFloats<N>(key, seed_) & mask_;
     for (;;) {
       const std::uint32_t s = slots_[i];
       if (s == 0) {
@@ -139,6 +144,7 @@ class FloatTable {
  private:
   std::vector<std::uint32_t> slots_;
   std::size_t mask_;
+  std::uint64_t seed_;
 };
 
 void smoothNormals(Part& part) {
@@ -200,12 +206,21 @@ Material materialOf(const xfile::Model& model, int index, const std::string& fol
 
 std::shared_ptr<MeshData> build(const xfile::Model& model, const std::string& file, std::string& why) {
   std::vector<Part> parts;
+  // Found by key rather than by a search through the parts, so that a file of many materials
+  // costs no more than its size.
+  std::unordered_map<std::uint64_t, std::size_t> partOf;
+  std::uint64_t lastKey = ~0ull;  // faces in a row mostly share their part
+  std::size_t last = 0;
   auto partFor = [&](int material, const xfile::Mesh& me) -> Part& {
-    for (Part& p : parts)
-      if (p.material == material && p.normals == me.hasNormals && p.uvs == me.hasUvs && p.colors == me.hasColors)
-        return p;
-    parts.push_back(Part{material, me.hasNormals, me.hasUvs, me.hasColors, parts.size(), {}, {}});
-    return parts.back();
+    const std::uint64_t key = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(material)) << 3) |
+                              (me.hasNormals ? 4u : 0u) | (me.hasUvs ? 2u : 0u) | (me.hasColors ? 1u : 0u);
+    if (key != lastKey) {
+      auto [it, added] = partOf.try_emplace(key, parts.size());
+      if (added) parts.push_back(Part{material, me.hasNormals, me.hasUvs, me.hasColors, parts.size(), {}, {}});
+      lastKey = key;
+      last = it->second;
+    }
+    return parts[last];
   };
   for (const auto& in : model.instances) {
     const xfile::Mesh& me = model.meshes[static_cast<std::size_t>(in.mesh)];

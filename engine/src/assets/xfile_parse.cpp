@@ -7,6 +7,7 @@
 // read, iteratively, so neither their content nor their nesting can hurt.
 #include "assets/xfile.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -129,6 +130,7 @@ class TextLexer {
 
   bool real(float& v, const char* what) {
     if (peek() != Tok::Value) return expected(what);
+    if (shortDecimal(v)) return true;
     const char* s = p_;
     const char* w = p_;
     while (w < e_ && !isDelim(static_cast<unsigned char>(*w))) ++w;
@@ -154,6 +156,71 @@ class TextLexer {
 
   void skipValue() {
     while (p_ < e_ && !isDelim(static_cast<unsigned char>(*p_))) ++p_;
+  }
+
+  // Nearly every number in a model is a short decimal ("-0.6859"). When its digits fit in 24 bits
+  // and at most 10 of them follow the point, both the digits and the power of ten are exact floats,
+  // so one division gives the correctly rounded value, the same as from_chars, at a fraction of the
+  // cost. Anything else (exponents, long mantissas, odd forms) is left to the general path.
+  bool shortDecimal(float& v) {
+    static constexpr float kTen[11] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+    const char* q = p_;
+    const bool negative = *q == '-';
+    q += negative || *q == '+';
+    std::uint64_t whole = 0, frac = 0;
+    int nw = 0, nf = 0;
+    if (!digitRun(q, whole, nw)) return false;
+    if (q < e_ && *q == '.') {
+      ++q;
+      if (!digitRun(q, frac, nf)) return false;
+    }
+    if (nw + nf == 0 || nf > 10 || (q < e_ && !isDelim(static_cast<unsigned char>(*q)))) return false;
+    static constexpr std::uint64_t kTenInt[11] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000,
+                                                  100000000, 1000000000, 10000000000};
+    const std::uint64_t m = whole * kTenInt[nf] + frac;
+    if (m > (1u << 24)) return false;
+    const float x = nf > 0 ? static_cast<float>(m) / kTen[nf] : static_cast<float>(m);
+    v = negative ? -x : x;
+    p_ = q;
+    return true;
+  }
+
+  // Reads the decimal digits at q (fewer than 8 of them; a longer run, rare in models, is refused
+  // and read the general way): their value and count. Eight bytes are looked at together where the
+  // input has them, which spares a branch per digit.
+  bool digitRun(const char*& q, std::uint64_t& value, int& count) const {
+    if (e_ - q >= 8) {
+      std::uint64_t w;
+      std::memcpy(&w, q, 8);
+      if constexpr (std::endian::native != std::endian::little) w = __builtin_bswap64(w);
+      const std::uint64_t x = w ^ 0x3030303030303030ull;  // a digit byte becomes 0..9
+      // The high bit of each byte from the first non-digit on (a carry only ever starts at one).
+      const std::uint64_t nondigit = (x | (x + 0x7676767676767676ull)) & 0x8080808080808080ull;
+      if (nondigit == 0) return false;
+      const int n = __builtin_ctzll(nondigit) >> 3;
+      count = n;
+      q += n;
+      if (n == 0) {
+        value = 0;
+        return true;
+      }
+      // The n digits moved to the top bytes, zeros before them, and summed in three steps.
+      std::uint64_t d = x << (8 * (8 - n));
+      d = d * 10 + (d >> 8);
+      d = (((d & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+           (((d >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >> 32;
+      value = static_cast<std::uint32_t>(d);
+      return true;
+    }
+    std::uint64_t m = 0;
+    int n = 0;
+    for (; q < e_ && static_cast<unsigned char>(*q - '0') <= 9; ++q) {
+      if (++n >= 8) return false;
+      m = m * 10 + static_cast<std::uint64_t>(*q - '0');
+    }
+    value = m;
+    count = n;
+    return true;
   }
 
   // After an object's '{': on to just past its matching '}'.

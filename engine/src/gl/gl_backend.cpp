@@ -61,12 +61,12 @@ class GLBackend final : public Backend {
     if (glReady_) canvas2d_.clear();  // anything queued is dropped; the clear itself waits
   }
 
-  void renderWorld(const Scene& scene) override {
+  void renderWorld(const Scene& scene, float tween) override {
     if (!glReady_) return;
     canvas2d_.canvasDrawnOver();  // cleared by the camera's colour anyway
     bindCanvas();
     attachDepth();
-    renderer_.render(scene, textures_);
+    renderer_.render(scene, tween, textures_);
   }
 
   void line(int x1, int y1, int x2, int y2, Rgb c) override {

@@ -146,7 +146,9 @@ class Renderer3D {
  public:
   bool init(int canvasW, int canvasH);
   void shutdown();
-  void render(const Scene& scene, TextureRegistry& reg);  // into the bound canvas framebuffer
+  // Into the bound canvas framebuffer, every entity blended `tween` of the way from the previous
+  // step to now (Scene::drawnLocal).
+  void render(const Scene& scene, float tween, TextureRegistry& reg);
   void releaseMesh(std::uint64_t uid);
   void sweep();  // frees buffers of geometry nobody holds
   const RenderStats& stats() const { return stats_; }
@@ -221,12 +223,12 @@ class Renderer3D {
   };
 
   // The passes, in the order render() runs them.
-  void gather(const Scene& scene);
+  void gather(const Scene& scene, float tween);
   bool cameraAndFog(const Scene& scene);
   void lights(const Scene& scene);
   void collect(const Scene& scene);
   void opaqueMeshes(const Scene& scene, TextureRegistry& reg);
-  void spriteBatches(const Scene& scene);
+  void spriteBatches();  // from what gather and collect found
   void blendedFarToNear(const Scene& scene, TextureRegistry& reg);
   void drawMeshPart(const Scene& scene, const Item& it, TextureRegistry& reg);
 
@@ -247,6 +249,7 @@ class Renderer3D {
   // nothing.
   std::uint64_t frame_ = 0;
   std::vector<Affine> world_;
+  std::vector<Look> look_;           // alpha and sprite turn and size, as this frame draws them
   std::vector<std::uint8_t> shown_;  // 0 not resolved yet, 1 shown, 2 hidden
   std::uint32_t cam_ = 0;
   float view_[16] = {}, proj_[16] = {}, projView_[16] = {};

@@ -1,0 +1,14 @@
+// What the reader's tests see of the heap: the largest single allocation while watching (a count
+// the file cannot back must never become a reservation), and the bytes held now (what a repeated
+// failure leaves behind). Counted in the replacement operator new of alloc_watch.cpp.
+#pragma once
+
+#include <cstddef>
+
+namespace allocwatch {
+
+void start();               // forget the largest so far and watch
+std::size_t stop();         // stop watching; the largest single allocation since start()
+long long held();           // bytes allocated through operator new and not yet deleted
+
+}  // namespace allocwatch
