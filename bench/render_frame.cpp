@@ -146,7 +146,7 @@ void BM_RenderFullLoad(benchmark::State& state) {
     for (EngEntity m : meshes) engTurnEntity(m, 0.5f, 1, 0, 0);
     engUpdateWorld(1);
     const auto t1 = std::chrono::steady_clock::now();
-    engRenderWorld(0);
+    engRenderWorld(1);  // the step's own frame: as the scene is
     engColor(255, 255, 255);
     char line[64];
     std::snprintf(line, sizeof line, "SCORE %ld", frame * 10);

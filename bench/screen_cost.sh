@@ -2,6 +2,7 @@
 # CPU and resident memory of the game's screens under Xvfb on the software renderer, side by side
 # in one run with a peer game's title menu (chromium-bsu, when installed) on the same renderer.
 # Each program gets its own Xvfb; it settles for SETTLE seconds, then CPU is measured over SPAN.
+# Ends with the title menu against the peer's as ratios of the medians over the sets (ours / peer's).
 # Usage: bench/screen_cost.sh [BUILD_DIR]   (default build-bench; the game runs from BUILD_DIR/run)
 # Env: SETTLE (5), SPAN (5), SETS (1), SHOTS (a folder: keeps a screenshot of each screen measured)
 set -uo pipefail
@@ -13,6 +14,8 @@ settle=${SETTLE:-5}
 span=${SPAN:-5}
 export LIBGL_ALWAYS_SOFTWARE=1
 tick=$(getconf CLK_TCK)
+figures=$(mktemp)
+trap 'rm -f "$figures"' EXIT
 
 # cpu_ticks PID: user + system time of the whole process (all threads)
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null || echo 0; }
@@ -59,8 +62,9 @@ measure() {
     DISPLAY=$(cat "$tmp/display") XAUTHORITY=$(cat "$tmp/xauth") \
       import -window root "$SHOTS/${name// /_}.png" >/dev/null 2>&1
   fi
-  awk -v n="$name" -v c="$((c1 - c0))" -v k="$tick" -v a="$t0" -v b="$t1" -v r="$rss" \
-    'BEGIN {printf "%-22s cpu %6.1f%% of one core   rss %6s MB\n", n, 100 * c / k / (b - a), r}'
+  awk -v n="$name" -v c="$((c1 - c0))" -v k="$tick" -v a="$t0" -v b="$t1" -v r="$rss" -v f="$figures" \
+    'BEGIN {cpu = 100 * c / k / (b - a); printf "%-22s cpu %6.1f%% of one core   rss %6s MB\n", n, cpu, r
+            printf "%s\t%.2f\t%s\n", n, cpu, r >> f}'
   kill "$pid" 2>/dev/null
   wait $wrapper 2>/dev/null
   rm -rf "$tmp"
@@ -78,3 +82,19 @@ for set in $(seq 1 "${SETS:-1}"); do
     measure "peer title menu" "/tmp" "" /usr/games/chromium-bsu
   fi
 done
+
+# Title menu against the peer's: medians over the sets, ours divided by the peer's.
+awk -F '\t' '
+  function median(list,   n, a, i, j, t) {
+    n = split(list, a, " ")
+    for (i = 2; i <= n; ++i) for (j = i; j > 1 && a[j - 1] + 0 > a[j] + 0; --j) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
+    return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
+  }
+  $1 == "title menu" { oc = oc " " $2; orss = orss " " $3 }
+  $1 == "peer title menu" { pc = pc " " $2; prss = prss " " $3 }
+  END {
+    if (oc == "") exit
+    if (pc == "") { print "title menu vs peer: no peer (install chromium-bsu)"; exit }
+    printf "title menu vs peer (chromium-bsu): rss %.1f / %.1f MB = %.2f   cpu %.1f%% / %.1f%% = %.2f\n",
+           median(orss), median(prss), median(orss) / median(prss), median(oc), median(pc), median(oc) / median(pc)
+  }' "$figures"

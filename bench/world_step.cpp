@@ -1,5 +1,7 @@
-// One world step at full load, headless: level 5, every enemy, missile, explosion, rock, bonus and dust
-// slot busy and the boss present. Slots that empty during a step are refilled outside the timing.
+// One world step at full load, headless: level 5, every enemy, missile, explosion, rock, bonus and
+// dust slot busy and the boss present. Slots that empty during a step are refilled outside the
+// timing. Beside it, the engine's capture of every entity's state after each step (engUpdateWorld),
+// which the frames drawn between steps blend from.
 #include "classes.h"
 #include "full_load.h"
 #include "engine3d_testing.h"
@@ -33,6 +35,28 @@ void BM_WorldStepFullLoad(benchmark::State& state) {
   engine3d::testing::reset();
 }
 BENCHMARK(BM_WorldStepFullLoad)->Unit(benchmark::kMillisecond)->Iterations(500);
+
+// The capture alone, once a step, headless: the world step and the refill are outside the timing.
+void BM_StepCaptureFullLoad(benchmark::State& state) {
+  engine3d::testing::reset();
+  engine3d::testing::useHeadless();
+  auto* m = new Master(800, 600, 32, 1, true);
+  setRandSeed(99u);
+  auto* s = fullload::makeWorld(m);
+  engine3d::testing::pressKey(kKeySpace);
+  for (auto _ : state) {
+    state.PauseTiming();
+    s->update(m);
+    fullload::topUp(m, s);
+    state.ResumeTiming();
+    m->update(1.0f);
+  }
+  state.counters["live_entities"] = static_cast<double>(engine3d::testing::entities().size());
+  delete s;
+  delete m;
+  engine3d::testing::reset();
+}
+BENCHMARK(BM_StepCaptureFullLoad)->Unit(benchmark::kMicrosecond)->Iterations(500);
 
 }  // namespace
 

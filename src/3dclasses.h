@@ -118,6 +118,9 @@ class Timer {
   Timer(const Timer&) = delete;
   Timer& operator=(const Timer&) = delete;
   void wait();
+  // Without waiting: the ticks due now (0 while the next is to come), and in `fraction` how far
+  // time is through the current tick (engTimerPending).
+  int pending(float* fraction);
 
  private:
   EngTimer t;

@@ -18,9 +18,8 @@ struct Options {
   std::optional<bool> fullscreen;  // --fullscreen / --windowed, for this run only
   std::string dataDir;             // --data DIR: tried before every other art folder
   bool mute = false;               // --mute: no sound for this run (the setting stays as it is)
-  // Accepted and kept for features still to come; they change nothing yet.
-  bool showFps = false;
-  bool classic = false;
+  bool showFps = false;  // the frame-rate counter on from the start, and "fps N" lines on stdout
+  bool classic = false;  // one frame a step
 };
 
 // Reads the switches; on a mistake returns false with `error` saying what was wrong.
@@ -67,9 +66,8 @@ inline constexpr const char* kFullscreen = "fullscreen";  // on | off
 inline constexpr const char* kView = "view";              // chase | cockpit
 inline constexpr const char* kSound = "sound";            // on | off
 inline constexpr const char* kVolume = "volume";          // 0 to 100 (%)
-// Kept for features still to come (read by nothing yet):
-inline constexpr const char* kShowFps = "show_fps";  // on | off
-inline constexpr const char* kClassic = "classic";   // on | off
+inline constexpr const char* kShowFps = "show_fps";       // on | off: the frame-rate counter at start
+inline constexpr const char* kClassic = "classic";        // on | off: one frame a step
 
 class Settings {
  public:

@@ -106,3 +106,4 @@ EngFont Font::font() { return f1; }
 Timer::Timer(int fps) { t = engCreateTimer(fps); }
 Timer::~Timer() { engFreeTimer(t); }
 void Timer::wait() { engWaitTimer(t); }
+int Timer::pending(float* fraction) { return engTimerPending(t, fraction); }

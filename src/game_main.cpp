@@ -1,9 +1,38 @@
 // The main program's body: title menu, game and high scores, round and round until the player
-// quits from the title menu. One world step per tick of a 25 Hz timer; no catching up.
+// quits from the title menu. One world step per tick of a 25 Hz timer; no catching up. Between
+// two ticks play draws as many frames as the display shows, each one the part of the way from the
+// previous step to this one that time has gone (the classic loop draws one frame a step).
 #include "classes.h"
 #include "desktop.h"
 
 namespace {
+
+constexpr int kSteps = 25;  // world steps a second
+
+// How the play loop draws, as the command line and the settings chose.
+struct LoopOptions {
+  bool classic = false;   // one frame a step, as on the headless backend
+  bool showFps = false;   // the counter is on from the start
+  bool printFps = false;  // "fps N" on stdout once a second
+};
+
+// Frames drawn in each step of the last second: what things timed in frames (the sound keys'
+// notice) count by. 25 a second in the classic loop and on the headless backend, the display's
+// rate between ticks.
+class FramesPerStep {
+ public:
+  void stepDrew(int frames) {
+    sum_ += frames - last_[at_];
+    last_[at_] = frames;
+    at_ = (at_ + 1) % kSteps;
+    if (seen_ < kSteps) ++seen_;
+  }
+  int perSecond() const { return seen_ ? sum_ * kSteps / seen_ : kSteps; }
+
+ private:
+  int last_[kSteps] = {};
+  int at_ = 0, seen_ = 0, sum_ = 0;
+};
 
 // A game controller plays as the keys do: the engine turns its controls into these keys. Start is
 // Enter on every screen (it presses the lit button, leaves the table, ends the pause) and P during
@@ -40,7 +69,7 @@ void pause(Master* world, Image* pauseimg) {
 }
 
 // desk: the installed game's start-up and settings; null for a plain run in the working folder.
-int play(desktop::Startup* desk) {
+int play(desktop::Startup* desk, const LoopOptions& loop) {
   setRandSeed();
   if (desk) desk->beforeWindow();
   Master* world = new Master(800, 600, 32, 1, true);
@@ -49,6 +78,8 @@ int play(desktop::Startup* desk) {
   Image* pauseimg = new Image("images/pause.bmp", true);
   world->ambientLight(128, 128, 128);
   bool quit = false;
+  FrameCounter counter(loop.showFps, loop.printFps);
+  FramesPerStep pace;
 
   while (!quit) {
     Space* galaxy = new Space(world);
@@ -56,8 +87,11 @@ int play(desktop::Startup* desk) {
     world->flushhits();  // keys hit on the menu are not the game's
     if (desk && !quit) desk->gameStarts(galaxy->player);
     bool lost = false;  // the hull ran out (not Esc, which is taken first)
-    if (!quit) music(Tune::Play);
-    if (!quit) engPadMap(EngPadStart, kKeyP);
+    if (!quit) {
+      music(Tune::Play);
+      engPadMap(EngPadStart, kKeyP);
+      counter.restart(engMilliSecs());
+    }
     while (!quit) {
       t2->wait();
       // Esc first: when it was hit, dead() is not asked.
@@ -69,11 +103,29 @@ int play(desktop::Startup* desk) {
       galaxy->update(world);
       if (desk) desk->watch(galaxy->player);
       world->update(1.0f);
-      world->render(1.0f);
-      galaxy->drawimages(world);
-      soundkeys(world, 25);
-      world->flip(1);
-      if (world->keyhit(kKeyP)) pause(world, pauseimg);
+      // This step's frames, paced by the display's flips, until the next tick is due: each drawn
+      // the part of the way from the previous step that time has gone. A tick already due (the
+      // classic loop, a slow frame, the headless backend's clock) gets the step as it is, once.
+      float fraction = 0;
+      int due = loop.classic ? 1 : t2->pending(&fraction);
+      int frames = 0;
+      for (;;) {
+        world->render(due ? 1.0f : fraction);
+        galaxy->drawimages(world);
+        soundkeys(world, pace.perSecond());
+        if (engKeyHitPending(kKeyF3) % 2) counter.toggle();  // taken in beside the loop's own keys
+        counter.draw(world);
+        world->flip(1);
+        counter.presented(engMilliSecs());
+        ++frames;
+        if (due) break;
+        due = t2->pending(&fraction);
+      }
+      pace.stepDrew(frames);
+      if (world->keyhit(kKeyP)) {
+        pause(world, pauseimg);
+        counter.restart(engMilliSecs());  // the pause is no frame rate of play
+      }
     }
     engPadMap(EngPadStart, kKeyEnter);
     if (!quit) {
@@ -93,11 +145,15 @@ int play(desktop::Startup* desk) {
 
 }  // namespace
 
-int runGame() { return play(nullptr); }
+int runGame() { return play(nullptr, LoopOptions{}); }
 
 int runGame(int argc, char** argv) {
   desktop::Startup desk;
   int status = desk.begin(argc, argv);
   if (status >= 0) return status;
-  return play(&desk);
+  LoopOptions loop;
+  loop.classic = desk.options.classic || desk.settings.getBool(desktop::kClassic, false);
+  loop.showFps = desk.options.showFps || desk.settings.getBool(desktop::kShowFps, false);
+  loop.printFps = desk.options.showFps;
+  return play(&desk, loop);
 }

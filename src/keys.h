@@ -11,6 +11,7 @@ inline constexpr int kKeyA = 30;
 inline constexpr int kKeyV = 47;
 inline constexpr int kKeyM = 50;  // sound on and off
 inline constexpr int kKeySpace = 57;
+inline constexpr int kKeyF3 = 61;  // the frame-rate counter on and off
 inline constexpr int kKeyPadMinus = 74;
 inline constexpr int kKeyPadPlus = 78;
 inline constexpr int kKeyUp = 200;

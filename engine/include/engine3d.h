@@ -62,8 +62,20 @@ int engFullscreen();                   // 1 while full screen
 void engOnFullscreen(void (*fn)(int fullscreen));
 
 // ---- frame -------------------------------------------------------------------------------------
+// Marks the end of a world step: the engine keeps every entity's state as it is now (position,
+// orientation, scale, sprite turn and size, alpha) beside the state the previous call kept. Call it
+// once a step, after the step has moved things; that is all it does (elapsed is not used).
 void engUpdateWorld(float elapsed);
-void engRenderWorld(float tween);  // clears the canvas with the camera's colour, draws the 3D scene
+// Clears the canvas with the camera's colour and draws the 3D scene. Frames drawn between two
+// steps pass how far time is from the last step to the next (tween 0 draws every entity as the
+// previous engUpdateWorld found it, 1 as it is now): positions, scales, sprite sizes and alpha are
+// blended linearly, orientations by the shortest turn, sprite turns the short way round (350 to 10
+// passes 0). Drawn as it is now, whatever the tween: an entity new since the previous
+// engUpdateWorld, one with another parent, and one moved more than 50 units (in its parent's
+// space) in that step, which has jumped rather than moved. tween 1 or more draws the scene as it
+// is, exactly; what is visible, textures, colours and lights other than their place are always
+// as they are now.
+void engRenderWorld(float tween);
 void engFlip(int vwait);           // shows the canvas; 1 waits for the vertical blank
 void engCls();                     // canvas to black
 void engAmbientLight(float r, float g, float b);  // 0..255 per channel
@@ -71,7 +83,15 @@ void engAmbientLight(float r, float g, float b);  // 0..255 per channel
 // ---- timers ------------------------------------------------------------------------------------
 EngTimer engCreateTimer(int hz);   // ticks on a schedule fixed at creation
 int engWaitTimer(EngTimer timer);  // blocks until the next tick; ticks since the last return (>= 1)
+// Without blocking: the ticks engWaitTimer would return at once now, without consuming them (0
+// while the next tick is still to come), and in *fraction (when not null) how far the clock is
+// through the current tick's period, from 0 up to below 1. A loop draws frames at tween = fraction
+// while 0 is pending, and waits when a tick is due. On the headless backend the clock moves only
+// by waits, so a tick is always due: at least 1, fraction 0. A bad handle: 0, fraction 0.
+int engTimerPending(EngTimer timer, float* fraction);
 void engFreeTimer(EngTimer timer);
+// The engine's clock: milliseconds since engBegin (virtual on the headless backend).
+int engMilliSecs();
 
 // ---- input -------------------------------------------------------------------------------------
 // Scan codes: PC set 1 for the main keys (Esc 1, 1 to 0 are 2 to 11, Q 16, P 25, Enter 28, A 30,

@@ -39,6 +39,7 @@ struct Frame {
   std::vector<DrawnRect> rects;
   std::vector<std::string> sounds;  // files of the sounds started since the previous flip
   std::string music;                // file of the music playing now, empty when none
+  long steps = 0;  // engUpdateWorld calls since engBegin when it was shown: frames of one step share it
 };
 struct EntityInfo {
   EngEntity handle;
@@ -96,5 +97,14 @@ std::vector<std::uint8_t> readCanvas(int* width = nullptr, int* height = nullptr
 bool saveCanvas(const std::string& bmpPath);
 // Flip without waiting for the vertical blank or pacing (benchmarks).
 void setUnpacedFlips(bool on);
+
+// An entity as engRenderWorld(tween) would draw it now, on either backend: its world position and
+// orientation (angles as engEntityPitch / Yaw / Roll(e, 1) give them), alpha, and a sprite's turn
+// and size. All zeros for a bad handle.
+struct DrawnEntity {
+  float x = 0, y = 0, z = 0, pitch = 0, yaw = 0, roll = 0;
+  float alpha = 0, spriteAngle = 0, spriteSX = 0, spriteSY = 0;
+};
+DrawnEntity drawnEntity(EngEntity e, float tween);
 
 }  // namespace engine3d::testing

@@ -741,6 +741,55 @@ TEST_F(Program, TheSoundKeysAreKeptForTheNextRun) {
   EXPECT_EQ(slurp(settingsFile()), "sound = on\nvolume = 60\n");
 }
 
+TEST_F(Program, TheFrameRateCounterComesFromTheSwitchOrTheSettingAndF3SwitchesIt) {
+  struct Case {
+    std::string settings;
+    std::vector<std::string> args;
+    bool shownAtStart, printed;
+  };
+  const std::vector<Case> cases = {
+      {"", {}, false, false},
+      {"", {"--show-fps"}, true, true},
+      {"show_fps = on\n", {}, true, false},  // on screen only: the lines are for scripts that ask
+      {"show_fps = off\nclassic = on\n", {"--show-fps", "--classic"}, true, true},
+  };
+  for (const auto& c : cases) {
+    const std::string what = c.settings + (c.args.empty() ? "" : c.args[0]);
+    fs::remove_all(dir.path() / "config");
+    if (!c.settings.empty()) {
+      fs::create_directories(settingsFile().parent_path());
+      spit(settingsFile(), c.settings);
+    }
+    std::vector<std::string> counter;  // the counter's text in each frame of play, "" without one
+    std::vector<long> steps;            // the world steps each frame of play was drawn after
+    auto script = [&](const T::Frame& f, long i) {
+      steps.push_back(f.steps);
+      std::string seen;
+      for (auto& t : f.texts)
+        if (t.text.size() > 4 && t.text.compare(t.text.size() - 4, 4, " fps") == 0) seen = t.text;
+      counter.push_back(seen);
+      if (i == 40) T::tapKey(kKeyF3);
+      if (i == 60) T::tapKey(kKeyEsc);
+    };
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(play(c.args, script), 0) << what;
+    const std::vector<std::string> out = linesOf(testing::internal::GetCapturedStdout());
+    ASSERT_GE(counter.size(), 60u) << what;
+    // One frame a step in the headless run, whichever loop: a second of play is 25 frames.
+    for (std::size_t k = 1; k < steps.size(); ++k) ASSERT_EQ(steps[k], steps[k - 1] + 1) << what << " frame " << k;
+    EXPECT_EQ(counter[30], c.shownAtStart ? "25 fps" : "") << what;
+    EXPECT_EQ(counter[50], c.shownAtStart ? "" : "25 fps") << what << ": F3 switches it";
+    std::vector<std::string> printed;
+    for (const auto& l : out)
+      if (l.rfind("fps", 0) == 0) printed.push_back(l);
+    if (c.printed)
+      EXPECT_EQ(printed, std::vector<std::string>(2, "fps 25")) << what << ": a line for each second of play";
+    else
+      EXPECT_TRUE(printed.empty()) << what;
+    fresh();
+  }
+}
+
 TEST_F(Program, AScoreFromAnInstalledGameGoesToTheUsersDataFolder) {
   // The art is found through the variable, so this is not the art's own folder.
   fs::path start = dir.path() / "elsewhere";

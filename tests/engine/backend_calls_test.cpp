@@ -34,7 +34,7 @@ struct Recording final : Backend {
     std::fprintf(stderr, "[box] %s\n", m.c_str());  // seen by a death test's child
   }
   void cls() override { calls.push_back("cls"); }
-  void renderWorld(const Scene& s) override { calls.push_back("world " + std::to_string(s.liveCount)); }
+  void renderWorld(const Scene& s, float) override { calls.push_back("world " + std::to_string(s.liveCount)); }
   void line(int x1, int y1, int x2, int y2, Rgb) override {
     calls.push_back("line " + std::to_string(x1) + "," + std::to_string(y1) + "," + std::to_string(x2) + "," +
                     std::to_string(y2));

@@ -84,6 +84,7 @@ TEST_F(gl_pad, MenuSteerFireViewPauseAndEscWithAPadPluggedInAtTheMenu) {
   VirtualPad pad;
   int menus = 0;
   long menu = 0, play = 0, table = 0;
+  long lastStep = -1;
   std::optional<float> x0, x1;
   int shots = 0;
   std::optional<bool> visibleBefore, visibleAfter;
@@ -118,6 +119,10 @@ TEST_F(gl_pad, MenuSteerFireViewPauseAndEscWithAPadPluggedInAtTheMenu) {
             return;
           }
           case Screen::Play: {
+            // A window draws frames between the steps too: the script counts steps, acting on
+            // each step's first frame.
+            if (f.steps == lastStep) return;
+            lastStep = f.steps;
             const long i = play++;
             if (paused && resumedAt < 0) resumedAt = i;
             if (i == 1) x0 = shipX(), pad.axis(SDL_CONTROLLER_AXIS_LEFTX, -32767);
@@ -164,7 +169,7 @@ TEST_F(gl_pad, MenuSteerFireViewPauseAndEscWithAPadPluggedInAtTheMenu) {
   EXPECT_EQ(visibleAfter, false) << "Y switches the view";
   EXPECT_TRUE(paused);
   EXPECT_EQ(resumedAt, 27) << "Start paused, and Start resumed";
-  EXPECT_EQ(play, 41) << "B ended the game";
+  EXPECT_EQ(play, 41) << "B ended the game (steps of play)";
   EXPECT_EQ(menus, 2) << "Back quit from the menu";
 }
 

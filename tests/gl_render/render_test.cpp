@@ -193,6 +193,38 @@ std::string writeFile(const std::string& name, const std::string& content) {
 
 // ---- 3D ----------------------------------------------------------------------------------------
 
+// Frames between two world steps draw each entity part of the way from its previous place.
+TEST_F(gl_render_scene, AFrameBetweenStepsDrawsTheBlendAndTweenOneTheSceneAsItIs) {
+  camera();
+  const EngEntity cube = brightCube(2, 0, 10);
+  const EngEntity turned = brightCube(0, -4, 14);
+  engRotateEntity(turned, 0, 30, 0, 1);
+  render();  // nothing kept from any step yet: the scene as it is
+  const std::vector<std::uint8_t> plain = canvas.px;
+
+  engPositionEntity(cube, -2, 0, 10, 1);
+  engRotateEntity(turned, 0, -20, 0, 1);
+  engUpdateWorld(1);
+  engPositionEntity(cube, 2, 0, 10, 1);  // four units a step, left to right
+  engRotateEntity(turned, 0, 30, 0, 1);
+  engUpdateWorld(1);
+  engRenderWorld(1);
+  frame();
+  EXPECT_TRUE(canvas.px == plain) << "tween 1 draws exactly what a scene without steps draws";
+  engRenderWorld(3);
+  frame();
+  EXPECT_TRUE(canvas.px == plain) << "and so does a tween above 1";
+
+  engRenderWorld(0.5f);  // the cube at x 0: in front of the centre
+  frame();
+  EXPECT_GT(at(400, 300).r, 200);
+  EXPECT_EQ(at(480, 300).r, 0);
+  engRenderWorld(0);  // where the previous step left it, at x -2
+  frame();
+  EXPECT_GT(at(320, 300).r, 200);
+  EXPECT_EQ(at(400, 300).r, 0);
+}
+
 TEST_F(gl_render_scene, DirectionalLightLightsTheFacingSideOnly) {
   camera();
   EngEntity cube = engCreateCube(0);

@@ -293,6 +293,29 @@ class XPeer {
   Display* d_;
 };
 
+// What a loop drawing between ticks asks: no tick due while the period runs, the fraction rising
+// through it, then the tick that engWaitTimer hands over at once.
+TEST_F(gl_render_window, TheTimerSaysWithoutWaitingHowFarTheCurrentTickHasGone) {
+  const EngTimer timer = engCreateTimer(5);
+  ASSERT_EQ(engWaitTimer(timer), 1);
+  float fraction = -1, last = -1;
+  int frames = 0, due = 0;
+  while ((due = engTimerPending(timer, &fraction)) == 0) {
+    EXPECT_GE(fraction, last) << "the fraction only grows within a tick";
+    EXPECT_LT(fraction, 1);
+    last = fraction;
+    engFlip(1);  // paced to the display: the loop does not spin
+    ++frames;
+  }
+  EXPECT_EQ(due, 1);
+  EXPECT_GT(last, 0.5f) << "the frames went on up to the tick";
+  EXPECT_GE(frames, 3) << "a fifth of a second holds several frames at any display rate";
+  const int ms = engMilliSecs();
+  EXPECT_EQ(engWaitTimer(timer), 1) << "the tick that was due, handed over at once";
+  EXPECT_LT(engMilliSecs() - ms, 100);
+  EXPECT_EQ(engTimerPending(timer, nullptr), 0) << "taken: the next one is still to come";
+}
+
 TEST_F(gl_render_window, AWindowDestroyedOutrightEndsTheProgramWithStatusZero) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(

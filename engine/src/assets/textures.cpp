@@ -4,10 +4,13 @@
 // Texture flags are baked into the pixels here, and only here, so every backend sees the same
 // thing: without flag 2 a texture is opaque whatever the file holds; with it, a picture without an
 // alpha channel gets its brightness (brightest channel) as alpha; with flag 4 pure black pixels
-// get alpha 0. The OpenGL backend lets go of the pixels once the driver has its copy.
+// get alpha 0. The OpenGL backend keeps the pixels deflated until it first uploads them, and lets
+// go of them once the driver has its copy.
 #include "assets/asset_file.h"
 #include "assets/bmp.h"
 #include "core/state.h"
+
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -53,7 +56,35 @@ std::shared_ptr<TextureRec> decodeTexture(const std::string& file, int flags, st
   return rec;
 }
 
+bool packsPixels() {
+  const Backend* be = backend();
+  return be && be->packsWaitingPixels();
+}
+
 }  // namespace
+
+void packPixels(std::vector<std::uint8_t>& rgba, std::vector<std::uint8_t>& packed) {
+  packed.clear();
+  if (rgba.empty()) return;
+  // The fastest level: pictures of glows, stars and flat colour shrink five to twenty times.
+  uLongf n = compressBound(static_cast<uLong>(rgba.size()));
+  std::vector<std::uint8_t> out(n);
+  if (compress2(out.data(), &n, rgba.data(), static_cast<uLong>(rgba.size()), 1) != Z_OK || n >= rgba.size())
+    return;  // kept as it is: nothing gained
+  out.resize(n);
+  out.shrink_to_fit();
+  packed = std::move(out);
+  std::vector<std::uint8_t>().swap(rgba);
+}
+
+std::vector<std::uint8_t> unpackPixels(const std::vector<std::uint8_t>& rgba, const std::vector<std::uint8_t>& packed,
+                                       std::size_t size) {
+  if (!rgba.empty() || packed.empty()) return rgba;
+  std::vector<std::uint8_t> out(size);
+  uLongf n = static_cast<uLongf>(size);
+  if (uncompress(out.data(), &n, packed.data(), static_cast<uLong>(packed.size())) != Z_OK || n != size) return {};
+  return out;
+}
 
 std::shared_ptr<TextureRec> findTexture(std::string_view file, int flags, std::string& why) {
   auto it = g_textures.find(file);
@@ -62,6 +93,7 @@ std::shared_ptr<TextureRec> findTexture(std::string_view file, int flags, std::s
       if (f == flags) return rec;
   auto rec = decodeTexture(std::string(file), flags, why);
   if (!rec) return nullptr;
+  if (packsPixels()) packPixels(rec->rgba, rec->packed);
   if (it == g_textures.end()) it = g_textures.emplace(std::string(file), TexEntries{}).first;
   it->second.emplace_back(flags, rec);
   return rec;
@@ -90,6 +122,7 @@ std::shared_ptr<ImageRec> loadImageFile(const std::string& file, std::string& wh
   rec->h = pic.h;
   rec->rgba = std::move(pic.rgba);
   rec->file = file;
+  if (packsPixels()) packPixels(rec->rgba, rec->packed);
   g_images.emplace(file, rec);
   return rec;
 }

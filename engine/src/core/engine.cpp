@@ -112,7 +112,7 @@ void engBegin() {
   if (E.begun || E.be) engEnd();
   E.begun = true;
   E.color = Rgb{};
-  E.frame = testing::Frame{1, false, {}, {}, {}, {}, {}, {}};
+  E.frame = testing::Frame{1, false, {}, {}, {}, {}, {}, {}, 0};
   E.cursorX = E.cursorY = 0;
   E.textShadow = false;
   markActivity(E);
@@ -136,7 +136,7 @@ void engEnd() {
   E.clockBase = 0;
   E.canvasW = E.canvasH = 0;
   E.inputLine.clear();
-  E.frame = testing::Frame{1, false, {}, {}, {}, {}, {}, {}};
+  E.frame = testing::Frame{1, false, {}, {}, {}, {}, {}, {}, 0};
   resetInputState();
   E.begun = false;
 }
@@ -222,11 +222,14 @@ void engRuntimeError(const char* text) {
 
 // ---- frame -------------------------------------------------------------------------------------
 
-void engUpdateWorld([[maybe_unused]] float elapsed) {}
+void engUpdateWorld([[maybe_unused]] float elapsed) {
+  g_engine.scene.captureStep();
+  ++g_engine.frame.steps;
+}
 
 void engRenderWorld([[maybe_unused]] float tween) {
   Engine& E = g_engine;
-  if (E.be) E.be->renderWorld(E.scene);
+  if (E.be) E.be->renderWorld(E.scene, tween);
   E.frame.rendered3d = true;
 }
 
@@ -290,7 +293,27 @@ int engWaitTimer(EngTimer timer) {
   return static_cast<int>(k - last);
 }
 
+int engTimerPending(EngTimer timer, float* fraction) {
+  Engine& E = g_engine;
+  if (fraction) *fraction = 0;
+  const TimerRec* t = E.timers.get(timer);
+  if (!t) return 0;
+  // No clock that runs by itself: engWaitTimer would return at once, as it always does there.
+  if (!E.be || E.be->headless()) return 1;
+  const double ticks = (clockNow() - t->t0) / t->period;
+  const long k = static_cast<long>(std::floor(ticks));
+  if (fraction) *fraction = std::clamp(static_cast<float>(ticks - std::floor(ticks)), 0.0f, 0.99999f);
+  return k > t->lastTick ? static_cast<int>(std::min<long>(k - t->lastTick, 1 << 30)) : 0;
+}
+
 void engFreeTimer(EngTimer timer) { g_engine.timers.remove(timer); }
+
+int engMilliSecs() {
+  // The margin keeps a time that is a whole millisecond (a tick of a 25 Hz timer) from reading
+  // as the one before it through binary rounding.
+  const double ms = std::floor(clockNow() * 1000.0 + 1e-6);
+  return ms < 2147483647.0 ? static_cast<int>(ms) : 2147483647;
+}
 
 // ---- testing hooks -----------------------------------------------------------------------------
 
@@ -385,5 +408,25 @@ bool saveCanvas(const std::string& bmpPath) {
 }
 
 void setUnpacedFlips(bool on) { g_engine.unpaced = on; }
+
+DrawnEntity drawnEntity(EngEntity e, float tween) {
+  const Scene& S = g_engine.scene;
+  const std::uint32_t i = S.indexOf(e);
+  if (i == UINT32_MAX) return {};
+  Look look;
+  const Affine w = S.drawnWorld(i, tween, look);
+  Mat3 r = w.lin;  // the turn alone: scale taken out of each axis
+  for (int c = 0; c < 3; ++c) {
+    const float l = std::sqrt(r.m[0][c] * r.m[0][c] + r.m[1][c] * r.m[1][c] + r.m[2][c] * r.m[2][c]);
+    if (l > 1e-12f)
+      for (int k = 0; k < 3; ++k) r.m[k][c] /= l;
+  }
+  DrawnEntity d;
+  d.x = w.t.x, d.y = w.t.y, d.z = w.t.z;
+  matToEuler(r, d.pitch, d.yaw, d.roll);
+  d.alpha = look.alpha;
+  d.spriteAngle = look.spriteAngle, d.spriteSX = look.spriteSX, d.spriteSY = look.spriteSY;
+  return d;
+}
 
 }  // namespace engine3d::testing

@@ -37,6 +37,8 @@ Vec3 mul(const Mat3& a, const Vec3& v);
 Mat3 transpose(const Mat3& a);
 Mat3 inverse(const Mat3& a);
 Affine compose(const Affine& parent, const Affine& local);
+// The turn a fraction t of the way from rotation a to rotation b, the short way round.
+Mat3 slerp(const Mat3& a, const Mat3& b, float t);
 
 // ---- assets ------------------------------------------------------------------------------------
 // Decoded pixels, RGBA8, top row first. Shared by every handle that loaded the same file.
@@ -46,6 +48,7 @@ struct TextureRec {
   int w = 0, h = 0;
   bool hasAlpha = false;  // the file had an alpha channel
   std::vector<std::uint8_t> rgba;  // emptied by the OpenGL backend once the driver has a copy
+  std::vector<std::uint8_t> packed;  // rgba deflated (and rgba empty) while it waits for the driver
   std::uint32_t gpu = 0;  // backend's object, 0 until uploaded
 };
 
@@ -53,8 +56,16 @@ struct ImageRec {  // a 2D picture; pixels shared per file
   std::string file;
   int w = 0, h = 0;
   std::vector<std::uint8_t> rgba;  // emptied by the OpenGL backend once the driver has a copy
+  std::vector<std::uint8_t> packed;  // rgba deflated (and rgba empty) while it waits for the driver
   std::uint32_t gpu = 0;
 };
+
+// Pixels loaded long before they are first drawn (the game loads every texture at start) wait
+// deflated: a backend that uploads them asks for that. Pack moves rgba into packed; unpack gives
+// the pixels back (rgba when it holds them, else inflated from packed), empty when damaged.
+void packPixels(std::vector<std::uint8_t>& rgba, std::vector<std::uint8_t>& packed);
+std::vector<std::uint8_t> unpackPixels(const std::vector<std::uint8_t>& rgba, const std::vector<std::uint8_t>& packed,
+                                       std::size_t size);
 struct ImageInst {  // what an EngImage handle names
   std::shared_ptr<ImageRec> rec;
   bool masked = false;
@@ -144,6 +155,27 @@ struct Node {
   float lightR = 255, lightG = 255, lightB = 255, lightRange = 1000;
 };
 
+// An entity as the previous world step left it (engUpdateWorld), for the frames drawn between
+// two steps. Local state, as the node holds it: a blend of locals composed down the hierarchy is
+// the blend of a parent's and its children's motion alike.
+struct StepState {
+  std::uint16_t gen = 0;     // 0: the slot held no entity at that step
+  EngEntity parent = 0;      // its parent's handle then (0: none)
+  Vec3 pos;
+  Mat3 rot;
+  Vec3 scale{1, 1, 1};
+  float alpha = 1, spriteAngle = 0, spriteSX = 1, spriteSY = 1;
+};
+
+// What a frame draws of an entity besides its transform.
+struct Look {
+  float alpha = 1, spriteAngle = 0, spriteSX = 1, spriteSY = 1;
+};
+
+// Further than this (in its parent's units) since the previous step is a jump, not motion: the
+// entity is drawn where it is now, so that nothing streaks across the screen.
+constexpr float kJumpDistance = 50;
+
 struct Scene {
   std::vector<Node> nodes;
   std::vector<std::uint32_t> freeList;  // indices
@@ -159,6 +191,16 @@ struct Scene {
   void clear();
   Affine local(const Node& n) const;
   Affine world(std::uint32_t index) const;  // walks up the parents
+
+  // Every entity's state at the last two world steps: captureStep() (at engUpdateWorld) makes the
+  // newer one the older and takes the present state as the newer.
+  std::vector<StepState> stepPrev, stepLast;
+  void captureStep();
+  // Node `index` as a frame at `tween` draws it: 0 the previous step, 1 (or more, or NaN) as it
+  // is now, exactly. An entity new since the previous step, re-parented, or moved further than
+  // kJumpDistance, draws as it is now.
+  Affine drawnLocal(std::uint32_t index, float tween, Look& look) const;
+  Affine drawnWorld(std::uint32_t index, float tween, Look& look) const;  // walks up the parents
 };
 
 // ---- input -------------------------------------------------------------------------------------
@@ -228,7 +270,7 @@ class Backend {
 
   // Drawing into the canvas; coordinates are canvas pixels, already resolved.
   virtual void cls() = 0;
-  virtual void renderWorld(const Scene& scene) = 0;
+  virtual void renderWorld(const Scene& scene, float tween) = 0;  // tween as engRenderWorld
   virtual void line(int x1, int y1, int x2, int y2, Rgb c) = 0;
   virtual void rect(int x, int y, int w, int h, bool solid, Rgb c) = 0;
   virtual void oval(int x, int y, int w, int h, bool solid, Rgb c) = 0;
@@ -237,6 +279,8 @@ class Backend {
   virtual void image(const ImageInst& img, int x, int y) = 0;  // top-left of the picture
   virtual void flip(bool vwait) = 0;
   virtual void releaseMesh(const MeshData& mesh) = 0;  // an entity's own copy was freed
+  // Whether decoded pixels should wait packed (packPixels) until the backend first needs them.
+  virtual bool packsWaitingPixels() const { return false; }
   virtual std::vector<std::uint8_t> readCanvas(int& w, int& h) = 0;
   // Switches the open window (WindowSetup says how a new one opens); without a window it only records.
   virtual void setFullscreen(bool on) { windowSetup().fullscreen = on; }

@@ -1,6 +1,7 @@
 // Rotation matrices and affine composition for the scene (left-handed, degrees).
 #include "core/internal.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine3d {
@@ -94,6 +95,74 @@ Affine compose(const Affine& parent, const Affine& local) {
   const Vec3 t = mul(parent.lin, local.t);
   o.t = {t.x + parent.t.x, t.y + parent.t.y, t.z + parent.t.z};
   return o;
+}
+
+}  // namespace engine3d
+
+namespace engine3d {
+
+namespace {
+struct Quat {
+  float w, x, y, z;
+};
+
+// A rotation matrix as a unit quaternion (the largest of the four terms picks the stable form).
+Quat toQuat(const Mat3& r) {
+  const auto& m = r.m;
+  const float tr = m[0][0] + m[1][1] + m[2][2];
+  Quat q;
+  if (tr > 0) {
+    const float s = std::sqrt(tr + 1) * 2;
+    q = {0.25f * s, (m[2][1] - m[1][2]) / s, (m[0][2] - m[2][0]) / s, (m[1][0] - m[0][1]) / s};
+  } else if (m[0][0] > m[1][1] && m[0][0] > m[2][2]) {
+    const float s = std::sqrt(1 + m[0][0] - m[1][1] - m[2][2]) * 2;
+    q = {(m[2][1] - m[1][2]) / s, 0.25f * s, (m[0][1] + m[1][0]) / s, (m[0][2] + m[2][0]) / s};
+  } else if (m[1][1] > m[2][2]) {
+    const float s = std::sqrt(1 + m[1][1] - m[0][0] - m[2][2]) * 2;
+    q = {(m[0][2] - m[2][0]) / s, (m[0][1] + m[1][0]) / s, 0.25f * s, (m[1][2] + m[2][1]) / s};
+  } else {
+    const float s = std::sqrt(1 + m[2][2] - m[0][0] - m[1][1]) * 2;
+    q = {(m[1][0] - m[0][1]) / s, (m[0][2] + m[2][0]) / s, (m[1][2] + m[2][1]) / s, 0.25f * s};
+  }
+  const float l = std::sqrt(q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z);
+  if (l > 0) q = {q.w / l, q.x / l, q.y / l, q.z / l};
+  return q;
+}
+
+Mat3 fromQuat(const Quat& q) {
+  const float w = q.w, x = q.x, y = q.y, z = q.z;
+  Mat3 o;
+  o.m[0][0] = 1 - 2 * (y * y + z * z);
+  o.m[0][1] = 2 * (x * y - w * z);
+  o.m[0][2] = 2 * (x * z + w * y);
+  o.m[1][0] = 2 * (x * y + w * z);
+  o.m[1][1] = 1 - 2 * (x * x + z * z);
+  o.m[1][2] = 2 * (y * z - w * x);
+  o.m[2][0] = 2 * (x * z - w * y);
+  o.m[2][1] = 2 * (y * z + w * x);
+  o.m[2][2] = 1 - 2 * (x * x + y * y);
+  return o;
+}
+}  // namespace
+
+Mat3 slerp(const Mat3& a, const Mat3& b, float t) {
+  const Quat qa = toQuat(a);
+  Quat qb = toQuat(b);
+  float d = qa.w * qb.w + qa.x * qb.x + qa.y * qb.y + qa.z * qb.z;
+  if (d < 0) {  // q and -q are the same turn: take the one that goes the short way round
+    qb = {-qb.w, -qb.x, -qb.y, -qb.z};
+    d = -d;
+  }
+  float ka = 1 - t, kb = t;
+  if (d < 0.9995f) {  // nearly equal turns blend linearly, where the angle's sine would vanish
+    const float th = std::acos(std::min(d, 1.0f)), s = std::sin(th);
+    ka = std::sin((1 - t) * th) / s;
+    kb = std::sin(t * th) / s;
+  }
+  Quat q{ka * qa.w + kb * qb.w, ka * qa.x + kb * qb.x, ka * qa.y + kb * qb.y, ka * qa.z + kb * qb.z};
+  const float l = std::sqrt(q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z);
+  if (l > 0) q = {q.w / l, q.x / l, q.y / l, q.z / l};
+  return fromQuat(q);
 }
 
 }  // namespace engine3d

@@ -40,9 +40,12 @@ class GLBackend final : public Backend {
       renderer_.shutdown();
       textures_.release();
       if (fbo_) glDeleteFramebuffers(1, &fbo_);
-      if (colour_) glDeleteRenderbuffers(1, &colour_);
+      if (colour_) glDeleteTextures(1, &colour_);
       if (depth_) glDeleteRenderbuffers(1, &depth_);
-      fbo_ = colour_ = depth_ = 0;
+      if (presentProg_) glDeleteProgram(presentProg_);
+      if (presentVao_) glDeleteVertexArrays(1, &presentVao_);
+      fbo_ = colour_ = depth_ = presentProg_ = presentVao_ = 0;
+      presentFilter_ = 0;
       glReady_ = false;
     }
     platform_.close();
@@ -58,12 +61,12 @@ class GLBackend final : public Backend {
     if (glReady_) canvas2d_.clear();  // anything queued is dropped; the clear itself waits
   }
 
-  void renderWorld(const Scene& scene) override {
+  void renderWorld(const Scene& scene, float tween) override {
     if (!glReady_) return;
     canvas2d_.canvasDrawnOver();  // cleared by the camera's colour anyway
     bindCanvas();
     attachDepth();
-    renderer_.render(scene, textures_);
+    renderer_.render(scene, tween, textures_);
   }
 
   void line(int x1, int y1, int x2, int y2, Rgb c) override {
@@ -99,6 +102,7 @@ class GLBackend final : public Backend {
     if (++frames_ % 120 == 0) {  // let go of GPU copies whose records are gone
       textures_.sweep();
       renderer_.sweep();
+      gl::returnFreeHeap();
     }
   }
 
@@ -111,11 +115,13 @@ class GLBackend final : public Backend {
     bindCanvas();
   }
 
+  // The canvas drawn into the window as one textured quad: on a software rasterizer this is the
+  // cheapest way to show it (no blit machinery, no extra pass), and the same picture: texel for
+  // pixel when the window is the canvas's size, filtered when it is scaled.
   void blitToWindow() {
     int vx, vy, vw, vh;
     platform_.canvasViewport(vx, vy, vw, vh);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     int dw = 0, dh = 0;
     platform_.drawableSize(dw, dh);
@@ -123,12 +129,30 @@ class GLBackend final : public Backend {
       glClearColor(0, 0, 0, 1);
       glClear(GL_COLOR_BUFFER_BIT);
     }
-    const bool exact = vw == cw_ && vh == ch_;
-    glBlitFramebuffer(0, 0, cw_, ch_, vx, vy, vx + vw, vy + vh, GL_COLOR_BUFFER_BIT, exact ? GL_NEAREST : GL_LINEAR);
+    const GLint filter = vw == cw_ && vh == ch_ ? GL_NEAREST : GL_LINEAR;
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, colour_);
+    if (filter != presentFilter_) {
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+      presentFilter_ = filter;
+    }
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glViewport(vx, vy, vw, vh);
+    glUseProgram(presentProg_);
+    glBindVertexArray(presentVao_);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glBindVertexArray(0);
+    glBindTexture(GL_TEXTURE_2D, 0);  // never sampled while it is drawn into
+    glViewport(0, 0, cw_, ch_);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
   }
 
  public:
+  bool packsWaitingPixels() const override { return true; }
+
   void releaseMesh(const MeshData& mesh) override {
     if (glReady_) renderer_.releaseMesh(mesh.uid);
   }
@@ -157,10 +181,12 @@ class GLBackend final : public Backend {
     if (!ver || epoxy_gl_version() < 33) return std::string("OpenGL 3.3 is needed, the driver offers ") + (ver ? ver : "none");
     // A canvas larger than the driver's framebuffers is cut to their limit; the window is kept
     // within the largest viewport.
-    GLint maxRb = 0, dims[2] = {0, 0};
+    GLint maxRb = 0, maxTex = 0, dims[2] = {0, 0};
     glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxRb);
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTex);
     glGetIntegerv(GL_MAX_VIEWPORT_DIMS, dims);
-    const int maxW = std::min(maxRb, dims[0]), maxH = std::min(maxRb, dims[1]);
+    const int maxSide = std::min(maxRb, maxTex);
+    const int maxW = std::min(maxSide, dims[0]), maxH = std::min(maxSide, dims[1]);
     if (maxW > 0 && maxH > 0 && (cw_ > maxW || ch_ > maxH)) {
       std::fprintf(stderr, "engine3d: the driver takes canvases of at most %d x %d; the %d x %d canvas is cut to that\n",
                    maxW, maxH, cw_, ch_);
@@ -169,15 +195,24 @@ class GLBackend final : public Backend {
     }
     platform_.setCanvas(cw_, ch_);
     platform_.setDriverLimit(dims[0], dims[1]);
+    // The canvas is a texture so that showing it is one plain draw. Asked for in the window's own
+    // byte order (an unsized format with BGRA data lets the driver keep it that way), so that
+    // the copy to the window needs no swizzle.
+    glGenTextures(1, &colour_);
+    glBindTexture(GL_TEXTURE_2D, colour_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, cw_, ch_, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    presentFilter_ = GL_NEAREST;
     glGenFramebuffers(1, &fbo_);
-    glGenRenderbuffers(1, &colour_);
-    glBindRenderbuffer(GL_RENDERBUFFER, colour_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, cw_, ch_);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour_, 0);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
       return "the driver cannot make a " + std::to_string(cw_) + " x " + std::to_string(ch_) + " canvas";
-    if (!canvas2d_.init(cw_, ch_) || !renderer_.init(cw_, ch_)) return "the driver cannot build the shaders";
+    if (!canvas2d_.init(cw_, ch_) || !renderer_.init(cw_, ch_) || !initPresent())
+      return "the driver cannot build the shaders";
     glReady_ = true;
     glViewport(0, 0, cw_, ch_);
     glClearColor(0, 0, 0, 1);
@@ -185,6 +220,30 @@ class GLBackend final : public Backend {
     // Everything after a clear leaves the canvas opaque: it is read back and shown as is.
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
     return {};
+  }
+
+  // A quad over the whole viewport, its corners made from the vertex number: no buffers.
+  bool initPresent() {
+    static const char* vs = R"(#version 330 core
+out vec2 vUv;
+void main() {
+  vec2 c = vec2(float(gl_VertexID & 1), float((gl_VertexID >> 1) & 1));
+  vUv = c;
+  gl_Position = vec4(c * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+    static const char* fs = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uCanvas;
+out vec4 oCol;
+void main() { oCol = texture(uCanvas, vUv); }
+)";
+    presentProg_ = gl::compileProgram("present", vs, fs);
+    if (!presentProg_) return false;
+    glUseProgram(presentProg_);
+    glUniform1i(glGetUniformLocation(presentProg_, "uCanvas"), 0);
+    glGenVertexArrays(1, &presentVao_);
+    return true;
   }
 
   // The depth buffer only comes with the first 3D frame: 2D screens never need it.
@@ -204,7 +263,9 @@ class GLBackend final : public Backend {
   gl::Renderer3D renderer_;
   bool glReady_ = false;
   int cw_ = 1, ch_ = 1;
-  GLuint fbo_ = 0, colour_ = 0, depth_ = 0;
+  GLuint fbo_ = 0, colour_ = 0, depth_ = 0;  // colour_ is a texture
+  GLuint presentProg_ = 0, presentVao_ = 0;
+  GLint presentFilter_ = 0;
   long frames_ = 0;
 };
 

@@ -18,6 +18,13 @@ GLuint compileProgram(const char* name, const char* vs, const char* fs);
 // Programs are built when first needed; once none has been built for a while, the compiler's own
 // tables (several megabytes on Mesa) are let go. Called at every flip.
 void releaseIdleCompiler();
+// Gives the heap's free pages back to the system. The driver builds code of its own as new states
+// are first drawn, long after start-up, and leaves its scratch memory free but held: called every
+// few seconds.
+void returnFreeHeap();
+// Hands back the pages of the driver's shader compiler code (a software driver's LLVM), which only
+// building shaders uses; part of returnFreeHeap.
+void releaseCompilerCode();
 
 // GPU copies of shared pixel records. A record remembers its texture in `gpu`; the registry keeps
 // a weak reference so that ids of a dead context or a freed record are never trusted.
@@ -139,7 +146,9 @@ class Renderer3D {
  public:
   bool init(int canvasW, int canvasH);
   void shutdown();
-  void render(const Scene& scene, TextureRegistry& reg);  // into the bound canvas framebuffer
+  // Into the bound canvas framebuffer, every entity blended `tween` of the way from the previous
+  // step to now (Scene::drawnLocal).
+  void render(const Scene& scene, float tween, TextureRegistry& reg);
   void releaseMesh(std::uint64_t uid);
   void sweep();  // frees buffers of geometry nobody holds
   const RenderStats& stats() const { return stats_; }
@@ -214,12 +223,12 @@ class Renderer3D {
   };
 
   // The passes, in the order render() runs them.
-  void gather(const Scene& scene);
+  void gather(const Scene& scene, float tween);
   bool cameraAndFog(const Scene& scene);
   void lights(const Scene& scene);
   void collect(const Scene& scene);
   void opaqueMeshes(const Scene& scene, TextureRegistry& reg);
-  void spriteBatches(const Scene& scene);
+  void spriteBatches();  // from what gather and collect found
   void blendedFarToNear(const Scene& scene, TextureRegistry& reg);
   void drawMeshPart(const Scene& scene, const Item& it, TextureRegistry& reg);
 
@@ -240,6 +249,7 @@ class Renderer3D {
   // nothing.
   std::uint64_t frame_ = 0;
   std::vector<Affine> world_;
+  std::vector<Look> look_;           // alpha and sprite turn and size, as this frame draws them
   std::vector<std::uint8_t> shown_;  // 0 not resolved yet, 1 shown, 2 hidden
   std::uint32_t cam_ = 0;
   float view_[16] = {}, proj_[16] = {}, projView_[16] = {};

@@ -3,10 +3,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <unordered_set>
 #ifdef __GLIBC__
 #include <malloc.h>
+#endif
+#ifdef __linux__
+#include <sys/mman.h>
 #endif
 
 namespace engine3d::gl {
@@ -52,8 +56,35 @@ void releaseIdleCompiler() {
   if (!g_compilerHeld || ++g_flipsSinceCompile < kQuietFlips) return;
   g_compilerHeld = false;
   if (epoxy_gl_version() >= 41 || epoxy_has_gl_extension("GL_ARB_ES2_compatibility")) glReleaseShaderCompiler();
+  returnFreeHeap();  // and the heap they sat in goes back to the system
+}
+
+void returnFreeHeap() {
 #ifdef __GLIBC__
-  malloc_trim(0);  // and the heap they sat in goes back to the system
+  malloc_trim(0);
+#endif
+  releaseCompilerCode();
+}
+
+// A software driver (Mesa's) builds its shaders with LLVM, whose code is most of what a menu
+// holds resident (over 40 MB, against a few for everything of ours). It runs only while shaders
+// are built: once they are, its code pages are handed back. They are the library's unwritten
+// text, read-only and executable, so the kernel refills any page touched again from the file; no
+// state is lost, a later build only pays a few page faults.
+void releaseCompilerCode() {
+#ifdef __linux__
+  FILE* maps = std::fopen("/proc/self/maps", "re");
+  if (!maps) return;
+  char line[768];
+  while (std::fgets(line, sizeof line, maps)) {
+    unsigned long from = 0, to = 0;
+    char perms[8] = {};
+    int path = 0;
+    if (std::sscanf(line, "%lx-%lx %7s %*s %*s %*s %n", &from, &to, perms, &path) < 3 || path <= 0) continue;
+    if (std::strcmp(perms, "r-xp") != 0 || !std::strstr(line + path, "/libLLVM")) continue;
+    madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+  }
+  std::fclose(maps);
 #endif
 }
 
@@ -96,20 +127,37 @@ bool TextureRegistry::valid(GLuint id, const void* rec) const {
 namespace {
 // The decoded pixels are not needed once the driver holds its own copy: the context lives as long
 // as the records (both go at engEnd), so nothing is ever uploaded twice.
-void dropPixels(std::vector<std::uint8_t>& rgba) { std::vector<std::uint8_t>().swap(rgba); }
+template <class Rec>
+void dropPixels(Rec& rec) {
+  std::vector<std::uint8_t>().swap(rec.rgba);
+  std::vector<std::uint8_t>().swap(rec.packed);
+}
+
+// The record's pixels: its own, or inflated into `room` when they wait packed; null when there
+// are none to be had.
+template <class Rec>
+const std::uint8_t* pixelsOf(const Rec& rec, std::vector<std::uint8_t>& room) {
+  if (rec.w <= 0 || rec.h <= 0) return nullptr;
+  const std::size_t size = static_cast<std::size_t>(rec.w) * rec.h * 4;
+  if (rec.rgba.size() >= size) return rec.rgba.data();
+  room = unpackPixels(rec.rgba, rec.packed, size);
+  return room.size() >= size ? room.data() : nullptr;
+}
 }  // namespace
 
 // Alpha is already as the flags ask (baked when the file was decoded): uploaded as it is.
 GLuint TextureRegistry::texture(const std::shared_ptr<TextureRec>& rec) {
   if (!rec) return 0;
   if (valid(rec->gpu, rec.get())) return rec->gpu;
-  if (rec->w <= 0 || rec->h <= 0 || rec->rgba.size() < static_cast<std::size_t>(rec->w) * rec->h * 4) return 0;
   if (!driverTakes(rec.get(), rec->file, rec->w, rec->h)) return 0;
+  std::vector<std::uint8_t> room;
+  const std::uint8_t* px = pixelsOf(*rec, room);
+  if (!px) return 0;
   GLuint id = 0;
   glGenTextures(1, &id);
   glBindTexture(GL_TEXTURE_2D, id);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, rec->w, rec->h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rec->rgba.data());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, rec->w, rec->h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
   const bool mips = rec->flags & 8;
   if (mips) glGenerateMipmap(GL_TEXTURE_2D);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mips ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
@@ -119,20 +167,22 @@ GLuint TextureRegistry::texture(const std::shared_ptr<TextureRec>& rec) {
   rec->gpu = id;
   live_[id] = Entry{rec, rec.get()};
   ++generation_;
-  dropPixels(rec->rgba);
+  dropPixels(*rec);
   return id;
 }
 
 GLuint TextureRegistry::image(const std::shared_ptr<ImageRec>& rec) {
   if (!rec) return 0;
   if (valid(rec->gpu, rec.get())) return rec->gpu;
-  if (rec->w <= 0 || rec->h <= 0 || rec->rgba.size() < static_cast<std::size_t>(rec->w) * rec->h * 4) return 0;
   if (!driverTakes(rec.get(), rec->file, rec->w, rec->h)) return 0;
+  std::vector<std::uint8_t> room;
+  const std::uint8_t* px = pixelsOf(*rec, room);
+  if (!px) return 0;
   GLuint id = 0;
   glGenTextures(1, &id);
   glBindTexture(GL_TEXTURE_2D, id);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, rec->w, rec->h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rec->rgba.data());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, rec->w, rec->h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
   // Pictures are drawn 1:1, and the mask compares exact colours: no filtering.
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -141,7 +191,7 @@ GLuint TextureRegistry::image(const std::shared_ptr<ImageRec>& rec) {
   rec->gpu = id;
   live_[id] = Entry{rec, rec.get()};
   ++generation_;
-  dropPixels(rec->rgba);
+  dropPixels(*rec);
   return id;
 }
 

@@ -441,15 +441,15 @@ const Renderer3D::GpuMesh* Renderer3D::meshFor(const std::shared_ptr<MeshData>& 
 
 // ---- the frame ---------------------------------------------------------------------------------
 
-void Renderer3D::render(const Scene& scene, TextureRegistry& reg) {
+void Renderer3D::render(const Scene& scene, float tween, TextureRegistry& reg) {
   stats_ = {};
   ++frame_;
-  gather(scene);
+  gather(scene, tween);
   if (!cameraAndFog(scene)) return;
   lights(scene);
   collect(scene);
   opaqueMeshes(scene, reg);
-  spriteBatches(scene);
+  spriteBatches();
   blendedFarToNear(scene, reg);
 
   glBindVertexArray(0);
@@ -459,12 +459,14 @@ void Renderer3D::render(const Scene& scene, TextureRegistry& reg) {
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
-// World transforms and effective visibility, each node computed once. This is where an entity's
-// placement is read; the later passes use world_ and shown_ only.
-void Renderer3D::gather(const Scene& scene) {
+// World transforms, looks and effective visibility, each node computed once. This is where an
+// entity's placement and look are read (blended between the last two steps); the later passes use
+// world_, look_ and shown_ only.
+void Renderer3D::gather(const Scene& scene, float tween) {
   const auto& nodes = scene.nodes;
   const std::size_t n = nodes.size();
   world_.resize(n);
+  look_.resize(n);
   shown_.assign(n, 0);
   auto resolve = [&](std::uint32_t i) {
     // iterative walk up to the first known ancestor
@@ -480,7 +482,7 @@ void Renderer3D::gather(const Scene& scene) {
     for (int d = depth - 1; d >= 0; --d) {
       std::uint32_t k = chain[d];
       const Node& nd = nodes[k];
-      const Affine local = scene.local(nd);
+      const Affine local = scene.drawnLocal(k, tween, look_[k]);
       std::uint32_t p = nd.parent;
       bool hasParent = p != 0 && p <= n && nodes[p - 1].kind != Kind::Free && shown_[p - 1] != 0;
       if (hasParent) {
@@ -640,8 +642,8 @@ void Renderer3D::collect(const Scene& scene) {
   batchCount_ = 0;
   for (std::uint32_t i = 0; i < nodes.size(); ++i) {
     const Node& nd = nodes[i];
-    if (shown_[i] != 1 || nd.alpha <= 0) continue;
-    const float alpha = std::min(nd.alpha, 1.f);  // above 1 draws as 1
+    if (shown_[i] != 1 || look_[i].alpha <= 0) continue;
+    const float alpha = std::min(look_[i].alpha, 1.f);  // above 1 draws as 1
     const Affine& w = world_[i];
     const Vec3 eye = [&] {
       Vec3 e = mul(viewAffine_.lin, w.t);
@@ -661,8 +663,8 @@ void Renderer3D::collect(const Scene& scene) {
         nb.tex = nd.texture;
         nb.depthSum = 0;
       }
-      const float sx = nd.spriteSX * len3(w.lin.m[0][0], w.lin.m[1][0], w.lin.m[2][0]);
-      const float sy = nd.spriteSY * len3(w.lin.m[0][1], w.lin.m[1][1], w.lin.m[2][1]);
+      const float sx = look_[i].spriteSX * len3(w.lin.m[0][0], w.lin.m[1][0], w.lin.m[2][0]);
+      const float sy = look_[i].spriteSY * len3(w.lin.m[0][1], w.lin.m[1][1], w.lin.m[2][1]);
       SpriteBatch& b = batches_[it->second];
       b.sprites.push_back({eye.z, i, eye, sx, sy});
       b.depthSum += eye.z;
@@ -754,7 +756,7 @@ void Renderer3D::drawMeshPart(const Scene& scene, const Item& it, TextureRegistr
   glUniformMatrix3fv(prog->normalMat, 1, GL_FALSE, nm9);
   glUniform4f(prog->colour, part.material.r, part.material.g, part.material.b, part.material.a);
   glUniform3f(prog->emissive, part.material.er, part.material.eg, part.material.eb);
-  glUniform1f(prog->alpha, std::min(nd.alpha, 1.f));
+  glUniform1f(prog->alpha, std::min(look_[it.node].alpha, 1.f));
   glUniform1i(prog->flags, nd.fx);
   if (nd.fx & 16) {
     glDisable(GL_CULL_FACE);
@@ -782,8 +784,7 @@ void Renderer3D::opaqueMeshes(const Scene& scene, TextureRegistry& reg) {
 
 // Every batch's quads, turned in the screen plane and streamed in one buffer. Only alpha blending
 // cares about order: added and multiplied sprites give the same picture in any order.
-void Renderer3D::spriteBatches(const Scene& scene) {
-  const auto& nodes = scene.nodes;
+void Renderer3D::spriteBatches() {
   spriteVerts_.clear();
   spriteTotal_ = 0;
   for (std::size_t b = 0; b < batchCount_; ++b) spriteTotal_ += batches_[b].sprites.size();
@@ -796,10 +797,10 @@ void Renderer3D::spriteBatches(const Scene& scene) {
       std::sort(b.sprites.begin(), b.sprites.end(), [](const SpriteRef& a, const SpriteRef& c) { return a.depth > c.depth; });
     b.firstVertex = spriteVerts_.size();
     for (const SpriteRef& s : b.sprites) {
-      const Node& nd = nodes[s.node];
-      const float ang = nd.spriteAngle * 0.017453292519943295f;
+      const Look& lk = look_[s.node];
+      const float ang = lk.spriteAngle * 0.017453292519943295f;
       const float ca = std::cos(ang), sa = std::sin(ang);
-      const std::uint8_t a = u8f(std::min(nd.alpha, 1.f));
+      const std::uint8_t a = u8f(std::min(lk.alpha, 1.f));
       static const float corner[4][4] = {{-1, -1, 0, 1}, {1, -1, 1, 1}, {1, 1, 1, 0}, {-1, 1, 0, 0}};
       for (const auto& k : corner) {
         const float x = k[0] * s.sx, y = k[1] * s.sy;

@@ -28,7 +28,7 @@ class HeadlessBackend final : public Backend {
   }
   void message(const std::string&) override {}
   void cls() override {}
-  void renderWorld(const Scene&) override {}
+  void renderWorld(const Scene&, float) override {}
   void line(int, int, int, int, Rgb) override {}
   void rect(int, int, int, int, bool, Rgb) override {}
   void oval(int, int, int, int, bool, Rgb) override {}

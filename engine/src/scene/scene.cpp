@@ -2,6 +2,10 @@
 // creating, freeing and transforming entities never walks or allocates beyond the node itself.
 #include "core/state.h"
 
+#include <cmath>
+#include <cstring>
+#include <utility>
+
 namespace engine3d {
 
 namespace {
@@ -96,6 +100,8 @@ void Scene::clear() {
   }
   engine().meshFiles.clear();
   liveCount = 0;
+  stepPrev.clear();
+  stepLast.clear();
 }
 
 Affine Scene::local(const Node& n) const {
@@ -112,6 +118,69 @@ Affine Scene::local(const Node& n) const {
 Affine Scene::world(std::uint32_t index) const {
   Affine w = local(nodes[index]);
   for (std::uint32_t p = nodes[index].parent; p; p = nodes[p - 1].parent) w = compose(local(nodes[p - 1]), w);
+  return w;
+}
+
+void Scene::captureStep() {
+  std::swap(stepPrev, stepLast);
+  stepLast.resize(nodes.size());
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    const Node& n = nodes[i];
+    StepState& s = stepLast[i];
+    if (n.kind == Kind::Free) {
+      s.gen = 0;
+      continue;
+    }
+    s.gen = n.gen;
+    s.parent = n.parent ? handleOf(n.parent - 1) : 0;
+    s.pos = n.pos;
+    s.rot = n.rot;
+    s.scale = n.scale;
+    s.alpha = n.alpha;
+    s.spriteAngle = n.spriteAngle;
+    s.spriteSX = n.spriteSX;
+    s.spriteSY = n.spriteSY;
+  }
+}
+
+Affine Scene::drawnLocal(std::uint32_t index, float tween, Look& look) const {
+  const Node& n = nodes[index];
+  look = {n.alpha, n.spriteAngle, n.spriteSX, n.spriteSY};
+  if (!(tween < 1) || index >= stepPrev.size()) return local(n);
+  const StepState& p = stepPrev[index];
+  if (p.gen != n.gen || p.parent != (n.parent ? handleOf(n.parent - 1) : 0)) return local(n);
+  const float dx = n.pos.x - p.pos.x, dy = n.pos.y - p.pos.y, dz = n.pos.z - p.pos.z;
+  if (!(dx * dx + dy * dy + dz * dz <= kJumpDistance * kJumpDistance)) return local(n);
+
+  const float t = tween > 0 ? tween : 0;
+  auto mix = [t](float a, float b) { return a == b ? b : a + (b - a) * t; };
+  look.alpha = mix(p.alpha, n.alpha);
+  look.spriteSX = mix(p.spriteSX, n.spriteSX);
+  look.spriteSY = mix(p.spriteSY, n.spriteSY);
+  if (p.spriteAngle != n.spriteAngle) {
+    // The short way round: 350 to 10 turns through 0, not back through 180.
+    const float d = std::remainder(n.spriteAngle - p.spriteAngle, 360.0f);
+    look.spriteAngle = p.spriteAngle + d * t;
+  }
+  // Most entities only move: an unchanged turn is taken as it is, bit for bit.
+  const bool turned = std::memcmp(&p.rot, &n.rot, sizeof(Mat3)) != 0;
+  const Mat3 rot = turned ? slerp(p.rot, n.rot, t) : n.rot;
+  const Vec3 sc{mix(p.scale.x, n.scale.x), mix(p.scale.y, n.scale.y), mix(p.scale.z, n.scale.z)};
+  Affine a;
+  for (int r = 0; r < 3; ++r) {
+    a.lin.m[r][0] = rot.m[r][0] * sc.x;
+    a.lin.m[r][1] = rot.m[r][1] * sc.y;
+    a.lin.m[r][2] = rot.m[r][2] * sc.z;
+  }
+  a.t = {mix(p.pos.x, n.pos.x), mix(p.pos.y, n.pos.y), mix(p.pos.z, n.pos.z)};
+  return a;
+}
+
+Affine Scene::drawnWorld(std::uint32_t index, float tween, Look& look) const {
+  Affine w = drawnLocal(index, tween, look);
+  Look parentLook;
+  for (std::uint32_t p = nodes[index].parent; p; p = nodes[p - 1].parent)
+    w = compose(drawnLocal(p - 1, tween, parentLook), w);
   return w;
 }
 

@@ -1,0 +1,43 @@
+// The frame-rate counter: a sliding second of presented frames on the engine's clock.
+#include "classes.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+FrameCounter::FrameCounter(bool shown, bool print) : shown_(shown), print_(print) {}
+
+FrameCounter::~FrameCounter() { delete font_; }
+
+void FrameCounter::restart(int ms) {
+  times_.clear();
+  nextPrint_ = ms + 1000;
+}
+
+int FrameCounter::rate(int ms) const {
+  // Frames shown in (ms - 1000, ms]: the times are in order, so the first one inside is found by halving.
+  const auto from = std::upper_bound(times_.begin(), times_.end(), ms - 1000);
+  return static_cast<int>(times_.end() - from);
+}
+
+void FrameCounter::presented(int ms) {
+  times_.erase(times_.begin(), std::upper_bound(times_.begin(), times_.end(), ms - 1000));  // the last second only
+  times_.push_back(ms);
+  if (!print_ || ms < nextPrint_) return;
+  std::printf("fps %d\n", rate(ms));
+  std::fflush(stdout);  // read by scripts as it comes, not when the buffer fills
+  nextPrint_ += 1000;
+  if (nextPrint_ <= ms) nextPrint_ = ms + 1000;  // a frame that came late starts a new rhythm
+}
+
+void FrameCounter::draw(Master* m) {
+  if (!shown_) return;
+  if (!font_) font_ = new Font("Arial", 14, 1, 0, 0);
+  // Up to the latest frame shown, not to now: the frame being drawn is not shown yet.
+  const std::string text = std::to_string(times_.empty() ? 0 : rate(times_.back())) + " fps";
+  engSetFont(font_->font());
+  const int x = 796 - engStringWidth(text.c_str()), y = 598 - engFontHeight();
+  m->textshadow(true);  // over bright explosions too
+  m->text(x, y, text.c_str(), font_, 0, 0, 255, 255, 160);
+  m->textshadow(false);
+}
