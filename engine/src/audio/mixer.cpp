@@ -150,27 +150,54 @@ void Mixer::mixResampled(Voice& v, float* acc, int n, float gl, float gr, float 
     }
     return static_cast<float>(d[i * ch + c]);
   };
-  for (int k = 0; k < n && v.active; ++k) {
-    gl += dl;
-    gr += dr;
+  // Gains in samples' units, so the loops below scale once.
+  gl *= kFromPcm;
+  gr *= kFromPcm;
+  dl *= kFromPcm;
+  dr *= kFromPcm;
+  constexpr float kFrac = 1.0f / 4294967296.0f;
+  int k = 0;
+  while (k < n && v.active) {
     const auto idx = static_cast<std::int64_t>(v.pos >> 32);
-    const float t = static_cast<float>(v.pos & 0xffffffffu) * (1.0f / 4294967296.0f);
-    float l, r;
     if (idx >= 1 && idx + 2 < frames) {
-      const std::int16_t* s = d + (idx - 1) * ch;
+      // A run of output frames whose four taps all lie inside the samples: no checks per frame.
+      const std::uint64_t last = (static_cast<std::uint64_t>(frames - 3) << 32) | 0xffffffffu;
+      const std::uint64_t room = (last - v.pos) / v.inc + 1;
+      const int run = static_cast<int>(std::min<std::uint64_t>(room, static_cast<std::uint64_t>(n - k)));
+      std::uint64_t pos = v.pos;
+      float* a = acc + 2 * k;
       if (ch == 1) {
-        l = r = cubic(s[0], s[1], s[2], s[3], t);
+        for (int j = 0; j < run; ++j, pos += v.inc) {
+          const std::int16_t* s = d + (pos >> 32) - 1;
+          const float x = cubic(s[0], s[1], s[2], s[3], static_cast<float>(pos & 0xffffffffu) * kFrac);
+          gl += dl;
+          gr += dr;
+          a[2 * j] += x * gl;
+          a[2 * j + 1] += x * gr;
+        }
       } else {
-        l = cubic(s[0], s[2], s[4], s[6], t);
-        r = cubic(s[1], s[3], s[5], s[7], t);
+        for (int j = 0; j < run; ++j, pos += v.inc) {
+          const std::int16_t* s = d + 2 * ((pos >> 32) - 1);
+          const float t = static_cast<float>(pos & 0xffffffffu) * kFrac;
+          gl += dl;
+          gr += dr;
+          a[2 * j] += cubic(s[0], s[2], s[4], s[6], t) * gl;
+          a[2 * j + 1] += cubic(s[1], s[3], s[5], s[7], t) * gr;
+        }
       }
+      v.pos = pos;
+      k += run;
     } else {
-      l = cubic(at(idx - 1, 0), at(idx, 0), at(idx + 1, 0), at(idx + 2, 0), t);
-      r = ch == 1 ? l : cubic(at(idx - 1, 1), at(idx, 1), at(idx + 1, 1), at(idx + 2, 1), t);
+      const float t = static_cast<float>(v.pos & 0xffffffffu) * kFrac;
+      const float l = cubic(at(idx - 1, 0), at(idx, 0), at(idx + 1, 0), at(idx + 2, 0), t);
+      const float r = ch == 1 ? l : cubic(at(idx - 1, 1), at(idx, 1), at(idx + 1, 1), at(idx + 2, 1), t);
+      gl += dl;
+      gr += dr;
+      acc[2 * k] += l * gl;
+      acc[2 * k + 1] += r * gr;
+      v.pos += v.inc;
+      ++k;
     }
-    acc[2 * k] += l * kFromPcm * gl;
-    acc[2 * k + 1] += r * kFromPcm * gr;
-    v.pos += v.inc;
     if (v.pos >= end) {
       if (v.loop)
         v.pos %= end;
