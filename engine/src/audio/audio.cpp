@@ -9,9 +9,8 @@
 // that settles within a few milliseconds of its start (a driver that does not exist, a file that
 // cannot be written) is waited for, so that its line comes at the first sound call after all.
 //
-// The device is opened through SDL_mixer, which runs our mixer as its music hook. SDL_mixer's own
-// channels would do, but their panning is an effect, and effects allocate a buffer in the audio
-// callback on every pass.
+// The device is SDL's own, with our mixer as its callback: SDL_mixer would add nothing we use, and
+// it brings some sixty codec libraries (and their load time) into the process.
 //
 // Without a device (the headless backend, no sound hardware, a driver that will not open) every
 // call behaves the same and the clock decides when a channel is free again, so the game cannot
@@ -23,7 +22,6 @@
 #include "core/state.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -86,6 +84,7 @@ struct Audio {
   std::string why;    // why no device opened (empty on the headless backend), written before Silent
   bool told = false;  // the main thread has seen Silent
   int rate = kRate;
+  SDL_AudioDeviceID device = 0;
   std::unique_ptr<audio::Mixer> mixer;
   std::unordered_map<std::string, SoundPtr> effects, tracks;  // decoded files
   // Effects and tracks share one table, so that a handle of one kind never names the other.
@@ -127,8 +126,9 @@ void send(const audio::Command& c) {
   if (deviceOpen()) A.mixer->send(c);
 }
 
-void mixerCallback(void* udata, Uint8* stream, int len) {
-  static_cast<audio::Mixer*>(udata)->render(reinterpret_cast<std::int16_t*>(stream), len / 4);
+// The device's thread. It runs only between the unpausing (after the mixer is made) and the close.
+void mixerCallback(void*, Uint8* stream, int len) {
+  A.mixer->render(reinterpret_cast<std::int16_t*>(stream), len / 4);
 }
 
 // The ALSA library prints its own complaints to stderr while devices are probed (a machine with
@@ -161,18 +161,27 @@ audio::Command musicCommand() {
 // Runs on the opener thread (or on the main thread when a sound is loaded before any window).
 void probeDevice() {
   std::string why;
-  int freq = 0, channels = 0;
-  Uint16 format = 0;
+  SDL_AudioDeviceID dev = 0;
+  SDL_AudioSpec have{};
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     why = SDL_GetError();
   } else {
     quietAlsa();
-    if (Mix_OpenAudioDevice(kRate, AUDIO_S16SYS, 2, kBufferFrames, nullptr, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE) != 0) {
-      why = Mix_GetError();
+    SDL_AudioSpec want{};
+    want.freq = kRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = kBufferFrames;
+    want.callback = mixerCallback;
+    // Any rate the device likes (the mixer resamples to it); SDL converts any other format or
+    // channel count, so ours is always 16-bit stereo. It opens paused.
+    dev = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (dev == 0) {
+      why = SDL_GetError();
       SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    } else if (!Mix_QuerySpec(&freq, &format, &channels) || format != AUDIO_S16SYS || channels != 2 || freq <= 0) {
+    } else if (have.format != AUDIO_S16SYS || have.channels != 2 || have.freq <= 0) {
       why = "the device offers no 16-bit stereo";
-      Mix_CloseAudio();
+      SDL_CloseAudioDevice(dev);
       SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
   }
@@ -183,9 +192,10 @@ void probeDevice() {
     A.settled.notify_all();
     return;
   }
-  Mix_AllocateChannels(0);
+  const int freq = have.freq;
   auto mixer = std::make_unique<audio::Mixer>(freq);
   std::lock_guard<std::mutex> g(A.gate);
+  A.device = dev;
   A.rate = freq;
   A.mixer = std::move(mixer);
   audio::Command m;
@@ -193,7 +203,7 @@ void probeDevice() {
   m.left = A.master;
   A.mixer->send(m);
   if (A.musicRec) A.mixer->send(musicCommand());  // asked for while the device was opening
-  Mix_HookMusic(mixerCallback, A.mixer.get());
+  SDL_PauseAudioDevice(dev, 0);
   A.state.store(Open, std::memory_order_release);
   A.settled.notify_all();
 }
@@ -414,8 +424,8 @@ void shutdownAudio() {
   if (A.opener.joinable()) A.opener.join();
   notice();
   if (deviceOpen()) {
-    Mix_HookMusic(nullptr, nullptr);
-    Mix_CloseAudio();
+    SDL_CloseAudioDevice(A.device);
+    A.device = 0;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
   A.state.store(Idle, std::memory_order_release);
