@@ -6,7 +6,10 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -292,6 +295,54 @@ TEST_F(Device, EverySampleLayoutIsHeardAtItsLengthAndLevel) {
     EXPECT_LT(leftPeak, 14000) << "no ringing far past the square's own level";
     EXPECT_EQ(rightPeak, 0);
   }
+}
+
+// The device opens on its own thread, and a slow one holds nothing up. Here the disk driver's output
+// is a FIFO that nobody reads yet, so opening it waits for as long as the test likes. Meanwhile the
+// window shows frames and every sound call returns; the effect started then is not heard later (it
+// would be late), and the music asked for starts as soon as the device is there.
+TEST_F(Device, ADeviceStillOpeningHoldsNothingUpAndGetsTheMusicWhenItOpens) {
+  const std::string fifo = (dir / "out.fifo").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", fifo.c_str(), 1);
+  engBegin();
+  ASSERT_EQ(engGraphics3D(800, 600, 32, 1), 1);
+  const std::string loud = (dir / "loud.wav").string();
+  ASSERT_TRUE(wav::write(loud, 22050, 1, wav::square(22050, 2.0, 300, 20000)));
+  const EngSound s = engLoadSound(loud.c_str());
+  const EngMusic m = engLoadMusic(tone.c_str());
+  ASSERT_NE(s, 0u);
+  ASSERT_NE(m, 0u);
+  const EngChannel c = engPlaySound(s, 1.0f, -1.0f);  // hard left, for two seconds
+  EXPECT_EQ(engChannelPlaying(c), 1) << "the channel is busy all the same";
+  engMusicVolume(0.5f);
+  engPlayMusic(m);
+  long flips = 0;
+  t::onFlip([&](const t::Frame&) { ++flips; });
+  for (int i = 0; i < 5; ++i) engFlip(1);
+  EXPECT_EQ(flips, 5);
+
+  // Now the device may open: read all it writes until it closes.
+  std::vector<std::int16_t> pcm;
+  std::thread reader([&] {
+    const int fd = ::open(fifo.c_str(), O_RDONLY);
+    if (fd < 0) return;
+    std::int16_t buf[4096];
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) pcm.insert(pcm.end(), buf, buf + n / 2);
+    ::close(fd);
+  });
+  sleepMs(600);
+  engEnd();
+  reader.join();
+  ASSERT_GT(pcm.size(), 2u * 44100 / 5) << "the device ran";
+  int peak = 0;
+  for (std::size_t i = 0; i + 1 < pcm.size(); i += 2) {
+    peak = std::max(peak, std::abs(static_cast<int>(pcm[i])));
+    ASSERT_EQ(pcm[i], pcm[i + 1]) << "only the music, the same on both sides, at " << i;
+  }
+  EXPECT_GT(peak, 5000) << "the music was heard";
+  EXPECT_LT(peak, 7000) << "at the volume set while the device was opening";
 }
 
 }  // namespace
