@@ -12,17 +12,20 @@ xrun() {
 }
 median() { sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 for driver in default dummy no-such-driver; do
-  ms=() mb=()
+  ms=() mb=() settled=()
   for _ in $(seq "$runs"); do
     if [ "$driver" = default ]; then
-      line=$(env -u SDL_AUDIODRIVER bash -c "$(declare -f xrun); xrun ../bench_startup" 2>/dev/null | grep '^startup:')
+      out=$(env -u SDL_AUDIODRIVER bash -c "$(declare -f xrun); xrun ../bench_startup" 2>/dev/null)
     else
-      line=$(SDL_AUDIODRIVER=$driver bash -c "$(declare -f xrun); xrun ../bench_startup" 2>/dev/null | grep '^startup:')
+      out=$(SDL_AUDIODRIVER=$driver bash -c "$(declare -f xrun); xrun ../bench_startup" 2>/dev/null)
     fi
+    line=$(echo "$out" | grep '^startup: first menu frame')
     # "startup: first menu frame N ms after process start (M ms after main); resident R MB"
     ms+=("$(echo "$line" | awk '{print $5}')")
     mb+=("$(echo "$line" | awk '{print $15}')")
+    settled+=("$(echo "$out" | grep 'after 60 menu frames' | awk '{print $3}')")
   done
-  printf 'startup (%s audio driver): first menu frame %s ms after process start (median of %d; goal under 180), resident %s MB\n' \
-    "$driver" "$(printf '%s\n' "${ms[@]}" | median)" "$runs" "$(printf '%s\n' "${mb[@]}" | median)"
+  printf 'startup (%s audio driver): first menu frame %s ms after process start (median of %d; goal under 180), resident %s MB there, %s MB a second later\n' \
+    "$driver" "$(printf '%s\n' "${ms[@]}" | median)" "$runs" "$(printf '%s\n' "${mb[@]}" | median)" \
+    "$(printf '%s\n' "${settled[@]}" | median)"
 done

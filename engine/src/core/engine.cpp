@@ -241,6 +241,7 @@ void engFlip(int vwait) {
     hook(E.frame);
   }
   if (E.be) E.be->flip(vwait != 0);
+  packWaitingPixels();
   const long next = E.frame.number + 1;
   E.frame.rendered3d = false;
   E.frame.texts.clear();
