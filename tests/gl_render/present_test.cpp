@@ -132,6 +132,9 @@ TEST_F(gl_render_present, PicturesWaitPackedUntilFirstDrawnThenLeaveNoCopy) {
   const auto tex = engine3d::loadTextureFile(texFile, 1);
   const auto img = engine3d::loadImageFile(imgFile);
   ASSERT_TRUE(tex && img);
+  // Packed after the first frames are out, one picture a flip, so as not to hold them up.
+  engFlip(0);
+  engFlip(0);
   EXPECT_TRUE(tex->rgba.empty());
   EXPECT_TRUE(img->rgba.empty());
   EXPECT_GT(tex->packed.size(), 0u);
