@@ -1,6 +1,8 @@
 // One pass of the audio callback's mixing (512 frames at 44.1 kHz, 11.6 ms of sound) with 0 to 32
 // effects over the music. The run with none is the reference: the pass's fixed cost. core_percent
-// is the share of one core the pass takes at the device's pace.
+// is the share of one core the pass takes at the device's pace. The second argument is the form of
+// the samples: 0 stereo at the device's rate (mixed frame for frame), 1 mono at 22,050 Hz as the
+// game's sounds are (resampled and panned as they are mixed).
 #include "audio/mixer.h"
 
 #include <benchmark/benchmark.h>
@@ -19,7 +21,8 @@ constexpr int kFrames = 512;
 
 void BM_MixerPass(benchmark::State& state) {
   const int effects = static_cast<int>(state.range(0));
-  std::vector<std::int16_t> pcm(2 * 44100 * 4);  // four seconds of a noisy tone
+  const bool mono = state.range(1) == 1;
+  std::vector<std::int16_t> pcm((mono ? 22050 : 2 * 44100) * 4);  // four seconds of a noisy tone
   for (std::size_t i = 0; i < pcm.size(); ++i)
     pcm[i] = static_cast<std::int16_t>(9000 * std::sin(i * 0.013) + ((i * 2654435761u) >> 20) % 2000 - 1000);
   Mixer m(44100);
@@ -27,7 +30,9 @@ void BM_MixerPass(benchmark::State& state) {
     Command c;
     c.voice = static_cast<std::uint8_t>(voice);
     c.data = pcm.data();
-    c.frames = static_cast<std::uint32_t>(pcm.size() / 2);
+    c.channels = mono ? 1 : 2;
+    c.rate = mono ? 22050 : 44100;
+    c.frames = static_cast<std::uint32_t>(pcm.size() / c.channels);
     c.left = 0.8f;
     c.right = 0.5f;
     c.loop = loop;
@@ -46,7 +51,7 @@ void BM_MixerPass(benchmark::State& state) {
   // Time per pass over the length of sound it makes, in percent.
   state.counters["core_percent"] = 100.0 * spent / static_cast<double>(state.iterations()) / (kFrames / 44100.0);
 }
-BENCHMARK(BM_MixerPass)->Arg(0)->Arg(1)->Arg(8)->Arg(32);
+BENCHMARK(BM_MixerPass)->ArgsProduct({{0, 1, 8, 32}, {0, 1}});
 
 }  // namespace
 

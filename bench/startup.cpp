@@ -1,5 +1,7 @@
 // Start-up time: from process start to the first title-menu frame shown, through the real renderer.
-// Prints the figure and the resident memory at that frame, then leaves the menu with Esc.
+// Prints the figure and the resident memory at that frame, and again a second (60 frames) later,
+// once what waits for later (the packing of pictures not yet drawn) is done; then leaves the menu
+// with Esc.
 #include "classes.h"
 #include "engine3d_testing.h"
 
@@ -47,8 +49,18 @@ long residentKb() {
 int main() {
   auto mainEntered = std::chrono::steady_clock::now();
   bool done = false;
+  long menuFrames = -1;
   engine3d::testing::onFlip([&](const engine3d::testing::Frame& f) {
     if (done) return;
+    if (menuFrames >= 0) {
+      if (++menuFrames == 60) {
+        std::printf("startup: resident %.1f MB after 60 menu frames\n", residentKb() / 1024.0);
+        std::fflush(stdout);
+        done = true;
+        engine3d::testing::tapKey(kKeyEsc);
+      }
+      return;
+    }
     for (auto& i : f.images) {
       if (i.file == "images/title.bmp") {
         double fromMain =
@@ -56,8 +68,7 @@ int main() {
         std::printf("startup: first menu frame %.0f ms after process start (%.0f ms after main); resident %.1f MB\n",
                     sinceProcessStart() * 1000.0, fromMain * 1000.0, residentKb() / 1024.0);
         std::fflush(stdout);
-        done = true;
-        engine3d::testing::tapKey(kKeyEsc);
+        menuFrames = 0;
         return;
       }
     }

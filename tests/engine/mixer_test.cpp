@@ -92,6 +92,91 @@ TEST(Mixer, ALoopingVoiceJoinsUpWithoutAGap) {
   }
 }
 
+// One channel of samples at a rate of its own, as the sound files hold them.
+Command playMono(int voice, const std::vector<std::int16_t>& pcm, int rate, float left = 1, float right = 1,
+                 bool loop = false) {
+  Command c = play(voice, pcm, left, right, loop);
+  c.frames = static_cast<std::uint32_t>(pcm.size());
+  c.channels = 1;
+  c.rate = rate;
+  return c;
+}
+
+std::vector<std::int16_t> sine(int frames, double cyclesPerFrame, double level, double phase = 0) {
+  std::vector<std::int16_t> s;
+  for (int i = 0; i < frames; ++i)
+    s.push_back(static_cast<std::int16_t>(std::lround(level * std::sin(2 * M_PI * cyclesPerFrame * i + phase))));
+  return s;
+}
+
+// Sources at other rates and with one channel come out at the mixer's rate, as long as they are
+// and with the tone they had: the interpolation follows the waveform closely, not in steps.
+TEST(Mixer, OtherRatesAndMonoAreResampledToTheMixersRate) {
+  struct Case {
+    int rate;
+    int channels;
+  };
+  const Case cases[] = {{22050, 1}, {11025, 1}, {48000, 1}, {22050, 2}, {32000, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.rate << " Hz, " << c.channels << " channel(s)");
+    Mixer m(kRate);
+    const int frames = c.rate / 10;  // a tenth of a second
+    const double hz = 440;
+    const auto mono = sine(frames, hz / c.rate, 12000);
+    std::vector<std::int16_t> pcm;
+    for (std::int16_t x : mono) {
+      pcm.push_back(x);
+      if (c.channels == 2) pcm.push_back(static_cast<std::int16_t>(-x));
+    }
+    Command cmd = playMono(1, pcm, c.rate, 1.0f, 0.5f);
+    cmd.channels = static_cast<std::uint8_t>(c.channels);
+    cmd.frames = static_cast<std::uint32_t>(frames);
+    ASSERT_TRUE(m.send(cmd));
+    const auto out = render(m, kRate / 5);
+    const int length = kRate / 10;
+    // Away from the very start and end (where silence lies beside it), every output frame is the
+    // tone at that moment, on each side at its gain and sign.
+    for (int i = 8; i < length - 8; ++i) {
+      const double want = 12000 * std::sin(2 * M_PI * hz * i / kRate);
+      ASSERT_NEAR(out[2 * i], want, 60) << i;
+      ASSERT_NEAR(out[2 * i + 1], (c.channels == 2 ? -want : want) * 0.5, 40) << i;
+    }
+    for (int i = length + 2; i < kRate / 5; ++i) ASSERT_EQ(out[2 * i], 0) << "it ended in time, " << i;
+  }
+}
+
+TEST(Mixer, AResampledLoopJoinsUpWithoutAClick) {
+  // A whole number of cycles in the loop: played round, it is one endless tone. The join falls near
+  // a crest, where the slope is not zero, so neighbours taken from anywhere but the loop's other
+  // end show.
+  const int frames = 2205;  // a tenth of a second at 22,050 Hz
+  const double phase = 1.2;
+  const auto pcm = sine(frames, 21.0 / frames, 15000, phase);
+  Mixer m(kRate);
+  ASSERT_TRUE(m.send(playMono(engine3d::audio::kMusicVoice, pcm, 22050, 1, 1, true)));
+  std::vector<std::int16_t> out;
+  for (int pass = 0; pass < 7; ++pass) {  // buffer edges fall at odd places in the loop
+    auto part = render(m, 1111);
+    out.insert(out.end(), part.begin(), part.end());
+  }
+  const double perFrame = 2 * M_PI * 21.0 / (2 * frames);  // the tone's phase step at 44.1 kHz
+  for (std::size_t i = 1; i < out.size() / 2; ++i) {
+    const double want = 15000 * std::sin(perFrame * static_cast<double>(i) + phase);
+    ASSERT_NEAR(out[2 * i], want, 40) << i;
+  }
+}
+
+TEST(Mixer, ChannelCountsItCannotMixAreRefused) {
+  Mixer m(kRate);
+  const auto pcm = constant(600, 10000);
+  for (int channels : {0, 3, 6}) {
+    Command c = play(0, pcm);
+    c.channels = static_cast<std::uint8_t>(channels);
+    m.send(c);
+  }
+  EXPECT_EQ(peak(render(m, 500)), 0);
+}
+
 TEST(Mixer, TwentyFourLoudEffectsTogetherStayUnderFullScale) {
   Mixer m(kRate);
   std::vector<std::vector<std::int16_t>> sounds;

@@ -30,6 +30,12 @@ std::unordered_map<std::string, TexEntries, StrHash, std::equal_to<>> g_textures
 std::unordered_map<std::string, std::shared_ptr<ImageRec>, StrHash, std::equal_to<>> g_images;
 std::unordered_map<const TextureRec*, EngTexture> g_textureHandles;
 
+// Pictures wait packed for their upload, but deflating every one as it loads would put all that
+// work in front of the first frame (the game loads its textures before the title menu shows).
+// They are packed one at each flip instead, those not uploaded (and so let go of) by then.
+std::vector<std::weak_ptr<TextureRec>> g_unpackedTextures;
+std::vector<std::weak_ptr<ImageRec>> g_unpackedImages;
+
 // Reads and decodes a BMP file; false with the reason on failure.
 bool decodeFile(const std::string& file, Picture& pic, std::string& why) {
   std::vector<std::uint8_t> bytes;
@@ -93,7 +99,7 @@ std::shared_ptr<TextureRec> findTexture(std::string_view file, int flags, std::s
       if (f == flags) return rec;
   auto rec = decodeTexture(std::string(file), flags, why);
   if (!rec) return nullptr;
-  if (packsPixels()) packPixels(rec->rgba, rec->packed);
+  if (packsPixels()) g_unpackedTextures.push_back(rec);
   if (it == g_textures.end()) it = g_textures.emplace(std::string(file), TexEntries{}).first;
   it->second.emplace_back(flags, rec);
   return rec;
@@ -122,7 +128,7 @@ std::shared_ptr<ImageRec> loadImageFile(const std::string& file, std::string& wh
   rec->h = pic.h;
   rec->rgba = std::move(pic.rgba);
   rec->file = file;
-  if (packsPixels()) packPixels(rec->rgba, rec->packed);
+  if (packsPixels()) g_unpackedImages.push_back(rec);
   g_images.emplace(file, rec);
   return rec;
 }
@@ -153,10 +159,30 @@ void clearTextureHandles() {
   g_textureHandles.clear();
 }
 
+template <class Rec>
+bool packOne(std::vector<std::weak_ptr<Rec>>& waiting) {
+  while (!waiting.empty()) {
+    std::shared_ptr<Rec> rec = waiting.back().lock();
+    waiting.pop_back();
+    if (rec && !rec->rgba.empty()) {  // still waiting for its upload
+      packPixels(rec->rgba, rec->packed);
+      return true;
+    }
+  }
+  return false;
+}
+
+void packWaitingPixels() {
+  if (!packsPixels()) return;
+  if (!packOne(g_unpackedTextures)) packOne(g_unpackedImages);
+}
+
 void clearAssetCaches() {
   clearMeshCache();
   g_textures.clear();
   g_images.clear();
+  g_unpackedTextures.clear();
+  g_unpackedImages.clear();
   clearFontCache();
 }
 

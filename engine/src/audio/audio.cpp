@@ -1,10 +1,16 @@
-// Sound effects and music. Files are decoded once per file and, when a device is open, converted
-// to its format up front; channels are handed out here on the main thread; audio/mixer does the
-// mixing on the device's thread.
+// Sound effects and music. Files are decoded once per file and kept as they are (16-bit, mono or
+// stereo, at their own rate); channels are handed out here on the main thread; audio/mixer
+// resamples, pans and mixes them on the device's thread.
 //
-// The device is opened through SDL_mixer, which runs our mixer as its music hook. SDL_mixer's own
-// channels would do, but their panning is an effect, and effects allocate a buffer in the audio
-// callback on every pass.
+// The device is opened on a thread of its own, started once the window is up, so that a slow
+// sound server or a failing probe never holds back the first frame. Until it is open, effects are
+// not sent anywhere (they would only be heard late); the music and the volumes are handed over as
+// it opens. The main thread learns of a failure at its next sound call and says so then; a probe
+// that settles within a few milliseconds of its start (a driver that does not exist, a file that
+// cannot be written) is waited for, so that its line comes at the first sound call after all.
+//
+// The device is SDL's own, with our mixer as its callback: SDL_mixer would add nothing we use, and
+// it brings some sixty codec libraries (and their load time) into the process.
 //
 // Without a device (the headless backend, no sound hardware, a driver that will not open) every
 // call behaves the same and the clock decides when a channel is free again, so the game cannot
@@ -16,17 +22,21 @@
 #include "core/state.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
-#include <fcntl.h>
-#include <unistd.h>
+#include <dlfcn.h>
 
-#include <cerrno>
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -42,8 +52,13 @@ constexpr int kBufferFrames = 512;
 struct SoundRec {
   std::string file;
   double seconds = 0;              // as the file has it
-  std::vector<std::int16_t> pcm;   // the device's format (stereo); empty without a device
+  // The samples: 16-bit, interleaved when stereo, inside `store` (the file's own bytes when it is
+  // plain 16-bit PCM, else a converted copy); none without a device.
+  std::vector<std::uint8_t> store;
+  const std::int16_t* pcm = nullptr;
   std::uint32_t frames = 0;        // of pcm
+  std::uint8_t channels = 1;
+  int rate = 0;
 };
 using SoundPtr = std::shared_ptr<SoundRec>;
 
@@ -55,10 +70,21 @@ struct ChannelUse {
   float volume = 1, pan = 0;
 };
 
+enum DeviceState : int { Idle, Opening, Open, Silent };
+
 struct Audio {
   bool tried = false;  // a device was asked for in this run of the engine
-  bool open = false;
+  std::atomic<int> state{Idle};
+  std::thread opener;
+  // Held by the main thread while it changes the music or the volumes, and by the opener while it
+  // hands them to the new mixer: each is then sent exactly once, by one thread.
+  std::mutex gate;
+  std::condition_variable settled;  // the probe is over, either way (under gate)
+  std::chrono::steady_clock::time_point probeStart;
+  std::string why;    // why no device opened (empty on the headless backend), written before Silent
+  bool told = false;  // the main thread has seen Silent
   int rate = kRate;
+  SDL_AudioDeviceID device = 0;
   std::unique_ptr<audio::Mixer> mixer;
   std::unordered_map<std::string, SoundPtr> effects, tracks;  // decoded files
   // Effects and tracks share one table, so that a handle of one kind never names the other.
@@ -94,114 +120,198 @@ void gainsOf(float volume, float pan, float& left, float& right) {
   right = volume * (pan < 0 ? far : 1.0f);
 }
 
+bool deviceOpen() { return A.state.load(std::memory_order_acquire) == Open; }
+
 void send(const audio::Command& c) {
-  if (A.mixer) A.mixer->send(c);
+  if (deviceOpen()) A.mixer->send(c);
 }
 
-void mixerCallback(void* udata, Uint8* stream, int len) {
-  static_cast<audio::Mixer*>(udata)->render(reinterpret_cast<std::int16_t*>(stream), len / 4);
+// The device's thread. It runs only between the unpausing (after the mixer is made) and the close.
+void mixerCallback(void*, Uint8* stream, int len) {
+  A.mixer->render(reinterpret_cast<std::int16_t*>(stream), len / 4);
 }
 
-// Libraries under SDL (the ALSA library in particular) print their own complaints to stderr while
-// devices are probed; the one line worth reading is ours.
-class QuietStderr {
- public:
-  QuietStderr() {
-    std::fflush(stderr);
-    saved_ = dup(2);
-    const int nul = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved_ >= 0 && nul >= 0) dup2(nul, 2);
-    if (nul >= 0) close(nul);
-  }
-  ~QuietStderr() {
-    std::fflush(stderr);
-    if (saved_ >= 0) {
-      dup2(saved_, 2);
-      close(saved_);
-    }
-  }
-  QuietStderr(const QuietStderr&) = delete;
-  QuietStderr& operator=(const QuietStderr&) = delete;
+// The ALSA library prints its own complaints to stderr while devices are probed (a machine with
+// no sound card gets eight lines); the one line worth reading is ours. SDL loads the library
+// itself; its error handler is process-wide, so it is set to say nothing before the probe.
+// Redirecting stderr instead would hide the main thread's messages while the probe runs.
+void alsaSaysNothing(const char*, int, const char*, int, const char*, ...) {}
 
- private:
-  int saved_ = -1;
-};
+void quietAlsa() {
+  void* lib = dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD);
+  if (!lib) return;  // not the driver SDL chose
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  if (auto set = reinterpret_cast<int (*)(Handler)>(dlsym(lib, "snd_lib_error_set_handler"))) set(alsaSaysNothing);
+  dlclose(lib);  // SDL still holds it
+}
 
-void openDevice() {
-  if (A.tried) return;
-  A.tried = true;
-  if (testing::isHeadless()) return;
+audio::Command musicCommand() {
+  audio::Command cmd;
+  cmd.type = audio::Command::Play;
+  cmd.voice = audio::kMusicVoice;
+  cmd.loop = true;
+  cmd.data = A.musicRec->pcm;
+  cmd.frames = A.musicRec->frames;
+  cmd.channels = A.musicRec->channels;
+  cmd.rate = A.musicRec->rate;
+  cmd.left = cmd.right = A.musicVolume;
+  return cmd;
+}
+
+// Runs on the opener thread (or on the main thread when a sound is loaded before any window).
+void probeDevice() {
   std::string why;
-  int freq = 0, channels = 0;
-  Uint16 format = 0;
-  {
-    QuietStderr quiet;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+  SDL_AudioDeviceID dev = 0;
+  SDL_AudioSpec have{};
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    why = SDL_GetError();
+  } else {
+    quietAlsa();
+    SDL_AudioSpec want{};
+    want.freq = kRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = kBufferFrames;
+    want.callback = mixerCallback;
+    // Any rate the device likes (the mixer resamples to it); SDL converts any other format or
+    // channel count, so ours is always 16-bit stereo. It opens paused.
+    dev = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (dev == 0) {
       why = SDL_GetError();
-    } else if (Mix_OpenAudioDevice(kRate, AUDIO_S16SYS, 2, kBufferFrames, nullptr, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE) != 0) {
-      why = Mix_GetError();
       SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    } else if (!Mix_QuerySpec(&freq, &format, &channels) || format != AUDIO_S16SYS || channels != 2 || freq <= 0) {
+    } else if (have.format != AUDIO_S16SYS || have.channels != 2 || have.freq <= 0) {
       why = "the device offers no 16-bit stereo";
-      Mix_CloseAudio();
+      SDL_CloseAudioDevice(dev);
       SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
   }
   if (!why.empty()) {
-    std::fprintf(stderr, "engine3d: no usable audio device (%s); playing without sound\n",
-                 why.empty() ? "unknown reason" : why.c_str());
-    std::fflush(stderr);
+    std::lock_guard<std::mutex> g(A.gate);
+    A.why = why;
+    A.state.store(Silent, std::memory_order_release);
+    A.settled.notify_all();
     return;
   }
+  const int freq = have.freq;
+  auto mixer = std::make_unique<audio::Mixer>(freq);
+  std::lock_guard<std::mutex> g(A.gate);
+  A.device = dev;
   A.rate = freq;
-  A.mixer = std::make_unique<audio::Mixer>(freq);
+  A.mixer = std::move(mixer);
   audio::Command m;
   m.type = audio::Command::Master;
   m.left = A.master;
   A.mixer->send(m);
-  Mix_AllocateChannels(0);
-  Mix_HookMusic(mixerCallback, A.mixer.get());
-  A.open = true;
+  if (A.musicRec) A.mixer->send(musicCommand());  // asked for while the device was opening
+  SDL_PauseAudioDevice(dev, 0);
+  A.state.store(Open, std::memory_order_release);
+  A.settled.notify_all();
 }
 
-// Converts decoded samples to the device's format. A looping track is converted with its own end
-// before it and its own start after it, and the middle kept: the resampler then sees the loop
-// point as the music it is, and the converted track joins up without a click.
-bool convert(const Uint8* buf, std::uint32_t frames, const SDL_AudioSpec& fmt, bool looping,
-             std::vector<std::int16_t>& out) {
-  SDL_AudioStream* st = SDL_NewAudioStream(fmt.format, fmt.channels, fmt.freq, AUDIO_S16SYS, 2, A.rate);
+// Long enough for a probe that fails at once, under sanitizers too; short beside what the game does
+// between opening its window and its first sound call.
+constexpr auto kQuickProbe = std::chrono::milliseconds(20);
+
+// Main thread, at each sound call: takes in a failed probe (once), then says so.
+void notice() {
+  if (A.told) return;
+  if (A.state.load(std::memory_order_acquire) == Opening) {
+    std::unique_lock<std::mutex> g(A.gate);
+    A.settled.wait_until(g, A.probeStart + kQuickProbe,
+                         [] { return A.state.load(std::memory_order_acquire) != Opening; });
+  }
+  if (A.state.load(std::memory_order_acquire) != Silent) return;
+  A.told = true;
+  if (A.opener.joinable()) A.opener.join();
+  if (!A.why.empty()) {
+    std::fprintf(stderr, "engine3d: no usable audio device (%s); playing without sound\n", A.why.c_str());
+    std::fflush(stderr);
+  }
+  // Samples kept for a device that never came are of no use now.
+  for (auto* cache : {&A.effects, &A.tracks})
+    for (auto& [name, rec] : *cache) {
+      std::vector<std::uint8_t>().swap(rec->store);
+      rec->pcm = nullptr;
+      rec->frames = 0;
+    }
+}
+
+void startDevice(bool background) {
+  if (A.tried) return;
+  A.tried = true;
+  if (testing::isHeadless()) {
+    A.state.store(Silent, std::memory_order_release);
+    notice();
+    return;
+  }
+  A.state.store(Opening, std::memory_order_release);
+  if (background) {
+    A.probeStart = std::chrono::steady_clock::now();
+    try {
+      A.opener = std::thread(probeDevice);
+      return;
+    } catch (const std::system_error&) {
+      // No thread to be had: open it here, late rather than never.
+    }
+  }
+  probeDevice();
+  notice();
+}
+
+// The common case, 16-bit PCM of one or two channels: where its samples lie in the file's bytes,
+// so that they are used there and never copied. False for anything else (SDL's reader then has
+// its say, and the last word on a damaged file).
+bool plainWav(const std::vector<std::uint8_t>& b, std::size_t& at, std::size_t& len, int& channels, int& rate) {
+  if constexpr (std::endian::native != std::endian::little) return false;
+  auto u16 = [&](std::size_t p) { return static_cast<unsigned>(b[p] | b[p + 1] << 8); };
+  auto u32 = [&](std::size_t p) { return static_cast<std::uint32_t>(u16(p) | u16(p + 2) << 16); };
+  if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0) return false;
+  bool fmt = false;
+  for (std::size_t p = 12; p + 8 <= b.size();) {
+    const std::size_t body = p + 8, size = u32(p + 4);
+    if (size > b.size() - body) return false;
+    if (std::memcmp(b.data() + p, "fmt ", 4) == 0) {
+      if (size < 16) return false;
+      unsigned tag = u16(body);
+      if (tag == 0xFFFE && size >= 26) tag = u16(body + 24);  // extensible: the sub-format's code
+      channels = static_cast<int>(u16(body + 2));
+      rate = static_cast<int>(u32(body + 4));
+      if (tag != 1 || u16(body + 14) != 16 || (channels != 1 && channels != 2) || rate <= 0) return false;
+      fmt = true;
+    } else if (std::memcmp(b.data() + p, "data", 4) == 0) {
+      const std::size_t frame = 2 * static_cast<std::size_t>(channels);
+      at = body;
+      len = fmt ? size / frame * frame : 0;
+      return len > 0 && at % 2 == 0;
+    }
+    p = body + size + (size & 1);
+  }
+  return false;
+}
+
+// Turns what SDL decoded into 16-bit samples of at most two channels at the file's own rate.
+bool toSource(const Uint8* buf, Uint32 len, const SDL_AudioSpec& fmt, std::vector<std::uint8_t>& out) {
+  const int channels = fmt.channels >= 2 ? 2 : 1;
+  if (fmt.format == AUDIO_S16SYS && fmt.channels == channels) {
+    out.assign(buf, buf + len / 2 * 2);
+    return true;
+  }
+  SDL_AudioStream* st = SDL_NewAudioStream(fmt.format, fmt.channels, fmt.freq, AUDIO_S16SYS,
+                                           static_cast<Uint8>(channels), fmt.freq);
   if (!st) return false;
-  const std::uint32_t bpf = SDL_AUDIO_BITSIZE(fmt.format) / 8 * fmt.channels;
-  const std::uint32_t pad = looping ? std::min<std::uint32_t>(frames, 2048) : 0;
-  bool ok = true;
-  if (pad) ok = ok && SDL_AudioStreamPut(st, buf + (frames - pad) * bpf, static_cast<int>(pad * bpf)) == 0;
-  ok = ok && SDL_AudioStreamPut(st, buf, static_cast<int>(frames * bpf)) == 0;
-  if (pad) ok = ok && SDL_AudioStreamPut(st, buf, static_cast<int>(pad * bpf)) == 0;
-  ok = ok && SDL_AudioStreamFlush(st) == 0;
-  std::vector<std::int16_t> all;
+  bool ok = SDL_AudioStreamPut(st, buf, static_cast<int>(len)) == 0 && SDL_AudioStreamFlush(st) == 0;
   if (ok) {
     const int avail = SDL_AudioStreamAvailable(st);
-    all.resize(static_cast<std::size_t>(avail) / sizeof(std::int16_t));
-    const int got = SDL_AudioStreamGet(st, all.data(), avail);
+    out.resize(static_cast<std::size_t>(avail));
+    const int got = SDL_AudioStreamGet(st, out.data(), avail);
     ok = got >= 0;
-    if (ok) all.resize(static_cast<std::size_t>(got) / sizeof(std::int16_t));
+    if (ok) out.resize(static_cast<std::size_t>(got));
   }
   SDL_FreeAudioStream(st);
-  if (!ok) return false;
-  if (!looping) {
-    out = std::move(all);
-    return !out.empty();
-  }
-  const double ratio = static_cast<double>(A.rate) / fmt.freq;
-  const std::size_t have = all.size() / 2;
-  const std::size_t skip = std::min(have, static_cast<std::size_t>(std::lround(pad * ratio)));
-  const std::size_t want = std::min(have - skip, static_cast<std::size_t>(std::lround(frames * ratio)));
-  out.assign(all.begin() + 2 * static_cast<std::ptrdiff_t>(skip),
-             all.begin() + 2 * static_cast<std::ptrdiff_t>(skip + want));
-  return !out.empty();
+  return ok;
 }
 
-SoundPtr decode(const std::string& file, const char* what, bool looping) {
+SoundPtr decode(const std::string& file, const char* what) {
   // Read as every asset is (without blocking, regular files only: a FIFO in a sound's place must
   // not hang) and handed to SDL from memory; SDL's word for a file that cannot be opened says
   // nothing useful anyway.
@@ -212,6 +322,23 @@ SoundPtr decode(const std::string& file, const char* what, bool looping) {
   if (!why.empty()) {
     std::fprintf(stderr, "engine3d: cannot load %s %s: %s\n", what, file.c_str(), why.c_str());
     return nullptr;
+  }
+  const bool keep = A.state.load(std::memory_order_acquire) != Silent;
+  std::size_t at = 0, size = 0;
+  int channels = 0, rate = 0;
+  if (plainWav(bytes, at, size, channels, rate)) {
+    auto rec = std::make_shared<SoundRec>();
+    rec->file = file;
+    rec->channels = static_cast<std::uint8_t>(channels);
+    rec->rate = rate;
+    const auto frames = size / (2 * static_cast<std::size_t>(channels));
+    rec->seconds = static_cast<double>(frames) / rate;
+    if (keep) {
+      rec->frames = static_cast<std::uint32_t>(std::min<std::size_t>(frames, std::numeric_limits<std::uint32_t>::max()));
+      rec->store = std::move(bytes);
+      rec->pcm = reinterpret_cast<const std::int16_t*>(rec->store.data() + at);
+    }
+    return rec;
   }
   SDL_AudioSpec fmt{};
   Uint8* buf = nullptr;
@@ -227,9 +354,13 @@ SoundPtr decode(const std::string& file, const char* what, bool looping) {
   bool ok = frames > 0 && fmt.freq > 0;
   if (ok) {
     rec->seconds = static_cast<double>(frames) / fmt.freq;
-    if (A.open) {
-      ok = convert(buf, frames, fmt, looping, rec->pcm);
-      rec->frames = static_cast<std::uint32_t>(rec->pcm.size() / 2);
+    rec->channels = fmt.channels >= 2 ? 2 : 1;
+    rec->rate = fmt.freq;
+    if (keep) {
+      ok = toSource(buf, len, fmt, rec->store);
+      rec->pcm = reinterpret_cast<const std::int16_t*>(rec->store.data());
+      rec->frames = static_cast<std::uint32_t>(rec->store.size() / (2u * rec->channels));
+      ok = ok && rec->frames > 0;
     }
   }
   SDL_FreeWAV(buf);
@@ -241,13 +372,14 @@ SoundPtr decode(const std::string& file, const char* what, bool looping) {
   return rec;
 }
 
-SoundPtr cached(std::unordered_map<std::string, SoundPtr>& cache, const char* file, const char* what, bool looping) {
+SoundPtr cached(std::unordered_map<std::string, SoundPtr>& cache, const char* file, const char* what) {
   if (!file || !*file) return nullptr;
-  openDevice();
+  startDevice(false);  // a sound loaded before any window: no video start-up to overlap with
+  notice();
   const std::string name = file;
   auto it = cache.find(name);
   if (it != cache.end()) return it->second;
-  SoundPtr rec = decode(name, what, looping);
+  SoundPtr rec = decode(name, what);
   if (rec) cache.emplace(name, rec);
   return rec;
 }
@@ -286,13 +418,19 @@ void sendGains(const ChannelUse& c, int index) {
 
 }  // namespace
 
+void startAudio() { startDevice(true); }
+
 void shutdownAudio() {
-  if (A.open) {
-    Mix_HookMusic(nullptr, nullptr);
-    Mix_CloseAudio();
+  if (A.opener.joinable()) A.opener.join();
+  notice();
+  if (deviceOpen()) {
+    SDL_CloseAudioDevice(A.device);
+    A.device = 0;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
-  A.open = false;
+  A.state.store(Idle, std::memory_order_release);
+  A.why.clear();
+  A.told = false;
   A.tried = false;
   A.mixer.reset();  // the device's thread is gone: nothing reads the buffers any more
   A.loaded.clear();
@@ -311,11 +449,12 @@ void shutdownAudio() {
 using namespace engine3d;
 
 EngSound engLoadSound(const char* file) {
-  SoundPtr rec = cached(A.effects, file, "sound", false);
+  SoundPtr rec = cached(A.effects, file, "sound");
   return rec ? A.loaded.add({rec, false}) : 0;
 }
 
 void engFreeSound(EngSound sound) {
+  notice();
   if (!recOf(sound, false)) return;
   for (int i = 0; i < audio::kEffectVoices; ++i)
     if (A.channels[i].sound == sound) stopChannel(A.channels[i], i);
@@ -323,6 +462,7 @@ void engFreeSound(EngSound sound) {
 }
 
 EngChannel engPlaySound(EngSound sound, float volume, float pan) {
+  notice();
   const SoundRec* p = recOf(sound, false);
   if (!p) return 0;
   const SoundRec& rec = *p;
@@ -350,19 +490,23 @@ EngChannel engPlaySound(EngSound sound, float volume, float pan) {
   audio::Command cmd;
   cmd.type = audio::Command::Play;
   cmd.voice = static_cast<std::uint8_t>(pick);
-  cmd.data = rec.pcm.data();
+  cmd.data = rec.pcm;
   cmd.frames = rec.frames;
+  cmd.channels = rec.channels;
+  cmd.rate = rec.rate;
   gainsOf(c.volume, c.pan, cmd.left, cmd.right);
-  send(cmd);
+  send(cmd);  // dropped while the device is still opening: it would be heard late
   return (c.gen << kChannelBits) | static_cast<std::uint32_t>(pick + 1);
 }
 
 void engStopChannel(EngChannel channel) {
+  notice();
   int i;
   if (ChannelUse* c = channelOf(channel, i)) stopChannel(*c, i);
 }
 
 void engChannelVolume(EngChannel channel, float volume) {
+  notice();
   int i;
   ChannelUse* c = channelOf(channel, i);
   if (!c || !playing(*c)) return;
@@ -371,6 +515,7 @@ void engChannelVolume(EngChannel channel, float volume) {
 }
 
 void engChannelPan(EngChannel channel, float pan) {
+  notice();
   int i;
   ChannelUse* c = channelOf(channel, i);
   if (!c || !playing(*c)) return;
@@ -385,35 +530,33 @@ int engChannelPlaying(EngChannel channel) {
 }
 
 EngMusic engLoadMusic(const char* file) {
-  SoundPtr rec = cached(A.tracks, file, "music", true);
+  SoundPtr rec = cached(A.tracks, file, "music");
   return rec ? A.loaded.add({rec, true}) : 0;
 }
 
 void engFreeMusic(EngMusic music) {
+  notice();
   if (!recOf(music, true)) return;
   if (A.music == music) engStopMusic();
   A.loaded.remove(music);
 }
 
 void engPlayMusic(EngMusic music) {
+  notice();
   if (!recOf(music, true)) return;
   A.music = music;
   const SoundPtr& rec = A.loaded.get(music)->rec;
   if (A.musicRec == rec) return;  // that track is on already
+  std::lock_guard<std::mutex> g(A.gate);
   A.musicRec = rec;
   engine().frame.music = A.musicRec->file;
-  audio::Command cmd;
-  cmd.type = audio::Command::Play;
-  cmd.voice = audio::kMusicVoice;
-  cmd.loop = true;
-  cmd.data = A.musicRec->pcm.data();
-  cmd.frames = A.musicRec->frames;
-  cmd.left = cmd.right = A.musicVolume;
-  send(cmd);
+  send(musicCommand());
 }
 
 void engStopMusic() {
+  notice();
   if (!A.musicRec) return;
+  std::lock_guard<std::mutex> g(A.gate);
   A.music = 0;
   A.musicRec.reset();
   engine().frame.music.clear();
@@ -424,6 +567,8 @@ void engStopMusic() {
 }
 
 void engMusicVolume(float volume) {
+  notice();
+  std::lock_guard<std::mutex> g(A.gate);
   A.musicVolume = sane(volume);
   if (!A.musicRec) return;
   audio::Command cmd;
@@ -434,6 +579,8 @@ void engMusicVolume(float volume) {
 }
 
 void engMasterVolume(float volume) {
+  notice();
+  std::lock_guard<std::mutex> g(A.gate);
   A.master = sane(volume);
   audio::Command cmd;
   cmd.type = audio::Command::Master;

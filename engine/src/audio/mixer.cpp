@@ -10,6 +10,18 @@ namespace {
 // clipped.
 constexpr float kCeiling = 0.94f;
 constexpr float kFromPcm = 1.0f / 32768.0f;
+constexpr std::uint64_t kOne = 1ull << 32;  // one source frame in a voice's fixed-point position
+constexpr int kMostRate = 1 << 20;          // no real sound is faster; keeps the step well in range
+
+// 4-point cubic (Catmull-Rom) through p1 at t = 0 and p2 at t = 1: smooth enough that a tune at
+// half the device's rate keeps its top end clean, and exact where a source frame falls on an
+// output frame.
+inline float cubic(float p0, float p1, float p2, float p3, float t) {
+  const float a = 1.5f * (p1 - p2) + 0.5f * (p3 - p0);
+  const float b = p0 - 2.5f * p1 + 2.0f * p2 - 0.5f * p3;
+  const float c = 0.5f * (p2 - p0);
+  return ((a * t + b) * t + c) * t + p1;
+}
 }  // namespace
 
 Mixer::Mixer(int rate) : rate_(rate > 0 ? rate : 44100) {
@@ -43,7 +55,8 @@ void Mixer::apply(const Command& c) {
   Voice& v = voices_[c.voice];
   switch (c.type) {
     case Command::Play: {
-      if (!c.data || c.frames == 0) return;
+      if (!c.data || c.frames == 0 || (c.channels != 1 && c.channels != 2)) return;
+      const int from = c.rate > 0 ? std::min(c.rate, kMostRate) : rate_;
       if (v.active && (v.gl > 0 || v.gr > 0)) {
         // The sound it replaces fades out beside it. With every tail busy the quietest one goes.
         Voice* tail = &tails_[0];
@@ -60,7 +73,9 @@ void Mixer::apply(const Command& c) {
       }
       v.data = c.data;
       v.frames = c.frames;
+      v.channels = c.channels;
       v.pos = 0;
+      v.inc = (static_cast<std::uint64_t>(from) << 32) / static_cast<std::uint64_t>(rate_);
       v.loop = c.loop;
       v.active = true;
       v.stopping = false;
@@ -85,10 +100,22 @@ void Mixer::mixVoice(Voice& v, float* acc, int n) {
   const float endL = step(v.gl, v.tl, n), endR = step(v.gr, v.tr, n);
   const float dl = (endL - v.gl) / static_cast<float>(n), dr = (endR - v.gr) / static_cast<float>(n);
   float gl = v.gl, gr = v.gr;
+  if (v.inc == kOne && v.channels == 2)
+    mixDirect(v, acc, n, gl, gr, dl, dr);
+  else
+    mixResampled(v, acc, n, gl, gr, dl, dr);
+  v.gl = endL;
+  v.gr = endR;
+  if (v.stopping && endL <= 0 && endR <= 0) v.active = false;
+}
+
+// Stereo at the device's rate: frame for frame.
+void Mixer::mixDirect(Voice& v, float* acc, int n, float gl, float gr, float dl, float dr) {
+  std::uint32_t pos = static_cast<std::uint32_t>(v.pos >> 32);
   int i = 0;
   while (i < n && v.active) {
-    const int take = static_cast<int>(std::min<std::uint32_t>(static_cast<std::uint32_t>(n - i), v.frames - v.pos));
-    const std::int16_t* s = v.data + 2 * static_cast<std::size_t>(v.pos);
+    const int take = static_cast<int>(std::min<std::uint32_t>(static_cast<std::uint32_t>(n - i), v.frames - pos));
+    const std::int16_t* s = v.data + 2 * static_cast<std::size_t>(pos);
     float* a = acc + 2 * i;
     for (int k = 0; k < take; ++k) {
       gl += dl;
@@ -97,17 +124,87 @@ void Mixer::mixVoice(Voice& v, float* acc, int n) {
       a[2 * k + 1] += static_cast<float>(s[2 * k + 1]) * kFromPcm * gr;
     }
     i += take;
-    v.pos += static_cast<std::uint32_t>(take);
-    if (v.pos >= v.frames) {
+    pos += static_cast<std::uint32_t>(take);
+    if (pos >= v.frames) {
       if (v.loop)
-        v.pos = 0;
+        pos = 0;
       else
         v.active = false;
     }
   }
-  v.gl = endL;
-  v.gr = endR;
-  if (v.stopping && endL <= 0 && endR <= 0) v.active = false;
+  v.pos = static_cast<std::uint64_t>(pos) << 32;
+}
+
+// Any other rate, or one channel: each output frame is interpolated from the four source frames
+// around it. Past either end of a looping voice the neighbours come from its other end, so the
+// loop point is as smooth as the rest; a sound that is not looping has silence beyond its ends.
+void Mixer::mixResampled(Voice& v, float* acc, int n, float gl, float gr, float dl, float dr) {
+  const std::int16_t* d = v.data;
+  const int ch = v.channels;
+  const auto frames = static_cast<std::int64_t>(v.frames);
+  const std::uint64_t end = static_cast<std::uint64_t>(v.frames) << 32;
+  auto at = [&](std::int64_t i, int c) -> float {
+    if (i < 0 || i >= frames) {
+      if (!v.loop) return 0.0f;
+      i = (i % frames + frames) % frames;
+    }
+    return static_cast<float>(d[i * ch + c]);
+  };
+  // Gains in samples' units, so the loops below scale once.
+  gl *= kFromPcm;
+  gr *= kFromPcm;
+  dl *= kFromPcm;
+  dr *= kFromPcm;
+  constexpr float kFrac = 1.0f / 4294967296.0f;
+  int k = 0;
+  while (k < n && v.active) {
+    const auto idx = static_cast<std::int64_t>(v.pos >> 32);
+    if (idx >= 1 && idx + 2 < frames) {
+      // A run of output frames whose four taps all lie inside the samples: no checks per frame.
+      const std::uint64_t last = (static_cast<std::uint64_t>(frames - 3) << 32) | 0xffffffffu;
+      const std::uint64_t room = (last - v.pos) / v.inc + 1;
+      const int run = static_cast<int>(std::min<std::uint64_t>(room, static_cast<std::uint64_t>(n - k)));
+      std::uint64_t pos = v.pos;
+      float* a = acc + 2 * k;
+      if (ch == 1) {
+        for (int j = 0; j < run; ++j, pos += v.inc) {
+          const std::int16_t* s = d + (pos >> 32) - 1;
+          const float x = cubic(s[0], s[1], s[2], s[3], static_cast<float>(pos & 0xffffffffu) * kFrac);
+          gl += dl;
+          gr += dr;
+          a[2 * j] += x * gl;
+          a[2 * j + 1] += x * gr;
+        }
+      } else {
+        for (int j = 0; j < run; ++j, pos += v.inc) {
+          const std::int16_t* s = d + 2 * ((pos >> 32) - 1);
+          const float t = static_cast<float>(pos & 0xffffffffu) * kFrac;
+          gl += dl;
+          gr += dr;
+          a[2 * j] += cubic(s[0], s[2], s[4], s[6], t) * gl;
+          a[2 * j + 1] += cubic(s[1], s[3], s[5], s[7], t) * gr;
+        }
+      }
+      v.pos = pos;
+      k += run;
+    } else {
+      const float t = static_cast<float>(v.pos & 0xffffffffu) * kFrac;
+      const float l = cubic(at(idx - 1, 0), at(idx, 0), at(idx + 1, 0), at(idx + 2, 0), t);
+      const float r = ch == 1 ? l : cubic(at(idx - 1, 1), at(idx, 1), at(idx + 1, 1), at(idx + 2, 1), t);
+      gl += dl;
+      gr += dr;
+      acc[2 * k] += l * gl;
+      acc[2 * k + 1] += r * gr;
+      v.pos += v.inc;
+      ++k;
+    }
+    if (v.pos >= end) {
+      if (v.loop)
+        v.pos %= end;
+      else
+        v.active = false;
+    }
+  }
 }
 
 void Mixer::render(std::int16_t* out, int frames) {

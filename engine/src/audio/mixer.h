@@ -1,8 +1,9 @@
-// The engine's mixer: a fixed set of voices over samples already converted to the device's
-// format (16-bit stereo at its rate), fed by a lock-free queue of commands from the main thread.
-// render() runs in the audio callback, so it allocates nothing, takes no lock and touches no
-// file: every sample buffer it reads belongs to the main thread's sound cache, which lives until
-// the device is closed.
+// The engine's mixer: a fixed set of voices over 16-bit samples as their files hold them (mono or
+// stereo, at the file's own rate), fed by a lock-free queue of commands from the main thread. Each
+// voice is resampled to the device's rate and panned as it is mixed, so no converted copy of a
+// sound is ever held. render() runs in the audio callback, so it allocates nothing, takes no lock
+// and touches no file: every sample buffer it reads belongs to the main thread's sound cache, which
+// lives until the device is closed.
 #pragma once
 
 #include <array>
@@ -20,8 +21,10 @@ struct Command {
   Type type = Play;
   std::uint8_t voice = 0;
   bool loop = false;
-  const std::int16_t* data = nullptr;  // interleaved left, right
+  const std::int16_t* data = nullptr;  // interleaved left, right; or one channel
   std::uint32_t frames = 0;
+  std::uint8_t channels = 2;  // 1: the same sample feeds both sides, at their gains
+  int rate = 0;               // of the samples; 0 means the mixer's own
   float left = 0, right = 0;  // target gains; Master uses left only
 };
 
@@ -42,7 +45,10 @@ class Mixer {
  private:
   struct Voice {
     const std::int16_t* data = nullptr;
-    std::uint32_t frames = 0, pos = 0;
+    std::uint32_t frames = 0;
+    std::uint64_t pos = 0;   // in source frames, 32.32 fixed point
+    std::uint64_t inc = 0;   // source frames per output frame, 32.32
+    std::uint8_t channels = 2;
     bool active = false, loop = false, stopping = false;
     float gl = 0, gr = 0;  // gains now
     float tl = 0, tr = 0;  // gains being moved to
@@ -54,6 +60,8 @@ class Mixer {
 
   void apply(const Command& c);
   void mixVoice(Voice& v, float* acc, int n);
+  void mixDirect(Voice& v, float* acc, int n, float gl, float gr, float dl, float dr);
+  void mixResampled(Voice& v, float* acc, int n, float gl, float gr, float dl, float dr);
   float step(float now, float target, int n) const;
 
   int rate_;

@@ -166,6 +166,9 @@ int openGraphics(int width, int height, int mode) {
   E.be = std::move(be);
   E.be->canvasSize(E.canvasW, E.canvasH);
   E.clockBase = E.be->seconds();
+  // The sound device opens beside the first frames rather than in front of them; the video system
+  // is up by now, so the two SDL start-ups never run at once.
+  if (!E.be->headless()) startAudio();
   return 1;
 }
 }  // namespace
@@ -238,6 +241,7 @@ void engFlip(int vwait) {
     hook(E.frame);
   }
   if (E.be) E.be->flip(vwait != 0);
+  packWaitingPixels();
   const long next = E.frame.number + 1;
   E.frame.rendered3d = false;
   E.frame.texts.clear();

@@ -66,6 +66,9 @@ struct ImageRec {  // a 2D picture; pixels shared per file
 void packPixels(std::vector<std::uint8_t>& rgba, std::vector<std::uint8_t>& packed);
 std::vector<std::uint8_t> unpackPixels(const std::vector<std::uint8_t>& rgba, const std::vector<std::uint8_t>& packed,
                                        std::size_t size);
+// After each flip: packs one picture loaded since and not yet uploaded (packing them all as they
+// load would hold up the first frame).
+void packWaitingPixels();
 struct ImageInst {  // what an EngImage handle names
   std::shared_ptr<ImageRec> rec;
   bool masked = false;

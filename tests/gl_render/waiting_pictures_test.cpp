@@ -1,0 +1,62 @@
+// Pictures loaded before they are drawn wait packed for their upload, but the packing comes after
+// the first frame, a picture a flip: nothing of it holds up the frame the player sees first, and
+// a picture drawn later, packed or not, shows its own pixels.
+#include "common/gl_fixture.h"
+#include "core/internal.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class WaitingPictures : public GlFixture {};
+
+TEST_F(WaitingPictures, ArePackedAfterTheFirstFrameOneAFlipAndDrawTheirOwnPixels) {
+  openWindow();
+  const std::vector<std::string> textures = {"textures/bonus500.bmp", "textures/bonusgun.bmp", "textures/shield.bmp"};
+  for (const auto& t : textures) ASSERT_NE(engLoadTexture(t.c_str(), 1), 0u) << t;
+  const EngImage first = engLoadImage("images/back.bmp");
+  const EngImage later = engLoadImage("images/back_on.bmp");
+  ASSERT_NE(first, 0u);
+  ASSERT_NE(later, 0u);
+  auto tex = [](const std::string& f) { return engine3d::loadTextureFile(f, 1); };
+  const auto laterRec = engine3d::loadImageFile("images/back_on.bmp");
+  const std::vector<std::uint8_t> laterPixels = laterRec->rgba;
+  const int w = laterRec->w, h = laterRec->h;
+  for (const auto& t : textures) EXPECT_TRUE(tex(t)->packed.empty()) << "nothing packed before the first frame: " << t;
+  EXPECT_TRUE(laterRec->packed.empty());
+
+  engCls();
+  engDrawImage(first, 0, 0, 0);
+  engFlip(0);
+  int packed = 0;
+  for (const auto& t : textures) packed += !tex(t)->packed.empty();
+  EXPECT_EQ(packed, 1) << "one picture a flip";
+  for (int i = 0; i < 6; ++i) engFlip(0);
+  for (const auto& t : textures) {
+    EXPECT_FALSE(tex(t)->packed.empty()) << t;
+    EXPECT_TRUE(tex(t)->rgba.empty()) << t;
+  }
+  EXPECT_FALSE(laterRec->packed.empty());
+  const auto firstRec = engine3d::loadImageFile("images/back.bmp");
+  EXPECT_TRUE(firstRec->packed.empty()) << "uploaded at the first frame, so never packed";
+
+  // Drawn from its packed form, a picture is what its file holds.
+  engCls();
+  engDrawImage(later, 0, 0, 0);
+  engFlip(0);
+  const GlCanvas c = GlCanvas::read();
+  ASSERT_GE(c.w, w);
+  ASSERT_GE(c.h, h);
+  for (int y = 0; y < h; y += 7)
+    for (int x = 0; x < w; x += 7) {
+      const std::size_t i = (static_cast<std::size_t>(y) * w + x) * 4;
+      if (laterPixels[i + 3] < 255) continue;  // masked or see-through: the cleared canvas shows
+      const GlPixel p = c.at(x, y);
+      ASSERT_NEAR(p.r, laterPixels[i], 2) << x << "," << y;
+      ASSERT_NEAR(p.g, laterPixels[i + 1], 2) << x << "," << y;
+      ASSERT_NEAR(p.b, laterPixels[i + 2], 2) << x << "," << y;
+    }
+}
+
+}  // namespace
