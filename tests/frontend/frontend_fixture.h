@@ -241,6 +241,22 @@ inline void steerAtNearestEnemy(bool fire, bool& firing, int& heldX, int& heldY)
   steer(kKeyDown, kKeyUp, ty - py, heldY);
 }
 
+// The whole program on a headless engine in a scratch folder, with run-time errors thrown and the
+// random source seeded.
+class ProgramTest : public ::testing::Test {
+ protected:
+  static void startEngine(unsigned seed = 20261218u) {
+    T::reset();
+    T::useHeadless();
+    T::onRuntimeError([](const std::string& msg) { throw RuntimeErrorThrown(msg); });
+    fixRandSeed(seed);
+  }
+  void SetUp() override { startEngine(); }
+  void TearDown() override { T::reset(); }
+
+  ScratchDir dir;
+};
+
 // A headless engine and a world inside a scratch folder, for driving the screens directly.
 class WorldTest : public ::testing::Test {
  protected:

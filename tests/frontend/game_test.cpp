@@ -79,16 +79,8 @@ class Player {
   bool asked_ = false;
 };
 
-class Game : public ::testing::Test {
+class Game : public ProgramTest {
  protected:
-  void SetUp() override {
-    T::reset();
-    T::useHeadless();
-    T::onRuntimeError([](const std::string& msg) { throw RuntimeErrorThrown(msg); });
-    fixRandSeed(20261218u);
-  }
-  void TearDown() override { T::reset(); }
-
   int run(Player& p, long limit = 20000) {
     rec = std::make_unique<Recorder>([&p](const T::Frame& f, long i) { p.frame(f, i); }, limit);
     int status = runGame();
@@ -120,7 +112,6 @@ class Game : public ::testing::Test {
     });
   }
 
-  ScratchDir dir;
   std::unique_ptr<Recorder> rec;
   bool rescued = false;
 };

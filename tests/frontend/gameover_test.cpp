@@ -151,17 +151,7 @@ TEST_F(GameOver, NameEntryShowsTheScoreAboveTheLine) {
 
 // Through the main program: a ship flown into the enemies ends on the overlay, over the very frame
 // in which the hull ran out, and then the name entry. A game left with Esc goes straight on.
-class GameOverRun : public ::testing::Test {
- protected:
-  void SetUp() override {
-    T::reset();
-    T::useHeadless();
-    T::onRuntimeError([](const std::string& msg) { throw RuntimeErrorThrown(msg); });
-    fixRandSeed(20261218u);
-  }
-  void TearDown() override { T::reset(); }
-  ScratchDir dir;
-};
+using GameOverRun = ProgramTest;
 
 TEST_F(GameOverRun, LostShipShowsTheOverlayThenTheEntry) {
   int games = 0;

@@ -31,18 +31,7 @@ std::string litButton(const T::Frame& f) {
   return "";
 }
 
-class PadPlay : public ::testing::Test {
- protected:
-  void SetUp() override {
-    T::reset();
-    T::useHeadless();
-    T::onRuntimeError([](const std::string& msg) { throw RuntimeErrorThrown(msg); });
-    fixRandSeed(20261218u);
-  }
-  void TearDown() override { T::reset(); }
-
-  ScratchDir dir;
-};
+using PadPlay = ProgramTest;
 
 TEST_F(PadPlay, AWholeRunWithThePadAlone) {
   long menu = 0, play = 0, table = 0;

@@ -145,17 +145,7 @@ TEST_F(Transitions, PromptToTable) {
 // The whole round through the main program: a P hit on the menu does not pause the game, an Esc
 // typed into the name does not close the table, an Esc with the table's Enter does not quit from
 // the next menu, and the next game starts clean as well.
-class Round : public ::testing::Test {
- protected:
-  void SetUp() override {
-    T::reset();
-    T::useHeadless();
-    T::onRuntimeError([](const std::string& msg) { throw RuntimeErrorThrown(msg); });
-    fixRandSeed(20261218u);
-  }
-  void TearDown() override { T::reset(); }
-  ScratchDir dir;
-};
+using Round = ProgramTest;
 
 TEST_F(Round, GameToPromptToTableToMenuToGame) {
   int games = 0, menus = 0;

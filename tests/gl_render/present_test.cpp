@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -31,27 +30,6 @@ class gl_render_present : public GlFixture {
   }
 };
 
-// Resident kilobytes of the executable mappings of the driver's LLVM, or -1 when none is mapped.
-long compilerCodeKb() {
-  FILE* f = std::fopen("/proc/self/smaps", "re");
-  if (!f) return -1;
-  char line[768];
-  bool inside = false, seen = false;
-  long kb = 0;
-  while (std::fgets(line, sizeof line, f)) {
-    unsigned long from = 0, to = 0;
-    char perms[8] = {};
-    if (std::sscanf(line, "%lx-%lx %7s", &from, &to, perms) == 3) {
-      inside = std::strcmp(perms, "r-xp") == 0 && std::strstr(line, "/libLLVM");
-      seen = seen || inside;
-      continue;
-    }
-    long v = 0;
-    if (inside && std::sscanf(line, "Rss: %ld kB", &v) == 1) kb += v;
-  }
-  std::fclose(f);
-  return seen ? kb : -1;
-}
 
 std::string writeBmp(const std::string& name, int w, int h) {
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24);
@@ -159,28 +137,5 @@ TEST_F(gl_render_present, PicturesWaitPackedUntilFirstDrawnThenLeaveNoCopy) {
   std::remove(imgFile.c_str());
 }
 
-TEST_F(gl_render_present, CompilerCodeHandedBackStillBuildsAndDraws) {
-  const long before = compilerCodeKb();
-  if (before < 0) GTEST_SKIP() << "the driver here builds its shaders without LLVM";
-  engine3d::gl::releaseCompilerCode();
-  const long after = compilerCodeKb();
-  EXPECT_LT(after, before / 4 + 64) << "resident kB of the compiler's code, before " << before;
-
-  // A state never drawn before makes the driver build new code: it must still work.
-  EngEntity cam = engCreateCamera(0);
-  engCameraClsColor(cam, 0, 0, 0);
-  engCameraFogMode(cam, 1);
-  engCameraFogColor(cam, 0, 0, 255);
-  engCameraFogRange(cam, 1, 3);
-  EngEntity cube = engCreateCube(0);
-  engPositionEntity(cube, 0, 0, 2, 0);
-  engEntityFX(cube, 1);
-  engRenderWorld(0);
-  readBack();
-  const GlPixel c = at(400, 300);
-  EXPECT_LT(c.r, 255) << "fogged towards blue";
-  EXPECT_GT(c.b, c.r) << "fogged towards blue";
-  EXPECT_GT(c.r + c.g + c.b, 100) << "drawn";
-}
 
 }  // namespace

@@ -30,10 +30,11 @@ class GameDevice : public ::testing::Test {
     unsetenv("SDL_DISKAUDIOFILE");
     T::reset();
   }
-  // Play from the menu, fire for a while, Esc, leave the table, quit.
+  // Play from the menu, fire for 60 steps (a window draws several frames a step), Esc, leave the
+  // table, quit.
   int playOneGame() {
-    long menus = 0, plays = 0, tables = 0;
-    bool quitting = false;
+    long menus = 0, tables = 0, playFrom = -1;
+    bool quitting = false, escGiven = false;  // Esc once, on the first frame of the 60th step
     rec = std::make_unique<Recorder>(
         [&](const T::Frame& f, long) {
           switch (screenOf(f)) {
@@ -42,8 +43,14 @@ class GameDevice : public ::testing::Test {
               if (++menus == 3) T::clickMouse(1);
               return;
             case Screen::Play:
-              if (plays == 0) T::pressKey(kKeySpace);
-              if (++plays == 60) T::tapKey(kKeyEsc);
+              if (playFrom < 0) {
+                playFrom = f.steps;
+                T::pressKey(kKeySpace);
+              }
+              if (f.steps - playFrom == 60 && !escGiven) {
+                T::tapKey(kKeyEsc);
+                escGiven = true;
+              }
               return;
             case Screen::Entry: T::typeText("Bot\n"); return;
             case Screen::Table:
@@ -100,8 +107,8 @@ TEST_F(GameDevice, TheFirstShotBreaksTheSilence) {
     return ec ? std::size_t(0) : static_cast<std::size_t>(n);
   };
   std::vector<std::size_t> marks;  // bytes the device had written at each flip
-  long menus = 0, plays = 0, tables = 0;
-  bool quitting = false;
+  long menus = 0, playFrom = -1, tables = 0;
+  bool quitting = false, escGiven = false;
   Recorder script(
       [&](const T::Frame& f, long) {
         marks.push_back(bytes());
@@ -111,8 +118,12 @@ TEST_F(GameDevice, TheFirstShotBreaksTheSilence) {
             if (++menus == 3) T::clickMouse(1);
             return;
           case Screen::Play:
-            if (++plays == 40) T::pressKey(kKeySpace);  // long after the click has died away
-            if (plays == 70) T::tapKey(kKeyEsc);
+            if (playFrom < 0) playFrom = f.steps;
+            if (f.steps - playFrom == 40) T::pressKey(kKeySpace);  // long after the click has died away
+            if (f.steps - playFrom == 70 && !escGiven) {
+              T::tapKey(kKeyEsc);
+              escGiven = true;
+            }
             return;
           case Screen::Entry: T::typeText("Bot\n"); return;
           case Screen::Table:
@@ -167,8 +178,8 @@ TEST_F(GameDevice, TheMusicIsTurnedDownUnderThePause) {
     return ec ? std::size_t(0) : static_cast<std::size_t>(n);
   };
   std::vector<std::size_t> marks;
-  long menus = 0, plays = 0, tables = 0, paused = -1;
-  bool quitting = false;
+  long menus = 0, playFrom = -1, tables = 0, paused = -1;
+  bool quitting = false, escGiven = false;
   Recorder script(
       [&](const T::Frame& f, long i) {
         marks.push_back(bytes());
@@ -178,8 +189,12 @@ TEST_F(GameDevice, TheMusicIsTurnedDownUnderThePause) {
             if (++menus == 3) T::clickMouse(1);
             return;
           case Screen::Play:
-            if (++plays == 50) T::tapKey(kKeyP);
-            if (plays == 90) T::tapKey(kKeyEsc);
+            if (playFrom < 0) playFrom = f.steps;
+            if (f.steps - playFrom == 50 && paused < 0) T::tapKey(kKeyP);
+            if (f.steps - playFrom == 90 && !escGiven) {
+              T::tapKey(kKeyEsc);
+              escGiven = true;
+            }
             return;
           case Screen::Pause:
             paused = i;
@@ -230,7 +245,7 @@ TEST_F(GameDevice, WithoutAUsableDeviceTheGameStillPlays) {
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(status, 0);
   EXPECT_FALSE(rec->overran);
-  EXPECT_GE(rec->count(Screen::Play), 60);
+  EXPECT_GE(rec->count(Screen::Play), 60);  // frames: at least one a step
   // Said once for the run, not once for every world or every file.
   std::size_t lines = 0;
   for (std::size_t at = err.find("no usable audio device"); at != std::string::npos;

@@ -22,9 +22,6 @@ void releaseIdleCompiler();
 // are first drawn, long after start-up, and leaves its scratch memory free but held: called every
 // few seconds.
 void returnFreeHeap();
-// Hands back the pages of the driver's shader compiler code (a software driver's LLVM), which only
-// building shaders uses; part of returnFreeHeap.
-void releaseCompilerCode();
 
 // GPU copies of shared pixel records. A record remembers its texture in `gpu`; the registry keeps
 // a weak reference so that ids of a dead context or a freed record are never trusted.

@@ -3,14 +3,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <unordered_set>
 #ifdef __GLIBC__
 #include <malloc.h>
-#endif
-#ifdef __linux__
-#include <sys/mman.h>
 #endif
 
 namespace engine3d::gl {
@@ -63,30 +59,8 @@ void returnFreeHeap() {
 #ifdef __GLIBC__
   malloc_trim(0);
 #endif
-  releaseCompilerCode();
 }
 
-// A software driver (Mesa's) builds its shaders with LLVM, whose code is most of what a menu
-// holds resident (over 40 MB, against a few for everything of ours). It runs only while shaders
-// are built: once they are, its code pages are handed back. They are the library's unwritten
-// text, read-only and executable, so the kernel refills any page touched again from the file; no
-// state is lost, a later build only pays a few page faults.
-void releaseCompilerCode() {
-#ifdef __linux__
-  FILE* maps = std::fopen("/proc/self/maps", "re");
-  if (!maps) return;
-  char line[768];
-  while (std::fgets(line, sizeof line, maps)) {
-    unsigned long from = 0, to = 0;
-    char perms[8] = {};
-    int path = 0;
-    if (std::sscanf(line, "%lx-%lx %7s %*s %*s %*s %n", &from, &to, perms, &path) < 3 || path <= 0) continue;
-    if (std::strcmp(perms, "r-xp") != 0 || !std::strstr(line + path, "/libLLVM")) continue;
-    madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
-  }
-  std::fclose(maps);
-#endif
-}
 
 GLuint compileProgram(const char* name, const char* vs, const char* fs) {
   g_flipsSinceCompile = 0;
