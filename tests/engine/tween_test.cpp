@@ -3,6 +3,8 @@
 #include "bmp/bmp_writer.h"
 #include "headless_fixture.h"
 
+#include <unistd.h>
+
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -21,12 +23,13 @@ float turnBetween(float a, float b) { return std::fabs(std::remainder(a - b, 360
 // One world step: the scene as the step left it becomes the engine's newest state.
 void step() { engUpdateWorld(1); }
 
-// A sprite with a small glow picture of its own.
+// A sprite with a small glow picture of its own (in the test's scratch folder: these tests run side
+// by side, and one would rewrite the picture while another reads it).
 EngEntity sprite() {
-  const char* file = "tween_glow.bmp";
+  const std::string file = ::testing::TempDir() + "tween_glow_" + std::to_string(::getpid()) + ".bmp";
   const bmpw::Bytes bmp = bmpw::write(bmpw::Layout{}, [](int, int) { return 0xFFFFFFu; });
   std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bmp.data()), bmp.size());
-  return engLoadSprite(file, 1, 0);
+  return engLoadSprite(file.c_str(), 1, 0);
 }
 
 TEST_F(Tween, APositionIsBlendedLinearlyAndTweenOneIsTheEntityAsItIs) {
