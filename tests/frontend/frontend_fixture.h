@@ -215,6 +215,43 @@ class Recorder {
   long limit_;
 };
 
+// One game between two visits to the title menu, as a player goes through the screens: the pointer
+// on Play and a click on the menu's third frame, a name typed at the entry, the table left with
+// Enter on its second frame (after `leavingTable`), then Quit from the menu the same way. `play`
+// scripts the game and its pause; it is handed no other screen.
+class OneRound {
+ public:
+  using Script = std::function<void(const T::Frame&, long index)>;
+  explicit OneRound(Script play, std::function<void()> leavingTable = {})
+      : play_(std::move(play)), leavingTable_(std::move(leavingTable)) {}
+  void operator()(const T::Frame& f, long i) {
+    switch (screenOf(f)) {
+      case Screen::Menu:
+        if (menus_ == 0) T::moveMouse(quitting_ ? 200 : 400, quitting_ ? 400 : 260);
+        if (++menus_ == 3) T::clickMouse(1);
+        return;
+      case Screen::Play:
+      case Screen::Pause: play_(f, i); return;
+      case Screen::Entry: T::typeText("Bot\n"); return;
+      case Screen::Table:
+        if (++tables_ == 2) {
+          if (leavingTable_) leavingTable_();
+          T::tapKey(kKeyEnter);
+          quitting_ = true;
+          menus_ = 0;
+        }
+        return;
+      default: return;
+    }
+  }
+
+ private:
+  Script play_;
+  std::function<void()> leavingTable_;
+  long menus_ = 0, tables_ = 0;
+  bool quitting_ = false;
+};
+
 // Steers the ship at the nearest enemy ahead, as a player chasing points (or a ram) would.
 inline void steerAtNearestEnemy(bool fire, bool& firing, int& heldX, int& heldY) {
   if (fire != firing) {

@@ -33,37 +33,20 @@ class GameDevice : public ::testing::Test {
   // Play from the menu, fire for 60 steps (a window draws several frames a step), Esc, leave the
   // table, quit.
   int playOneGame() {
-    long menus = 0, tables = 0, playFrom = -1;
-    bool quitting = false, escGiven = false;  // Esc once, on the first frame of the 60th step
-    rec = std::make_unique<Recorder>(
-        [&](const T::Frame& f, long) {
-          switch (screenOf(f)) {
-            case Screen::Menu:
-              if (menus == 0) T::moveMouse(quitting ? 200 : 400, quitting ? 400 : 260);
-              if (++menus == 3) T::clickMouse(1);
-              return;
-            case Screen::Play:
-              if (playFrom < 0) {
-                playFrom = f.steps;
-                T::pressKey(kKeySpace);
-              }
-              if (f.steps - playFrom == 60 && !escGiven) {
-                T::tapKey(kKeyEsc);
-                escGiven = true;
-              }
-              return;
-            case Screen::Entry: T::typeText("Bot\n"); return;
-            case Screen::Table:
-              if (++tables == 2) {
-                T::tapKey(kKeyEnter);
-                quitting = true;
-                menus = 0;
-              }
-              return;
-            default: return;
-          }
-        },
-        4000);
+    long playFrom = -1;
+    bool escGiven = false;  // Esc once, on the first frame of the 60th step
+    rec = std::make_unique<Recorder>(OneRound([&](const T::Frame& f, long) {
+                                       if (screenOf(f) != Screen::Play) return;
+                                       if (playFrom < 0) {
+                                         playFrom = f.steps;
+                                         T::pressKey(kKeySpace);
+                                       }
+                                       if (f.steps - playFrom == 60 && !escGiven) {
+                                         T::tapKey(kKeyEsc);
+                                         escGiven = true;
+                                       }
+                                     }),
+                                     4000);
     const int status = runGame();
     T::onFlip(nullptr);
     return status;
@@ -107,34 +90,21 @@ TEST_F(GameDevice, TheFirstShotBreaksTheSilence) {
     return ec ? std::size_t(0) : static_cast<std::size_t>(n);
   };
   std::vector<std::size_t> marks;  // bytes the device had written at each flip
-  long menus = 0, playFrom = -1, tables = 0;
-  bool quitting = false, escGiven = false;
+  long playFrom = -1;
+  bool escGiven = false;
+  OneRound round([&](const T::Frame& f, long) {
+    if (screenOf(f) != Screen::Play) return;
+    if (playFrom < 0) playFrom = f.steps;
+    if (f.steps - playFrom == 40) T::pressKey(kKeySpace);  // long after the click has died away
+    if (f.steps - playFrom == 70 && !escGiven) {
+      T::tapKey(kKeyEsc);
+      escGiven = true;
+    }
+  });
   Recorder script(
-      [&](const T::Frame& f, long) {
+      [&](const T::Frame& f, long i) {
         marks.push_back(bytes());
-        switch (screenOf(f)) {
-          case Screen::Menu:
-            if (menus == 0) T::moveMouse(quitting ? 200 : 400, quitting ? 400 : 260);
-            if (++menus == 3) T::clickMouse(1);
-            return;
-          case Screen::Play:
-            if (playFrom < 0) playFrom = f.steps;
-            if (f.steps - playFrom == 40) T::pressKey(kKeySpace);  // long after the click has died away
-            if (f.steps - playFrom == 70 && !escGiven) {
-              T::tapKey(kKeyEsc);
-              escGiven = true;
-            }
-            return;
-          case Screen::Entry: T::typeText("Bot\n"); return;
-          case Screen::Table:
-            if (++tables == 2) {
-              T::tapKey(kKeyEnter);
-              quitting = true;
-              menus = 0;
-            }
-            return;
-          default: return;
-        }
+        round(f, i);
       },
       4000);
   ::testing::internal::CaptureStderr();  // the missing tunes are named there
@@ -178,38 +148,25 @@ TEST_F(GameDevice, TheMusicIsTurnedDownUnderThePause) {
     return ec ? std::size_t(0) : static_cast<std::size_t>(n);
   };
   std::vector<std::size_t> marks;
-  long menus = 0, playFrom = -1, tables = 0, paused = -1;
-  bool quitting = false, escGiven = false;
+  long playFrom = -1, paused = -1;
+  bool escGiven = false;
+  OneRound round([&](const T::Frame& f, long i) {
+    if (screenOf(f) == Screen::Pause) {
+      paused = i;
+      T::schedule(T::now() + 1.5, [] { T::tapKey(kKeyEnter); });
+      return;
+    }
+    if (playFrom < 0) playFrom = f.steps;
+    if (f.steps - playFrom == 50 && paused < 0) T::tapKey(kKeyP);
+    if (f.steps - playFrom == 90 && !escGiven) {
+      T::tapKey(kKeyEsc);
+      escGiven = true;
+    }
+  });
   Recorder script(
       [&](const T::Frame& f, long i) {
         marks.push_back(bytes());
-        switch (screenOf(f)) {
-          case Screen::Menu:
-            if (menus == 0) T::moveMouse(quitting ? 200 : 400, quitting ? 400 : 260);
-            if (++menus == 3) T::clickMouse(1);
-            return;
-          case Screen::Play:
-            if (playFrom < 0) playFrom = f.steps;
-            if (f.steps - playFrom == 50 && paused < 0) T::tapKey(kKeyP);
-            if (f.steps - playFrom == 90 && !escGiven) {
-              T::tapKey(kKeyEsc);
-              escGiven = true;
-            }
-            return;
-          case Screen::Pause:
-            paused = i;
-            T::schedule(T::now() + 1.5, [] { T::tapKey(kKeyEnter); });
-            return;
-          case Screen::Entry: T::typeText("Bot\n"); return;
-          case Screen::Table:
-            if (++tables == 2) {
-              T::tapKey(kKeyEnter);
-              quitting = true;
-              menus = 0;
-            }
-            return;
-          default: return;
-        }
+        round(f, i);
       },
       4000);
   EXPECT_EQ(runGame(), 0);

@@ -224,33 +224,16 @@ TEST_F(Run, TheKeysLightAndPressButtonsAudiblyToo) {
 // with it; the menu after brings its own tune back.
 TEST_F(Run, ALostGameSoundsItsEndOnceAndTheMusicStopsWithIt) {
   ScratchDir dir;
-  long menus = 0, tables = 0;
-  bool firing = false, quitting = false;
+  bool firing = false;
   int hx = 0, hy = 0;
-  Recorder rec(
-      [&](const T::Frame& f, long) {
-        switch (screenOf(f)) {
-          case Screen::Menu: {
-            const long i = menus++;
-            if (i == 0) T::moveMouse(quitting ? 200 : 400, quitting ? 400 : 260);
-            if (i == 2) T::clickMouse(1);
-            return;
-          }
-          case Screen::Play: steerAtNearestEnemy(false, firing, hx, hy); return;
-          case Screen::Entry: T::typeText("Bot\n"); return;
-          case Screen::Table:
-            if (++tables == 2) {
-              if (hx) T::releaseKey(hx), hx = 0;
-              if (hy) T::releaseKey(hy), hy = 0;
-              T::tapKey(kKeyEnter);
-              quitting = true;
-              menus = 0;
-            }
-            return;
-          default: return;
-        }
-      },
-      60000);
+  Recorder rec(OneRound([&](const T::Frame& f, long) {
+                 if (screenOf(f) == Screen::Play) steerAtNearestEnemy(false, firing, hx, hy);
+               },
+               [&] {
+                 if (hx) T::releaseKey(hx), hx = 0;
+                 if (hy) T::releaseKey(hy), hy = 0;
+               }),
+               60000);
   EXPECT_EQ(runGame(), 0);
   T::onFlip(nullptr);
   ASSERT_FALSE(rec.overran);

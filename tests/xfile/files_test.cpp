@@ -29,25 +29,6 @@ Mesh {
 }
 )";
 
-// Runs `load`; should it block (in an open of a FIFO, say), a writer opened after a while lets
-// it go on, and the test fails instead of hanging.
-template <class F>
-bool finishesWithoutBlocking(const std::string& fifo, F load) {
-  std::atomic<bool> done{false};
-  bool blocked = false;
-  std::thread watchdog([&] {
-    for (int i = 0; i < 300 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (done) return;
-    blocked = true;
-    const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-    if (fd >= 0) ::close(fd);
-  });
-  load();
-  done = true;
-  watchdog.join();
-  return !blocked;
-}
-
 class Files : public ::testing::Test {
  protected:
   void SetUp() override { engine3d::clearMeshCache(); }

@@ -17,30 +17,6 @@
 
 namespace {
 
-// As in files_test.cpp: a blocked open is let go after a while, and reported.
-template <class F>
-bool finishesWithoutBlocking(const std::string& fifo, F run) {
-  std::atomic<bool> done{false};
-  bool blocked = false;
-  std::thread watchdog([&] {
-    for (int i = 0; i < 300 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (done) return;
-    blocked = true;
-    const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-    if (fd >= 0) ::close(fd);
-  });
-  try {
-    run();
-  } catch (...) {
-    done = true;
-    watchdog.join();
-    throw;
-  }
-  done = true;
-  watchdog.join();
-  return !blocked;
-}
-
 class GameSide : public EngineTest {
  protected:
   xtest::Folder dir;
@@ -69,13 +45,13 @@ TEST_F(GameSide, AModelThatCannotBeReadIsFatalWithItsName) {
 TEST_F(GameSide, NothingInAnAssetsPlaceBlocks) {
   const std::string fifo = dir.file("glow.bmp");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  EXPECT_TRUE(finishesWithoutBlocking(fifo, [&] {
+  EXPECT_TRUE(xtest::finishesWithoutBlocking(fifo, [&] {
     EXPECT_THROW(Sprite(master, fifo.c_str(), 2, nullptr), RuntimeErrorThrown);
   }));
-  EXPECT_TRUE(finishesWithoutBlocking(fifo, [&] {
+  EXPECT_TRUE(xtest::finishesWithoutBlocking(fifo, [&] {
     EXPECT_THROW(Mesh(master, fifo.c_str(), nullptr), RuntimeErrorThrown);
   }));
-  EXPECT_TRUE(finishesWithoutBlocking(fifo, [&] {
+  EXPECT_TRUE(xtest::finishesWithoutBlocking(fifo, [&] {
     try {
       FXEmitter e(master, fifo.c_str(), nullptr);
       ADD_FAILURE() << "a FIFO read as an emitter definition";
@@ -83,10 +59,10 @@ TEST_F(GameSide, NothingInAnAssetsPlaceBlocks) {
       EXPECT_EQ(std::string(err.what()), fifo);
     }
   }));
-  EXPECT_TRUE(finishesWithoutBlocking(fifo, [&] { EXPECT_EQ(engLoadImage(fifo.c_str()), 0u); }));
-  EXPECT_TRUE(finishesWithoutBlocking(fifo, [&] { EXPECT_EQ(engLoadTexture(fifo.c_str(), 1), 0u); }));
-  EXPECT_TRUE(finishesWithoutBlocking(fifo, [&] { EXPECT_EQ(engLoadSound(fifo.c_str()), 0u); }));
-  EXPECT_TRUE(finishesWithoutBlocking(fifo, [&] { EXPECT_EQ(engLoadMusic(fifo.c_str()), 0u); }));
+  EXPECT_TRUE(xtest::finishesWithoutBlocking(fifo, [&] { EXPECT_EQ(engLoadImage(fifo.c_str()), 0u); }));
+  EXPECT_TRUE(xtest::finishesWithoutBlocking(fifo, [&] { EXPECT_EQ(engLoadTexture(fifo.c_str(), 1), 0u); }));
+  EXPECT_TRUE(xtest::finishesWithoutBlocking(fifo, [&] { EXPECT_EQ(engLoadSound(fifo.c_str()), 0u); }));
+  EXPECT_TRUE(xtest::finishesWithoutBlocking(fifo, [&] { EXPECT_EQ(engLoadMusic(fifo.c_str()), 0u); }));
 }
 
 void put32(std::vector<std::uint8_t>& v, std::uint32_t x) {

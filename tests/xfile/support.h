@@ -7,10 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace xtest {
@@ -71,6 +77,32 @@ inline V3 position(const SubMesh& p, std::uint32_t corner) {
 inline V3 normal(const SubMesh& p, std::uint32_t corner) {
   const std::uint32_t i = p.indices[corner];
   return {p.normals[3 * i], p.normals[3 * i + 1], p.normals[3 * i + 2]};
+}
+
+// Runs `run`; should it block (in an open of a FIFO, say), a writer opened after a while lets it
+// go on, and the result says so: the test fails instead of hanging. An exception from `run` (a
+// run-time error turned into one) passes through once the watchdog is stopped.
+template <class F>
+bool finishesWithoutBlocking(const std::string& fifo, F run) {
+  std::atomic<bool> done{false};
+  bool blocked = false;
+  std::thread watchdog([&] {
+    for (int i = 0; i < 300 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (done) return;
+    blocked = true;
+    const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) ::close(fd);
+  });
+  try {
+    run();
+  } catch (...) {
+    done = true;
+    watchdog.join();
+    throw;
+  }
+  done = true;
+  watchdog.join();
+  return !blocked;
 }
 
 }  // namespace xtest
