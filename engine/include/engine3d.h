@@ -220,8 +220,8 @@ EngTexture engLoadTexture(const char* file, int flags);
 // headless backend) everything still works and returns handles, silently; one line on stderr says
 // so, at the first sound call after the failure is known. Loads are cached by file; a sound is kept
 // as its file holds it (mono or stereo, at its own rate) and resampled as it is mixed.
-// The device opens on a thread of its own once engGraphics3D has opened the window, so that the
-// first frames never wait for it. Until it is open, effects started are not heard (they would be
+// The device opens on a thread of its own once the window's first frame is shown (at the first
+// engFlip after engGraphics3D), so that no frame waits for it. Until it is open, effects started are not heard (they would be
 // late) though they return channels and are recorded as ever; the music playing and the volumes
 // set are what it starts with once it opens.
 EngSound engLoadSound(const char* file);  // 0 (and one line on stderr) when it cannot be read

@@ -53,6 +53,7 @@ class Device : public ::testing::Test {
     setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
     engBegin();
     ASSERT_EQ(engGraphics3D(800, 600, 32, 1), 1);
+    engFlip(1);  // the device opens once the first frame is shown
   }
   // The disk driver writes 16-bit stereo at 44.1 kHz, as asked for.
   std::vector<std::int16_t> written() const {
@@ -93,6 +94,21 @@ TEST_F(Device, TheOutputIsSilentUntilASoundStartsThenCarriesItOnItsSide) {
   }
   EXPECT_GT(leftPeak, 10000);
   EXPECT_EQ(rightPeak, 0);
+}
+
+// Nothing of the device's start-up comes before the first picture: sounds load meanwhile, and
+// the device opens at the first flip.
+TEST_F(Device, OpensOnceTheFirstFrameIsShown) {
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+  engBegin();
+  ASSERT_EQ(engGraphics3D(800, 600, 32, 1), 1);
+  ASSERT_NE(engLoadSound(tone.c_str()), 0u);
+  sleepMs(300);
+  EXPECT_EQ(writtenBytes(), 0u) << "no device before the first frame";
+  engFlip(1);
+  sleepMs(300);
+  EXPECT_GT(writtenBytes(), 0u) << "the device runs once a frame is shown";
 }
 
 TEST_F(Device, MusicLoopsOnThroughTheDeviceUntilStopped) {
@@ -183,6 +199,7 @@ TEST_F(Device, ADriverThatCannotOpenLeavesASilentEngineAndOneLine) {
     if (c.file) setenv("SDL_DISKAUDIOFILE", c.file, 1);
     engBegin();
     ASSERT_EQ(engGraphics3D(800, 600, 32, 1), 1);
+    engFlip(1);  // the device opens once the first frame is shown
     std::vector<t::Frame> frames;
     t::onFlip([&](const t::Frame& f) { frames.push_back(f); });
     ::testing::internal::CaptureStderr();

@@ -221,6 +221,7 @@ TEST_F(GameDevice, EffectsArePannedBySideOfTheShip) {
   setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
   auto* m = new Master(800, 600, 32, 1, true);
   loadsounds();
+  m->flip(1);  // the device opens once the first frame is shown
   struct Case {
     float ship, source;
   };

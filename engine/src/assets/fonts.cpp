@@ -126,6 +126,11 @@ std::shared_ptr<FontRec> defaultFont() {
 
 void clearFontCache() { g_fonts.clear(); }
 
+void warmUpFonts() {
+  Resolved r;
+  resolve("sans-serif", false, false, r);
+}
+
 bool measureText(const FontRec& font, const std::string& utf8, int& w, int& h) {
   w = h = 0;
   if (!font.ttf) return false;

@@ -74,6 +74,7 @@ enum DeviceState : int { Idle, Opening, Open, Silent };
 
 struct Audio {
   bool tried = false;  // a device was asked for in this run of the engine
+  bool awaitingFrame = false;  // a window is up and its first frame not yet shown
   std::atomic<int> state{Idle};
   std::thread opener;
   // Held by the main thread while it changes the music or the volumes, and by the opener while it
@@ -238,6 +239,10 @@ void notice() {
 
 void startDevice(bool background) {
   if (A.tried) return;
+  if (A.awaitingFrame) {
+    if (!background) return;  // a sound loaded before the first frame: the frame opens the device
+    A.awaitingFrame = false;
+  }
   A.tried = true;
   if (testing::isHeadless()) {
     A.state.store(Silent, std::memory_order_release);
@@ -418,7 +423,16 @@ void sendGains(const ChannelUse& c, int index) {
 
 }  // namespace
 
-void startAudio() { startDevice(true); }
+void audioAfterFirstFrame() {
+  if (!A.tried) A.awaitingFrame = true;
+}
+
+void audioFrameShown() {
+  if (A.awaitingFrame) startDevice(true);
+  // A probe that failed is taken in here, in case no sound call comes soon: the line is said and
+  // the samples kept for the device are let go.
+  else if (!A.told && A.state.load(std::memory_order_acquire) == Silent) notice();
+}
 
 void shutdownAudio() {
   if (A.opener.joinable()) A.opener.join();
@@ -432,6 +446,7 @@ void shutdownAudio() {
   A.why.clear();
   A.told = false;
   A.tried = false;
+  A.awaitingFrame = false;
   A.mixer.reset();  // the device's thread is gone: nothing reads the buffers any more
   A.loaded.clear();
   A.effects.clear();

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
 #include <thread>
 
 namespace engine3d {
@@ -158,7 +159,18 @@ int openGraphics(int width, int height, int mode) {
       be = makeHeadlessBackend();
     }
   }
+  // The window takes a while to come up (the video system and the GL driver load): the font
+  // system starts meanwhile, and is done by the time the window is.
+  std::thread fonts;
+  if (!be->headless()) {
+    try {
+      fonts = std::thread(warmUpFonts);
+    } catch (const std::system_error&) {
+      // No thread to be had: the first font loaded starts it instead.
+    }
+  }
   const std::string why = be->open(width, height, mode, windowSetup().title);
+  if (fonts.joinable()) fonts.join();
   if (!why.empty()) {
     be.reset();
     engRuntimeError((what + why).c_str());
@@ -166,9 +178,9 @@ int openGraphics(int width, int height, int mode) {
   E.be = std::move(be);
   E.be->canvasSize(E.canvasW, E.canvasH);
   E.clockBase = E.be->seconds();
-  // The sound device opens beside the first frames rather than in front of them; the video system
-  // is up by now, so the two SDL start-ups never run at once.
-  if (!E.be->headless()) startAudio();
+  // The sound device opens once the first frame is shown rather than in front of it; the video
+  // system is up by then, so the two SDL start-ups never run at once.
+  if (!E.be->headless()) audioAfterFirstFrame();
   return 1;
 }
 }  // namespace
@@ -241,6 +253,7 @@ void engFlip(int vwait) {
     hook(E.frame);
   }
   if (E.be) E.be->flip(vwait != 0);
+  audioFrameShown();
   packWaitingPixels();
   const long next = E.frame.number + 1;
   E.frame.rendered3d = false;

@@ -176,6 +176,9 @@ std::shared_ptr<FontRec> defaultFont();
 EngTexture textureHandle(const std::shared_ptr<TextureRec>& rec);
 void clearTextureHandles();
 void clearFontCache();
+// The font system's own start-up (its configuration and caches read), so that the first font
+// loaded does not pay for it; thread-safe, for a thread of its own.
+void warmUpFonts();
 
 // canvas
 std::string sanitizeUtf8(std::string_view s);  // invalid bytes become U+FFFD

@@ -18,6 +18,7 @@ class GLBackend final : public Backend {
 
   std::string open(int width, int height, int mode, const std::string& title) override {
     close();
+    frames_ = 0;
     cw_ = width;
     ch_ = height;
     std::string why = platform_.open(cw_, ch_, mode, title);
@@ -107,9 +108,11 @@ class GLBackend final : public Backend {
   }
 
  private:
-  // Shows what the canvas holds now, without pacing; 2D still queued stays queued.
+  // Shows what the canvas holds now, without pacing; 2D still queued stays queued. Before the first
+  // flip there is nothing to show: the first frame is on its way, and presenting an empty canvas
+  // would only hold it up.
   void show() {
-    if (!glReady_ || !platform_.drawable()) return;
+    if (!glReady_ || !platform_.drawable() || frames_ == 0) return;
     blitToWindow();
     platform_.swapOnly();
     bindCanvas();
