@@ -210,6 +210,52 @@ TEST_F(gl_render_window, ResizedWindowShowsTheCanvasWithoutAFlip) {
   EXPECT_EQ(bar[0], 0) << "a black bar at the side";
 }
 
+// Where the canvas is the window's own back buffer (a window of its size, on a driver that keeps
+// that buffer across swaps), a resize away and back must not lose the picture: a still screen or
+// the pause draws nothing new and relies on the canvas holding it.
+TEST_F(gl_render_window, ThePictureOutlastsTheWindowLeavingAndRegainingTheCanvasSize) {
+  auto pixel = [](int x, int y) {
+    int w = 0, h = 0;
+    const auto px = t::readCanvas(&w, &h);
+    const std::size_t i = (static_cast<std::size_t>(y) * w + x) * 4;
+    return std::vector<int>{px[i], px[i + 1], px[i + 2]};
+  };
+  engColor(0, 0, 255);
+  engRect(0, 0, 800, 600, 1);
+  engColor(255, 0, 0);
+  engRect(100, 100, 50, 50, 1);
+  engFlip(0);
+  engFlip(0);  // nothing new: kept as it is
+  SDL_SetWindowSize(window_, 960, 300);
+  settle();
+  engKeyHit(kKeyEsc);  // takes in the resize
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  if (w != 960 || h != 300) GTEST_SKIP() << "this display did not resize the window";
+  engFlip(0);
+  EXPECT_EQ(pixel(120, 120), (std::vector<int>{255, 0, 0})) << "kept while the window is another size";
+  EXPECT_EQ(pixel(400, 400), (std::vector<int>{0, 0, 255}));
+  SDL_SetWindowSize(window_, 800, 600);
+  settle();
+  engKeyHit(kKeyEsc);
+  engFlip(0);
+  // Drawn over without a clear, as the pause draws its picture over the last frame.
+  engColor(0, 255, 0);
+  engRect(300, 300, 20, 20, 1);
+  engFlip(0);
+  engFlip(0);
+  EXPECT_EQ(pixel(120, 120), (std::vector<int>{255, 0, 0})) << "kept back at the canvas's size";
+  EXPECT_EQ(pixel(400, 400), (std::vector<int>{0, 0, 255}));
+  EXPECT_EQ(pixel(310, 310), (std::vector<int>{0, 255, 0}));
+  // And what the window shows is the canvas.
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glReadBuffer(GL_BACK);
+  std::uint8_t shown[4] = {};
+  glReadPixels(120, 600 - 1 - 120, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, shown);
+  EXPECT_EQ(shown[0], 255);
+  EXPECT_EQ(shown[2], 0);
+}
+
 TEST_F(gl_render_window, ClosingTheWindowEndsTheProgramWithStatusZero) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");  // the child opens its own display
   EXPECT_EXIT(

@@ -1,5 +1,8 @@
-// The real backend: an SDL window showing the canvas, which is an offscreen framebuffer
-// that the 3D pass and the 2D layer draw into and that keeps its content across flips.
+// The real backend: an SDL window showing the canvas, which the 3D pass and the 2D layer draw into
+// and which keeps its content across flips. The canvas is an offscreen framebuffer shown by one
+// more pass; or, where the driver keeps the window's back buffer across swaps (a software
+// rasterizer drawing into a window of the canvas's size), that back buffer itself, so that a frame
+// costs no second pass (on a software rasterizer the pass is about as dear as a bare frame).
 #include "gl/gl_internal.h"
 #include "platform/sdl_platform.h"
 
@@ -48,6 +51,7 @@ class GLBackend final : public Backend {
       fbo_ = colour_ = depth_ = presentProg_ = presentVao_ = 0;
       presentFilter_ = 0;
       glReady_ = false;
+      keepsBackBuffer_ = direct_ = false;
     }
     platform_.close();
   }
@@ -65,8 +69,8 @@ class GLBackend final : public Backend {
   void renderWorld(const Scene& scene, float tween) override {
     if (!glReady_) return;
     canvas2d_.canvasDrawnOver();  // cleared by the camera's colour anyway
+    if (!direct_) attachDepth();  // the window has its own
     bindCanvas();
-    attachDepth();
     renderer_.render(scene, tween, textures_);
   }
 
@@ -96,8 +100,9 @@ class GLBackend final : public Backend {
     bindCanvas();
     // A still screen (the same picture again) costs no drawing and no present, only the pacing.
     const bool changed = canvas2d_.finishFrame(textures_);
-    if (changed && platform_.drawable()) blitToWindow();
+    if (changed && platform_.drawable()) showCanvas();
     platform_.present(vwait, changed);
+    if (changed) afterSwap();
     bindCanvas();
     gl::releaseIdleCompiler();
     if (++frames_ % 120 == 0) {  // let go of GPU copies whose records are gone
@@ -113,9 +118,71 @@ class GLBackend final : public Backend {
   // would only hold it up.
   void show() {
     if (!glReady_ || !platform_.drawable() || frames_ == 0) return;
-    blitToWindow();
+    showCanvas();
     platform_.swapOnly();
+    afterSwap();
     bindCanvas();
+  }
+
+  // Readies the window's back buffer to be swapped in, with what the canvas holds.
+  void showCanvas() {
+    if (direct_) {
+      if (canBeDirect()) return;  // drawn there already
+      // The window is no longer the canvas's size. Its back buffer keeps its old size and content
+      // until it is next swapped (see afterSwap): the picture is taken into the offscreen canvas,
+      // and one swap more lets the driver make the buffer the window's new size.
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
+      glBlitFramebuffer(0, 0, cw_, ch_, 0, 0, cw_, ch_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+      direct_ = false;
+      platform_.swapOnly();
+    }
+    blitToWindow();
+    // The window is the canvas's size (again): it holds the picture now, and holds the next ones.
+    if (canBeDirect()) direct_ = true;
+  }
+
+  // The driver learns the window's size at the first use of its back buffer after a swap, and a
+  // new size comes with an empty buffer. Used at once, at the size it had, the buffer keeps the
+  // picture until the next swap, whenever the window is resized meanwhile.
+  void afterSwap() {
+    if (!direct_) return;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    std::uint8_t px[4];
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+  }
+
+  bool canBeDirect() const {
+    if (!keepsBackBuffer_ || !platform_.drawable()) return false;
+    int dw = 0, dh = 0;
+    platform_.drawableSize(dw, dh);
+    return dw == cw_ && dh == ch_;
+  }
+
+  // Whether the window's back buffer comes back from a swap as it was: asked of the driver by two
+  // swaps of colours nobody can tell from black, and only trusted of software rasterizers, which
+  // draw into memory of their own (a GPU's swap chain hands back whichever buffer it likes).
+  bool probeKeptBackBuffer() {
+    const char* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string renderer = r ? r : "";
+    if (renderer.find("llvmpipe") == std::string::npos && renderer.find("softpipe") == std::string::npos)
+      return false;
+    if (!platform_.drawable()) return false;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    GLint depthBits = 0;  // 3D is drawn there too
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depthBits);
+    if (depthBits < 16) return false;
+    bool kept = true;
+    for (int v = 1; v <= 2 && kept; ++v) {
+      glClearColor(0, 0, v / 255.0f, 1);
+      glClear(GL_COLOR_BUFFER_BIT);
+      platform_.swapOnly();
+      std::uint8_t px[4] = {0, 0, 0, 0};
+      glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+      kept = px[2] == v;
+    }
+    glClearColor(0, 0, 0, 1);
+    return kept;
   }
 
   // The canvas drawn into the window as one textured quad: on a software rasterizer this is the
@@ -166,7 +233,7 @@ class GLBackend final : public Backend {
     bindCanvas();
     canvas2d_.flush();
     std::vector<std::uint8_t> px(std::size_t(cw_) * ch_ * 4), out(px.size());
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, direct_ ? 0 : fbo_);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, cw_, ch_, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
     const std::size_t row = std::size_t(cw_) * 4;
@@ -217,6 +284,9 @@ class GLBackend final : public Backend {
     if (!canvas2d_.init(cw_, ch_) || !renderer_.init(cw_, ch_) || !initPresent())
       return "the driver cannot build the shaders";
     glReady_ = true;
+    keepsBackBuffer_ = probeKeptBackBuffer();
+    direct_ = canBeDirect();
+    bindCanvas();
     glViewport(0, 0, cw_, ch_);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -249,22 +319,25 @@ void main() { oCol = texture(uCanvas, vUv); }
     return true;
   }
 
-  // The depth buffer only comes with the first 3D frame: 2D screens never need it.
+  // The offscreen canvas's depth buffer only comes with its first 3D frame: 2D screens never need it.
   void attachDepth() {
     if (depth_) return;
     glGenRenderbuffers(1, &depth_);
     glBindRenderbuffer(GL_RENDERBUFFER, depth_);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, cw_, ch_);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
   }
 
-  void bindCanvas() { glBindFramebuffer(GL_FRAMEBUFFER, fbo_); }
+  void bindCanvas() { glBindFramebuffer(GL_FRAMEBUFFER, direct_ ? 0 : fbo_); }
 
   SdlPlatform platform_;
   gl::TextureRegistry textures_;
   gl::Canvas2D canvas2d_;
   gl::Renderer3D renderer_;
   bool glReady_ = false;
+  bool keepsBackBuffer_ = false;  // the driver's back buffer comes back from a swap as it was
+  bool direct_ = false;           // the canvas is the window's back buffer
   int cw_ = 1, ch_ = 1;
   GLuint fbo_ = 0, colour_ = 0, depth_ = 0;  // colour_ is a texture
   GLuint presentProg_ = 0, presentVao_ = 0;
