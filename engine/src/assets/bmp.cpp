@@ -46,7 +46,34 @@ std::string num(std::int64_t v) { return std::to_string(v); }
 
 }  // namespace
 
+static bool decodeAny(const std::uint8_t* data, std::size_t size, Picture& out, std::string& why, Bmp24Rows& later,
+                      bool& deferred, bool mayDefer);
+
 bool decodeBmp(const std::uint8_t* data, std::size_t size, Picture& out, std::string& why) {
+  Bmp24Rows later;
+  bool deferred = false;
+  return decodeAny(data, size, out, why, later, deferred, false);
+}
+
+bool decodeBmp(const std::uint8_t* data, std::size_t size, Picture& out, std::string& why, Bmp24Rows& later,
+               bool& deferred) {
+  return decodeAny(data, size, out, why, later, deferred, true);
+}
+
+std::vector<std::uint8_t> convertBmp24(const std::uint8_t* data, int w, int h, const Bmp24Rows& rows) {
+  const std::size_t W = static_cast<std::size_t>(w), H = static_cast<std::size_t>(h);
+  std::vector<std::uint8_t> rgba(W * H * 4);
+  for (std::size_t r = 0; r < H; ++r) {
+    const std::uint8_t* in = data + rows.pixelsAt + r * rows.stride;
+    std::uint8_t* o = rgba.data() + (rows.topDown ? r : H - 1 - r) * W * 4;
+    for (std::size_t x = 0; x < W; ++x, o += 4, in += 3) o[0] = in[2], o[1] = in[1], o[2] = in[0], o[3] = 255;
+  }
+  return rgba;
+}
+
+static bool decodeAny(const std::uint8_t* data, std::size_t size, Picture& out, std::string& why, Bmp24Rows& later,
+                      bool& deferred, bool mayDefer) {
+  deferred = false;
   if (size < 18 || data[0] != 'B' || data[1] != 'M') {
     why = "not a BMP picture";
     return false;
@@ -175,6 +202,15 @@ bool decodeBmp(const std::uint8_t* data, std::size_t size, Picture& out, std::st
 
   out.w = static_cast<int>(w);
   out.h = static_cast<int>(h);
+  if (mayDefer && bits == 24 && !rle) {
+    later.pixelsAt = pixelsAt;
+    later.stride = static_cast<std::size_t>(stride);
+    later.topDown = H.topDown;
+    out.rgba.clear();
+    out.hasAlpha = false;
+    deferred = true;
+    return true;
+  }
   out.rgba.assign(static_cast<std::size_t>(w * h * 4), 0);
   const std::uint8_t* px = data + pixelsAt;
   auto rowOut = [&](std::uint64_t fileRow) {

@@ -20,4 +20,17 @@ struct Picture {
 
 bool decodeBmp(const std::uint8_t* data, std::size_t size, Picture& out, std::string& why);
 
+// Where the rows of a plain 24-bit picture lie in its file. Once decodeBmp has checked the header,
+// converting them cannot fail: they may be converted later, or elsewhere.
+struct Bmp24Rows {
+  std::size_t pixelsAt = 0, stride = 0;
+  bool topDown = false;
+};
+// As decodeBmp, but a plain 24-bit picture is left unconverted (out.rgba empty, its rows in
+// `later`, which is then true); any other is decoded as decodeBmp does.
+bool decodeBmp(const std::uint8_t* data, std::size_t size, Picture& out, std::string& why, Bmp24Rows& later,
+               bool& deferred);
+// The rows into RGBA (opaque): the bytes and the picture's size as decodeBmp found them.
+std::vector<std::uint8_t> convertBmp24(const std::uint8_t* data, int w, int h, const Bmp24Rows& rows);
+
 }  // namespace engine3d

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <future>
+#include <system_error>
 #include <unordered_map>
 
 namespace engine3d {
@@ -43,22 +45,55 @@ bool decodeFile(const std::string& file, Picture& pic, std::string& why) {
   return readAsset(file, bytes, stamp, why) && decodeBmp(bytes.data(), bytes.size(), pic, why);
 }
 
+// Alpha as the flags ask for it, in place.
+void bakeAlpha(std::vector<std::uint8_t>& px, int flags, bool hasAlpha) {
+  for (std::size_t i = 0; i + 3 < px.size(); i += 4) {
+    if (!(flags & 2)) px[i + 3] = 255;
+    else if (!hasAlpha) px[i + 3] = std::max({px[i], px[i + 1], px[i + 2]});
+    if ((flags & 4) && px[i] == 0 && px[i + 1] == 0 && px[i + 2] == 0) px[i + 3] = 0;
+  }
+}
+
+// Pictures of this many pixels and more (the 1024 x 1024 sky) are converted on a worker: loaded at
+// start and first drawn much later, they need not hold up the first frame.
+constexpr std::size_t kConvertLaterPixels = 512 * 512;
+
 std::shared_ptr<TextureRec> decodeTexture(const std::string& file, int flags, std::string& why) {
+  std::vector<std::uint8_t> bytes;
+  FileStamp stamp;
+  if (!readAsset(file, bytes, stamp, why)) return nullptr;
   Picture pic;
-  if (!decodeFile(file, pic, why)) return nullptr;
+  Bmp24Rows rows;
+  bool deferred = false;
+  if (!decodeBmp(bytes.data(), bytes.size(), pic, why, rows, deferred)) return nullptr;
   auto rec = std::make_shared<TextureRec>();
   rec->w = pic.w;
   rec->h = pic.h;
-  rec->rgba = std::move(pic.rgba);
   rec->hasAlpha = pic.hasAlpha;
   rec->file = file;
   rec->flags = flags;
-  auto& px = rec->rgba;
-  for (std::size_t i = 0; i + 3 < px.size(); i += 4) {
-    if (!(flags & 2)) px[i + 3] = 255;
-    else if (!rec->hasAlpha) px[i + 3] = std::max({px[i], px[i + 1], px[i + 2]});
-    if ((flags & 4) && px[i] == 0 && px[i + 1] == 0 && px[i + 2] == 0) px[i + 3] = 0;
+  if (deferred) {
+    auto convert = [bytes = std::move(bytes), w = pic.w, h = pic.h, rows, flags]() mutable {
+      std::vector<std::uint8_t> px = convertBmp24(bytes.data(), w, h, rows);
+      std::vector<std::uint8_t>().swap(bytes);  // the file's bytes go as soon as they are read
+      bakeAlpha(px, flags, false);
+      return px;
+    };
+    // Shared, so that it is still whole here when no thread could be had for it.
+    auto job = std::make_shared<decltype(convert)>(std::move(convert));
+    if (static_cast<std::size_t>(pic.w) * pic.h >= kConvertLaterPixels) {
+      try {
+        rec->converting = std::async(std::launch::async, [job] { return (*job)(); });
+        return rec;
+      } catch (const std::system_error&) {
+        // No thread to be had: converted here and now.
+      }
+    }
+    rec->rgba = (*job)();
+    return rec;
   }
+  rec->rgba = std::move(pic.rgba);
+  bakeAlpha(rec->rgba, flags, rec->hasAlpha);
   return rec;
 }
 
@@ -113,10 +148,20 @@ std::shared_ptr<TextureRec> findTexture(std::string_view file, int flags) {
 }
 
 std::shared_ptr<TextureRec> loadTextureFile(const std::string& file, int flags, std::string& why) {
-  return findTexture(file, flags, why);
+  auto rec = findTexture(file, flags, why);
+  if (rec) settlePixels(*rec);
+  return rec;
 }
 
-std::shared_ptr<TextureRec> loadTextureFile(const std::string& file, int flags) { return findTexture(file, flags); }
+std::shared_ptr<TextureRec> loadTextureFile(const std::string& file, int flags) {
+  auto rec = findTexture(file, flags);
+  if (rec) settlePixels(*rec);
+  return rec;
+}
+
+void settlePixels(TextureRec& rec) {
+  if (rec.converting.valid()) rec.converting.get().swap(rec.rgba);
+}
 
 std::shared_ptr<ImageRec> loadImageFile(const std::string& file, std::string& why) {
   auto it = g_images.find(file);
@@ -164,6 +209,7 @@ bool packOne(std::vector<std::weak_ptr<Rec>>& waiting) {
   while (!waiting.empty()) {
     std::shared_ptr<Rec> rec = waiting.back().lock();
     waiting.pop_back();
+    if (rec) settlePixels(*rec);
     if (rec && !rec->rgba.empty()) {  // still waiting for its upload
       packPixels(rec->rgba, rec->packed);
       return true;

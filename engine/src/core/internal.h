@@ -7,6 +7,7 @@
 #include "engine3d_testing.h"
 
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -50,6 +51,9 @@ struct TextureRec {
   std::vector<std::uint8_t> rgba;  // emptied by the OpenGL backend once the driver has a copy
   std::vector<std::uint8_t> packed;  // rgba deflated (and rgba empty) while it waits for the driver
   std::uint32_t gpu = 0;  // backend's object, 0 until uploaded
+  // A large picture's pixels while a worker converts them (nothing is left there that could fail);
+  // settlePixels takes them into rgba before anything reads it.
+  std::future<std::vector<std::uint8_t>> converting;
 };
 
 struct ImageRec {  // a 2D picture; pixels shared per file
@@ -69,6 +73,9 @@ std::vector<std::uint8_t> unpackPixels(const std::vector<std::uint8_t>& rgba, co
 // After each flip: packs one picture loaded since and not yet uploaded (packing them all as they
 // load would hold up the first frame).
 void packWaitingPixels();
+// Waits for a texture's pixels still being converted and takes them in; nothing for any other.
+void settlePixels(TextureRec& rec);
+inline void settlePixels(ImageRec&) {}
 struct ImageInst {  // what an EngImage handle names
   std::shared_ptr<ImageRec> rec;
   bool masked = false;

@@ -159,10 +159,8 @@ void Canvas2D::draw(const std::vector<Vert>& verts, const std::vector<Segment>& 
   if (pendingClear_) {
     glViewport(0, 0, cw_, ch_);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glDepthMask(GL_TRUE);
     glClearColor(0, 0, 0, 1);
-    glClearDepth(1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT);  // depth is the 3D pass's, which clears its own
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);  // the canvas stays opaque
     pendingClear_ = false;
     drawnSincePresent_ = true;

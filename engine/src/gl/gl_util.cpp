@@ -103,6 +103,7 @@ namespace {
 // as the records (both go at engEnd), so nothing is ever uploaded twice.
 template <class Rec>
 void dropPixels(Rec& rec) {
+  settlePixels(rec);
   std::vector<std::uint8_t>().swap(rec.rgba);
   std::vector<std::uint8_t>().swap(rec.packed);
 }
@@ -110,7 +111,8 @@ void dropPixels(Rec& rec) {
 // The record's pixels: its own, or inflated into `room` when they wait packed; null when there
 // are none to be had.
 template <class Rec>
-const std::uint8_t* pixelsOf(const Rec& rec, std::vector<std::uint8_t>& room) {
+const std::uint8_t* pixelsOf(Rec& rec, std::vector<std::uint8_t>& room) {
+  settlePixels(rec);
   if (rec.w <= 0 || rec.h <= 0) return nullptr;
   const std::size_t size = static_cast<std::size_t>(rec.w) * rec.h * 4;
   if (rec.rgba.size() >= size) return rec.rgba.data();
