@@ -227,7 +227,7 @@ std::string SdlPlatform::open(int canvasW, int canvasH, int mode, const std::str
                        : 1.0 / 60);
   swapInterval_ = -1;
   SDL_StartTextInput();
-  pads_.start();
+  padsTried_ = false;  // the controllers start once the first frame is shown (see present)
   return {};
 }
 
@@ -458,6 +458,10 @@ void SdlPlatform::present(bool vwait, bool swap) {
     swapInterval_ = interval;
   }
   if (swap) SDL_GL_SwapWindow(window_);
+  if (!padsTried_) {  // a few milliseconds of device scanning, kept out of the way of the first frame
+    padsTried_ = true;
+    pads_.start();
+  }
   if (!paced) {
     pacer_.unpaced();
     return;

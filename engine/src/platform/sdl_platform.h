@@ -64,6 +64,7 @@ class SdlPlatform {
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
   SdlPads pads_;
+  bool padsTried_ = false;
   std::string title_;
   int canvasW_ = 1, canvasH_ = 1;
   int limitW_ = 0, limitH_ = 0;  // 0: none known
