@@ -25,7 +25,8 @@ for driver in default dummy no-such-driver; do
     mb+=("$(echo "$line" | awk '{print $15}')")
     settled+=("$(echo "$out" | grep 'after 60 menu frames' | awk '{print $3}')")
   done
-  printf 'startup (%s audio driver): first menu frame %s ms after process start (median of %d; goal under 180), resident %s MB there, %s MB a second later\n' \
-    "$driver" "$(printf '%s\n' "${ms[@]}" | median)" "$runs" "$(printf '%s\n' "${mb[@]}" | median)" \
-    "$(printf '%s\n' "${settled[@]}" | median)"
+  # The fastest run too: on a shared machine the median moves with the others' load.
+  printf 'startup (%s audio driver): first menu frame %s ms after process start (median of %d, fastest %s; goal under 180), resident %s MB there, %s MB a second later\n' \
+    "$driver" "$(printf '%s\n' "${ms[@]}" | median)" "$runs" "$(printf '%s\n' "${ms[@]}" | sort -n | head -1)" \
+    "$(printf '%s\n' "${mb[@]}" | median)" "$(printf '%s\n' "${settled[@]}" | median)"
 done
