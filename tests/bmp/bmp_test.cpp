@@ -4,12 +4,10 @@
 #include "assets/bmp.h"
 #include "bmp/bmp_writer.h"
 #include "core/internal.h"
-#include "core/state.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -333,45 +331,6 @@ TEST(Bmp, DamagedHeadersAreRefusedAtOnceWithTheReason) {
   Decoded d = decode(bmpw::write(m, [](int, int) { return 0u; }));
   EXPECT_FALSE(d.ok);
   EXPECT_EQ(d.why, "a colour mask is not one run of bits");
-}
-
-// A large plain picture is converted on a worker (it is loaded at start and drawn much later): what
-// comes out is what converting it at once gives, with the alpha each flag asks for, in either row
-// order.
-TEST(Bmp, ALargePictureConvertedLaterIsThePictureAsDecoded) {
-  struct Case {
-    int flags;
-    bool topDown;
-  };
-  for (const Case c : {Case{1, false}, Case{2, false}, Case{4, true}, Case{2 | 4, true}}) {
-    SCOPED_TRACE("flags " + std::to_string(c.flags) + (c.topDown ? ", top down" : ""));
-    Layout L;
-    L.w = 1000, L.h = 300, L.topDown = c.topDown;  // past the size converted later, rows padded
-    const Bytes b = bmpw::write(L, [](int x, int y) {
-      return (x % 7 == 0 && y % 5 == 0) ? 0u : static_cast<std::uint32_t>((x * 7) << 16 | (y * 3) << 8 | ((x + y) & 255));
-    });
-    const std::string path = ::testing::TempDir() + "bmp_large_" + std::to_string(c.flags) + ".bmp";
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<long>(b.size()));
-    Decoded now = decode(b);
-    ASSERT_TRUE(now.ok) << now.why;
-    std::vector<std::uint8_t> want = now.pic.rgba;
-    for (std::size_t i = 0; i < want.size(); i += 4) {
-      if (!(c.flags & 2)) want[i + 3] = 255;
-      else want[i + 3] = std::max({want[i], want[i + 1], want[i + 2]});
-      if ((c.flags & 4) && !want[i] && !want[i + 1] && !want[i + 2]) want[i + 3] = 0;
-    }
-    const auto rec = engine3d::findTexture(path, c.flags);
-    ASSERT_TRUE(rec);
-    EXPECT_TRUE(rec->converting.valid()) << "converted on a worker";
-    EXPECT_EQ(rec->w, 1000);
-    EXPECT_EQ(rec->h, 300);
-    EXPECT_FALSE(rec->hasAlpha);
-    engine3d::settlePixels(*rec);
-    EXPECT_FALSE(rec->converting.valid());
-    EXPECT_TRUE(rec->rgba == want);
-    EXPECT_EQ(engine3d::loadTextureFile(path, c.flags), rec) << "the same record, from the cache";
-  }
-  engine3d::clearAssetCaches();
 }
 
 // Through the engine: a picture that cannot be a texture is refused with one line naming it.

@@ -2,7 +2,13 @@
 // the first frame, a picture a flip: nothing of it holds up the frame the player sees first, and
 // a picture drawn later, packed or not, shows its own pixels.
 #include "common/gl_fixture.h"
+#include "assets/bmp.h"
+#include "bmp/bmp_writer.h"
 #include "core/internal.h"
+#include "core/state.h"
+
+#include <algorithm>
+#include <fstream>
 
 #include <string>
 #include <vector>
@@ -57,6 +63,47 @@ TEST_F(WaitingPictures, ArePackedAfterTheFirstFrameOneAFlipAndDrawTheirOwnPixels
       ASSERT_NEAR(p.g, laterPixels[i + 1], 2) << x << "," << y;
       ASSERT_NEAR(p.b, laterPixels[i + 2], 2) << x << "," << y;
     }
+}
+
+// A large plain picture is converted on a worker (loaded at start, it is drawn much later): what
+// comes out is what converting it at once gives, with the alpha each flag asks for, in either row
+// order.
+TEST_F(WaitingPictures, ALargePictureConvertedOnAWorkerIsThePictureAsDecoded) {
+  openWindow();
+  struct Case {
+    int flags;
+    bool topDown;
+  };
+  for (const Case c : {Case{1, false}, Case{2, false}, Case{4, true}, Case{2 | 4, true}}) {
+    SCOPED_TRACE("flags " + std::to_string(c.flags) + (c.topDown ? ", top down" : ""));
+    bmpw::Layout L;
+    L.w = 1000, L.h = 300, L.topDown = c.topDown;  // past the size converted later, rows padded
+    const bmpw::Bytes b = bmpw::write(L, [](int x, int y) {
+      return (x % 7 == 0 && y % 5 == 0) ? 0u : static_cast<std::uint32_t>((x * 7) << 16 | (y * 3) << 8 | ((x + y) & 255));
+    });
+    const std::string path = ::testing::TempDir() + "bmp_large_" + std::to_string(c.flags) + ".bmp";
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<long>(b.size()));
+    engine3d::Picture now;
+    std::string why;
+    ASSERT_TRUE(engine3d::decodeBmp(b.data(), b.size(), now, why)) << why;
+    std::vector<std::uint8_t> want = now.rgba;
+    for (std::size_t i = 0; i < want.size(); i += 4) {
+      if (!(c.flags & 2)) want[i + 3] = 255;
+      else want[i + 3] = std::max({want[i], want[i + 1], want[i + 2]});
+      if ((c.flags & 4) && !want[i] && !want[i + 1] && !want[i + 2]) want[i + 3] = 0;
+    }
+    const auto rec = engine3d::findTexture(path, c.flags);
+    ASSERT_TRUE(rec);
+    EXPECT_TRUE(rec->converting.valid()) << "converted on a worker";
+    EXPECT_EQ(rec->w, 1000);
+    EXPECT_EQ(rec->h, 300);
+    EXPECT_FALSE(rec->hasAlpha);
+    engine3d::settlePixels(*rec);
+    EXPECT_FALSE(rec->converting.valid());
+    EXPECT_TRUE(rec->rgba == want);
+    EXPECT_EQ(engine3d::loadTextureFile(path, c.flags), rec) << "the same record, from the cache";
+  }
+  engine3d::clearAssetCaches();
 }
 
 }  // namespace

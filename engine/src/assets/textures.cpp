@@ -58,6 +58,8 @@ void bakeAlpha(std::vector<std::uint8_t>& px, int flags, bool hasAlpha) {
 // start and first drawn much later, they need not hold up the first frame.
 constexpr std::size_t kConvertLaterPixels = 512 * 512;
 
+bool packsPixels();
+
 std::shared_ptr<TextureRec> decodeTexture(const std::string& file, int flags, std::string& why) {
   std::vector<std::uint8_t> bytes;
   FileStamp stamp;
@@ -81,7 +83,9 @@ std::shared_ptr<TextureRec> decodeTexture(const std::string& file, int flags, st
     };
     // Shared, so that it is still whole here when no thread could be had for it.
     auto job = std::make_shared<decltype(convert)>(std::move(convert));
-    if (static_cast<std::size_t>(pic.w) * pic.h >= kConvertLaterPixels) {
+    // Only with a window: where no start-up is to be shortened (the headless backend, the tools)
+    // no thread is left running, which a process that forks would lose mid-picture.
+    if (static_cast<std::size_t>(pic.w) * pic.h >= kConvertLaterPixels && packsPixels()) {
       try {
         rec->converting = std::async(std::launch::async, [job] { return (*job)(); });
         return rec;
