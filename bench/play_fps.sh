@@ -12,6 +12,8 @@ run="$PWD/$build/run"
 [ -x "$run/starcorridor" ] || { echo "no $run/starcorridor"; exit 1; }
 span=${SPAN:-6}
 export LIBGL_ALWAYS_SOFTWARE=1
+# shellcheck source=bench/xvfb_program.sh
+. bench/xvfb_program.sh
 
 # play NAME SWITCHES...: prints the fps lines of the play's seconds after the first
 play() {
@@ -19,25 +21,13 @@ play() {
   shift
   local tmp
   tmp=$(mktemp -d)
-  xvfb-run -a -s "-screen 0 1024x768x24" sh -c \
-    'echo "$DISPLAY" >"$0/display"; echo "$XAUTHORITY" >"$0/xauth"; echo $$ >"$0/pid"
-     cd "$1" && shift && exec "$@" >"$0/out" 2>/dev/null' "$tmp" "$run" "$run/starcorridor" --windowed --show-fps "$@" &
-  local wrapper=$!
-  for _ in $(seq 100); do
-    [ -s "$tmp/pid" ] && [ -s "$tmp/display" ] && break
-    sleep 0.1
-  done
-  local pid
-  pid=$(cat "$tmp/pid" 2>/dev/null)
-  if [ -z "$pid" ]; then
+  if ! xvfb_start "$tmp" "$run" "$tmp/out" "$run/starcorridor" --windowed --show-fps "$@"; then
     echo "$name: did not start"
-    kill $wrapper 2>/dev/null
     rm -rf "$tmp"
     return
   fi
-  export DISPLAY XAUTHORITY
-  DISPLAY=$(cat "$tmp/display")
-  XAUTHORITY=$(cat "$tmp/xauth")
+  local pid=$XVFB_PID wrapper=$XVFB_WRAPPER
+  export DISPLAY=$XVFB_DISPLAY XAUTHORITY=$XVFB_XAUTH
   sleep 3
   # The 800 x 600 window sits centred on the 1024 x 768 screen: Play is at canvas (400, 260).
   xdotool mousemove 512 344 click 1 >/dev/null 2>&1

@@ -13,6 +13,8 @@ run="$PWD/$build/run"
 settle=${SETTLE:-5}
 span=${SPAN:-5}
 export LIBGL_ALWAYS_SOFTWARE=1
+# shellcheck source=bench/xvfb_program.sh
+. bench/xvfb_program.sh
 tick=$(getconf CLK_TCK)
 figures=$(mktemp)
 trap 'rm -f "$figures"' EXIT
@@ -27,26 +29,15 @@ measure() {
   shift 3
   local tmp
   tmp=$(mktemp -d)
-  # The program's own pid and display come back through files: xvfb-run wraps it.
-  xvfb-run -a -s "-screen 0 1024x768x24" sh -c \
-    'echo "$DISPLAY" >"$0/display"; echo "$XAUTHORITY" >"$0/xauth"; echo $$ >"$0/pid"
-     cd "$1" && shift && exec "$@" >/dev/null 2>&1' "$tmp" "$dir" "$@" &
-  local wrapper=$!
-  for _ in $(seq 100); do
-    [ -s "$tmp/pid" ] && [ -s "$tmp/display" ] && break
-    sleep 0.1
-  done
-  local pid
-  pid=$(cat "$tmp/pid" 2>/dev/null)
-  if [ -z "$pid" ]; then
+  if ! xvfb_start "$tmp" "$dir" /dev/null "$@"; then
     echo "$name: did not start"
-    kill $wrapper 2>/dev/null
     rm -rf "$tmp"
     return
   fi
+  local pid=$XVFB_PID wrapper=$XVFB_WRAPPER
   sleep "$settle"
   if [ -n "$keys" ]; then
-    DISPLAY=$(cat "$tmp/display") XAUTHORITY=$(cat "$tmp/xauth") sh -c "$keys" >/dev/null 2>&1
+    DISPLAY=$XVFB_DISPLAY XAUTHORITY=$XVFB_XAUTH sh -c "$keys" >/dev/null 2>&1
     sleep 2
   fi
   local c0 c1 t0 t1
@@ -59,8 +50,7 @@ measure() {
   rss=$(rss_mb "$pid")
   if [ -n "${SHOTS:-}" ]; then  # SHOTS=folder keeps a picture of each measured screen
     mkdir -p "$SHOTS"
-    DISPLAY=$(cat "$tmp/display") XAUTHORITY=$(cat "$tmp/xauth") \
-      import -window root "$SHOTS/${name// /_}.png" >/dev/null 2>&1
+    DISPLAY=$XVFB_DISPLAY XAUTHORITY=$XVFB_XAUTH import -window root "$SHOTS/${name// /_}.png" >/dev/null 2>&1
   fi
   awk -v n="$name" -v c="$((c1 - c0))" -v k="$tick" -v a="$t0" -v b="$t1" -v r="$rss" -v f="$figures" \
     'BEGIN {cpu = 100 * c / k / (b - a); printf "%-22s cpu %6.1f%% of one core   rss %6s MB\n", n, cpu, r

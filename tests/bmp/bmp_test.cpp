@@ -3,47 +3,18 @@
 // fields, 2 bits), and damaged headers are refused at once, before anything is allocated.
 #include "assets/bmp.h"
 #include "bmp/bmp_writer.h"
+#include "common/alloc_watch.h"
 #include "core/internal.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <new>
 #include <string>
-
-namespace {
-std::atomic<bool> g_watch{false};
-std::atomic<std::size_t> g_largest{0};
-}  // namespace
-void* operator new(std::size_t n) {
-  if (g_watch.load(std::memory_order_relaxed)) {
-    std::size_t cur = g_largest.load(std::memory_order_relaxed);
-    while (n > cur && !g_largest.compare_exchange_weak(cur, n)) {
-    }
-  }
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-  try {
-    return operator new(n);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
-// The pair of the operator new above, which takes its memory from malloc.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -59,11 +30,9 @@ struct Decoded {
 };
 Decoded decode(const Bytes& b) {
   Decoded d;
-  g_largest = 0;
-  g_watch = true;
+  allocwatch::start();
   d.ok = engine3d::decodeBmp(b.data(), b.size(), d.pic, d.why);
-  g_watch = false;
-  d.largest = g_largest;
+  d.largest = allocwatch::stop();
   return d;
 }
 

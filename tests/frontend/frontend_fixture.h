@@ -17,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -251,6 +252,18 @@ class OneRound {
   long menus_ = 0, tables_ = 0;
   bool quitting_ = false;
 };
+
+// The player's ship as the scene holds it: its x, and whether it is shown (none: no ship).
+inline std::optional<float> shipX() {
+  for (auto& e : T::entities())
+    if (e.file == "ships/shippl.x") return e.x;
+  return std::nullopt;
+}
+inline std::optional<bool> shipVisible() {
+  for (auto& e : T::entities())
+    if (e.file == "ships/shippl.x") return e.visible;
+  return std::nullopt;
+}
 
 // Steers the ship at the nearest enemy ahead, as a player chasing points (or a ram) would.
 inline void steerAtNearestEnemy(bool fire, bool& firing, int& heldX, int& heldY) {

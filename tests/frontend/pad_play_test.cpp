@@ -9,16 +9,6 @@ using namespace fe;
 
 namespace {
 
-std::optional<float> shipX() {
-  for (auto& e : T::entities())
-    if (e.file == "ships/shippl.x") return e.x;
-  return std::nullopt;
-}
-std::optional<bool> shipVisible() {
-  for (auto& e : T::entities())
-    if (e.file == "ships/shippl.x") return e.visible;
-  return std::nullopt;
-}
 int missiles() {
   int n = 0;
   for (auto& e : T::entities()) n += e.file.rfind("images/missile", 0) == 0;

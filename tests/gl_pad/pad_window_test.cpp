@@ -51,16 +51,6 @@ class VirtualPad {
   std::vector<SDL_GameControllerButton> pending_;
 };
 
-std::optional<float> shipX() {
-  for (auto& e : T::entities())
-    if (e.file == "ships/shippl.x") return e.x;
-  return std::nullopt;
-}
-std::optional<bool> shipVisible() {
-  for (auto& e : T::entities())
-    if (e.file == "ships/shippl.x") return e.visible;
-  return std::nullopt;
-}
 bool hasSound(const T::Frame& f, const char* file) {
   return std::find(f.sounds.begin(), f.sounds.end(), file) != f.sounds.end();
 }

@@ -1,7 +1,7 @@
 // Damaged models: every one gives no mesh and a reason that says where it went wrong, reads and
 // writes nothing out of bounds (the sanitizers watch), never sizes anything by a count the file
 // cannot back, and ends.
-#include "xfile/alloc_watch.h"
+#include "common/alloc_watch.h"
 #include "xfile/samples.h"
 #include "xfile/support.h"
 #include "xfile/well_formed.h"

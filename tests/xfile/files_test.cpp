@@ -1,6 +1,6 @@
 // Model files as files: what a failed load leaves behind (a remembered failure, nothing more), what
 // is said about it, and things that are not regular files in a model's or a texture's place.
-#include "xfile/alloc_watch.h"
+#include "common/alloc_watch.h"
 #include "xfile/support.h"
 
 #include <SDL.h>

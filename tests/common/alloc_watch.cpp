@@ -1,4 +1,4 @@
-#include "xfile/alloc_watch.h"
+#include "common/alloc_watch.h"
 
 #include <malloc.h>
 
