@@ -202,13 +202,14 @@ static bool decodeAny(const std::uint8_t* data, std::size_t size, Picture& out, 
 
   out.w = static_cast<int>(w);
   out.h = static_cast<int>(h);
-  if (mayDefer && bits == 24 && !rle) {
+  if (bits == 24) {  // nothing is left that could fail: converted now, or left for later
     later.pixelsAt = pixelsAt;
     later.stride = static_cast<std::size_t>(stride);
     later.topDown = H.topDown;
-    out.rgba.clear();
     out.hasAlpha = false;
-    deferred = true;
+    deferred = mayDefer;
+    if (mayDefer) out.rgba.clear();
+    else out.rgba = convertBmp24(data, out.w, out.h, later);
     return true;
   }
   out.rgba.assign(static_cast<std::size_t>(w * h * 4), 0);
@@ -282,9 +283,7 @@ static bool decodeAny(const std::uint8_t* data, std::size_t size, Picture& out, 
   for (std::uint64_t r = 0; r < h; ++r) {
     const std::uint8_t* in = px + r * stride;
     std::uint8_t* o = rowOut(r);
-    if (bits == 24) {
-      for (std::uint64_t x = 0; x < w; ++x, o += 4, in += 3) o[0] = in[2], o[1] = in[1], o[2] = in[0], o[3] = 255;
-    } else if (bits <= 8) {
+    if (bits <= 8) {
       for (std::uint64_t x = 0; x < w; ++x, o += 4) {
         const std::uint64_t bit = x * bits;
         const std::uint32_t idx = (in[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
