@@ -471,6 +471,40 @@ TEST_F(gl_render_window, TheWindowIsTitledByTheProgram) {
   window_ = w;
 }
 
+// Mode 1 is the game's resizable window, mode 2 a window held to the canvas's size, mode 3 the
+// whole display; Alt+Enter goes to full screen and back from each, and the window comes back as
+// it was opened.
+TEST_F(gl_render_window, EachModeOpensItsKindOfWindow) {
+  struct Case {
+    int mode;
+    bool resizable, full;
+  };
+  for (const Case c : {Case{1, true, false}, Case{2, false, false}, Case{3, true, true}, Case{0, true, false}}) {
+    SCOPED_TRACE("mode " + std::to_string(c.mode));
+    engEnd();
+    engBegin();
+    ASSERT_EQ(engGraphics3D(640, 480, 32, c.mode), 1);
+    window_ = SDL_GL_GetCurrentWindow();
+    ASSERT_NE(window_, nullptr);
+    settle();
+    auto resizable = [&] { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_RESIZABLE) != 0; };
+    EXPECT_EQ(resizable(), c.resizable);
+    EXPECT_EQ(engFullscreen(), c.full ? 1 : 0);
+    for (int toggle = 0; toggle < 2; ++toggle) {
+      key(SDL_SCANCODE_RETURN, true, false, KMOD_LALT);
+      key(SDL_SCANCODE_RETURN, false, false, KMOD_LALT);
+      engFlip(0);
+      settle();
+      EXPECT_EQ(engFullscreen(), (c.full != (toggle == 0)) ? 1 : 0) << "after Alt+Enter " << toggle + 1;
+    }
+    EXPECT_EQ(resizable(), c.resizable) << "after going full screen and back";
+    int cw = 0, ch = 0;
+    t::readCanvas(&cw, &ch);
+    EXPECT_EQ(std::make_pair(cw, ch), std::make_pair(640, 480));
+    if (c.full) engSetFullscreen(0);  // not carried into the next window
+  }
+}
+
 // The processes a process started (SDL shows its message box from one).
 std::vector<pid_t> childrenOf(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");

@@ -187,9 +187,9 @@ std::string SdlPlatform::open(int canvasW, int canvasH, int mode, const std::str
   limitH_ = maxY > minY ? maxY - minY : 0;
   const int w = limitW_ ? std::min(canvasW_, limitW_) : canvasW_;
   const int h = limitH_ ? std::min(canvasH_, limitH_) : canvasH_;
-  const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | (mode == 2 ? 0 : SDL_WINDOW_RESIZABLE);
   WindowSetup& setup = windowSetup();
-  if (mode == 2) setup.fullscreen = true;
+  if (mode == 3) setup.fullscreen = true;
   // Opened as a window and then switched, so that the switch can be ours where no window manager
   // would act on SDL's.
   window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);

@@ -15,9 +15,9 @@ namespace engine3d {
 class SdlPlatform {
  public:
   ~SdlPlatform();
-  // Opens a window for a canvas of canvasW x canvasH (mode 2 or windowSetup().fullscreen: desktop
-  // full screen; with its icon), titled `title`, with an OpenGL 3.3 core context. Returns "" when
-  // open, else why not.
+  // Opens a window for a canvas of canvasW x canvasH (mode 2: not resizable; mode 3 or
+  // windowSetup().fullscreen: desktop full screen; with its icon), titled `title`, with an OpenGL
+  // 3.3 core context. Returns "" when open, else why not.
   std::string open(int canvasW, int canvasH, int mode, const std::string& title);
   void close();
   bool isOpen() const { return window_ != nullptr; }
