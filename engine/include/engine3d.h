@@ -29,9 +29,9 @@ void engAppTitle(const char* title);
 // mode 1 (and any mode not named here): a resizable window of that size, the canvas scaled to fit
 // it with black bars; mode 2: a window of exactly the canvas's size that the player cannot resize
 // (the canvas shown pixel for pixel); mode 3: desktop fullscreen (as engSetFullscreen(1) and
-// mode 1). Alt+Enter toggles fullscreen in every mode. The window is kept within what the display and
-// the driver take (a larger canvas is cut to the driver's limit, with a line on stderr). Returns 1;
-// a display that cannot be opened is a run-time error that says why.
+// mode 1). Alt+Enter toggles fullscreen in every mode. The window is kept within what the display
+// and the driver take (a larger canvas is cut to the driver's limit, with a line on stderr).
+// Returns 1; a display that cannot be opened is a run-time error that says why.
 int engGraphics3D(int width, int height, int depth, int mode);
 int engGraphics(int width, int height, int depth, int mode);
 // Frees every entity (entities != 0); brushes and textures are accepted for symmetry.
