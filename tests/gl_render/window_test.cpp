@@ -50,6 +50,10 @@ class gl_render_window : public GlFixture {
     e.key.keysym.mod = mod;
     SDL_PushEvent(&e);
   }
+  void pressAltEnter() {
+    key(SDL_SCANCODE_RETURN, true, false, KMOD_LALT);
+    key(SDL_SCANCODE_RETURN, false, false, KMOD_LALT);
+  }
   void typed(const char* s) {
     SDL_Event e{};
     e.type = SDL_TEXTINPUT;
@@ -122,12 +126,10 @@ TEST_F(gl_render_window, KeysUseTheEngineScanCodesAndCountPressesNotRepeats) {
 }
 
 TEST_F(gl_render_window, AltEnterIsTheWindowsNotTheGames) {
-  key(SDL_SCANCODE_RETURN, true, false, KMOD_LALT);
-  key(SDL_SCANCODE_RETURN, false, false, KMOD_LALT);
+  pressAltEnter();
   EXPECT_EQ(engKeyHit(kKeyEnter), 0);
   engFlip(0);
-  key(SDL_SCANCODE_RETURN, true, false, KMOD_LALT);  // and back
-  key(SDL_SCANCODE_RETURN, false, false, KMOD_LALT);
+  pressAltEnter();  // and back
   EXPECT_EQ(engKeyHit(kKeyEnter), 0);
 }
 
@@ -417,8 +419,7 @@ TEST_F(gl_render_window, AltEnterWithoutAWindowManagerCoversTheDisplayAndComesBa
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
   };
   auto altEnter = [&] {
-    key(SDL_SCANCODE_RETURN, true, false, KMOD_LALT);
-    key(SDL_SCANCODE_RETURN, false, false, KMOD_LALT);
+    pressAltEnter();
     EXPECT_EQ(engKeyHit(kKeyEnter), 0);
     for (int i = 0; i < 3; ++i) drawAndShow();
   };
@@ -491,8 +492,7 @@ TEST_F(gl_render_window, EachModeOpensItsKindOfWindow) {
     EXPECT_EQ(resizable(), c.resizable);
     EXPECT_EQ(engFullscreen(), c.full ? 1 : 0);
     for (int toggle = 0; toggle < 2; ++toggle) {
-      key(SDL_SCANCODE_RETURN, true, false, KMOD_LALT);
-      key(SDL_SCANCODE_RETURN, false, false, KMOD_LALT);
+      pressAltEnter();
       engFlip(0);
       settle();
       EXPECT_EQ(engFullscreen(), (c.full != (toggle == 0)) ? 1 : 0) << "after Alt+Enter " << toggle + 1;
