@@ -163,6 +163,9 @@ void soundlistener(float x);       // the player's ship's x, once a step
 void music(Tune which);            // a track already playing goes on
 void stopmusic();
 void duckmusic(bool down);         // quieter under the pause picture
+// The level each is played at, 0 to 1 of its file, before the volume: what the mix is made of.
+float soundlevel(Sfx which);
+float tunelevel(Tune which);
 
 // Sound on or off and the volume, 0 to 100 %, for the whole run: the one place they are kept, so
 // that start-up can set them before the first screen.

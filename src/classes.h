@@ -248,11 +248,12 @@ class ButtonFocus {
  public:
   enum Dir { Left, Right, Up, Down };
   // next[b][d]: the button reached from b in direction d, -1 to stay. A step with none lit
-  // lights `first`.
-  ButtonFocus(const int (*next)[4], int count, int first);
+  // lights `first`. `litAtStart` is lit as the screen opens (-1: none), silently.
+  ButtonFocus(const int (*next)[4], int count, int first, int litAtStart = -1);
   int lit() const { return cur; }
   // The pointer is at (x, y), over `over` (-1: none). It moves the light only when it has moved
-  // since the last call, or on the first: a pointer left resting does not undo the keys' choice.
+  // since the last call; the first call only notes where it rests. A pointer left resting, also
+  // where the screen opened under it, neither undoes the keys' choice nor lights a button.
   void pointer(int x, int y, int over);
   void step(Dir d);
 
@@ -263,6 +264,32 @@ class ButtonFocus {
   int cur = -1;
   bool seen = false;
   int lastX = 0, lastY = 0;
+};
+
+// ---- what play shows of its events -------------------------------------------------------------
+// Over the scene and under the status texts, centred and outlined as they are: "LEVEL N" for two
+// seconds of play from the step in which the level rose, and a warning from the step the boss is
+// summoned until it has arrived at its hold. It reads the world and changes nothing of it; the
+// level's time is counted in steps, so a pause holds it as it holds the world.
+class EventBanner {
+ public:
+  static constexpr int kLevelSteps = 50;  // two seconds at 25 steps a second
+  static constexpr const char* kWarning = "WARNING: BOSS APPROACHING";
+  EventBanner() = default;
+  ~EventBanner();
+  EventBanner(const EventBanner&) = delete;
+  EventBanner& operator=(const EventBanner&) = delete;
+  // Once a step, after it has run: the level the player is at now.
+  void step(int level);
+  // The level announced in the frames of this step, 0 for none.
+  int announced() const { return left_ > 0 ? level_ : 0; }
+  void draw(Master* m, const Boss* boss);
+
+ private:
+  int level_ = 1;  // as at the start of every game
+  int left_ = 0;   // steps the level still shows
+  Font* big_ = nullptr;    // loaded when first drawn
+  Font* small_ = nullptr;
 };
 
 // ---- the world ---------------------------------------------------------------------------------
@@ -319,6 +346,7 @@ class Space {
   Dust* dust[1150] = {};
   PlShip* player = nullptr;
   Boss* boss = nullptr;
+  EventBanner banner;  // shown by drawimages, told by update: no part of the world's state
 };
 
 // ---- the high-score file -----------------------------------------------------------------------

@@ -52,14 +52,15 @@ bool BeginAnim::move() {
 
 // ---- choosing a button -------------------------------------------------------------------------
 
-ButtonFocus::ButtonFocus(const int (*next1)[4], int count1, int first1) : next(next1), count(count1), first(first1) {}
+ButtonFocus::ButtonFocus(const int (*next1)[4], int count1, int first1, int litAtStart)
+    : next(next1), count(count1), first(first1), cur(litAtStart >= 0 && litAtStart < count1 ? litAtStart : -1) {}
 
 void ButtonFocus::pointer(int x, int y, int over) {
-  if (seen && x == lastX && y == lastY) return;
+  const bool moved = seen && (x != lastX || y != lastY);
   seen = true;
   lastX = x;
   lastY = y;
-  light(over);
+  if (moved) light(over);
 }
 
 void ButtonFocus::step(Dir d) {
@@ -159,7 +160,8 @@ int Space::drstart(Master* master) {
 
   int a = 0;
   BeginAnim* s2[700] = {};
-  ButtonFocus focus(kMenuNext, kMenuButtons, kPlay);
+  // Play is lit from the start, so Enter plays at once; the pointer takes the light once it moves.
+  ButtonFocus focus(kMenuNext, kMenuButtons, kPlay, kPlay);
   master->flushhits();  // a click or key made before the menu appeared does not count
   music(Tune::Menu);
 

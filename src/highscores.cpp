@@ -333,7 +333,9 @@ int Space::sendhighscore(Master* m) {
   std::snprintf(shown, sizeof shown, "Your score: %u", static_cast<unsigned>(sc));
   m->text(0, 0, shown, font, 0, 0, 255, 255, 255);
   engLocate(0, 30);
+  engInputLimit(kMaxName);  // the field takes no more than the table keeps, and stays on the screen
   char* typed = m->input("You have a high score!  Enter your name: ", font, 255, 255, 255);
+  engInputLimit(0);
   engLocate(0, 0);
   std::string name = typed ? typed : "";
   delete[] typed;
@@ -361,6 +363,7 @@ void Space::disphighscores(Master* m) {
   Font* scfont2 = new Font("Times", 30, 0, 0, 0);
   for (;;) {
     if (m->keyhit(kKeyEnter)) break;
+    if (mouse->hit(1)) break;  // a click leaves as Enter does
     m->cls();
     m->text(400, 60, "High Scores:", scfont2, 1, 0, 255, 255, 255);
     for (int i = 0; i < kEntries; ++i) {

@@ -8,19 +8,22 @@ namespace {
 
 struct Effect {
   const char* file;
-  float volume;  // against the others; the gun fires all the time, so it sits low
+  float volume;  // against the others and the music
 };
+// Every effect sits a few dB over the music, even the quiet ones that come all the time (the gun,
+// enemy fire, the buttons). The kill's blast is held under the level-up fanfare, which comes with
+// a kill in the same moment and must still be heard through it.
 constexpr Effect kEffects[] = {
-    {"sounds/shot.wav", 0.45f},      {"sounds/enemyshot.wav", 0.6f}, {"sounds/bossshot.wav", 0.8f},
-    {"sounds/explode.wav", 0.9f},    {"sounds/ram.wav", 1.0f},       {"sounds/hit.wav", 0.6f},
+    {"sounds/shot.wav", 0.65f},      {"sounds/enemyshot.wav", 0.9f}, {"sounds/bossshot.wav", 0.8f},
+    {"sounds/explode.wav", 0.7f},    {"sounds/ram.wav", 1.0f},       {"sounds/hit.wav", 0.8f},
     {"sounds/rock.wav", 0.65f},      {"sounds/bonus.wav", 0.8f},     {"sounds/shieldhit.wav", 0.85f},
-    {"sounds/levelup.wav", 0.8f},    {"sounds/bossalarm.wav", 0.85f}, {"sounds/bossdown.wav", 1.0f},
-    {"sounds/hover.wav", 0.5f},      {"sounds/click.wav", 0.7f},     {"sounds/gameover.wav", 1.0f}};
+    {"sounds/levelup.wav", 1.0f},    {"sounds/bossalarm.wav", 0.85f}, {"sounds/bossdown.wav", 1.0f},
+    {"sounds/hover.wav", 0.8f},      {"sounds/click.wav", 0.7f},     {"sounds/gameover.wav", 1.0f}};
 constexpr int kCount = static_cast<int>(Sfx::Count);
 static_assert(sizeof kEffects / sizeof kEffects[0] == kCount, "one file per effect");
 
 constexpr const char* kTunes[2] = {"sounds/menu.wav", "sounds/play.wav"};
-constexpr float kTuneVolume[2] = {0.6f, 0.45f};  // under the effects
+constexpr float kTuneVolume[2] = {0.12f, 0.1f};  // a bed under the effects, not over them
 constexpr float kDucked = 0.3f;
 
 // A source this far to the side of the ship is heard almost wholly on that side; never quite, which
@@ -80,6 +83,16 @@ void sound(Sfx which, float x) {
   if (pan > kMostPan) pan = kMostPan;
   if (pan < -kMostPan) pan = -kMostPan;
   engPlaySound(effects[i], kEffects[i].volume, pan);
+}
+
+float soundlevel(Sfx which) {
+  const int i = static_cast<int>(which);
+  return i >= 0 && i < kCount ? kEffects[i].volume : 0.0f;
+}
+
+float tunelevel(Tune which) {
+  const int t = static_cast<int>(which);
+  return t >= 0 && t < 2 ? kTuneVolume[t] : 0.0f;
 }
 
 void soundlistener(float x) { listener = x; }

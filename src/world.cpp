@@ -121,6 +121,7 @@ bool Space::dead() { return player->dead(); }
 void Space::drawimages(Master* m) {
   // White over bright explosions and trails: a dark outline keeps the status texts readable.
   m->textshadow(true);
+  banner.draw(m, boss);  // under the status texts
   player->drawstat(m, boss != nullptr);
   if (boss != nullptr) boss->drawstat(m);
   m->textshadow(false);
@@ -135,6 +136,7 @@ void Space::update(Master* m) {
   updatebonuses(m);
   updateboss(m);
   movedust(m);
+  banner.step(PlShip::level);
 }
 
 void Space::updateplayer(Master* m) {

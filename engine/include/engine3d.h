@@ -113,6 +113,11 @@ int engKeyHitPending(int code);
 // Reads a typed line with the prompt at the text cursor; engine-owned until the next call. When
 // the window is closed meanwhile it returns the line typed so far (see above).
 const char* engInput(const char* prompt);
+// The longest line engInput takes from now on, in characters (a whole UTF-8 sequence, or a stray
+// byte on its own), 1 to 255 (anything else: 255, as at engBegin); the line stays within 255 bytes
+// as well. What is typed beyond it is dropped, so the line shown never grows past the room the
+// program has for it.
+void engInputLimit(int bytes);
 void engLocate(int x, int y);  // moves the text cursor (top left of the canvas at start)
 
 // ---- game controllers --------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // Key and mouse state, scripted input, the idle rule of polling loops and the typed-line editor.
 #include "headless_fixture.h"
 
+#include <algorithm>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -9,6 +10,14 @@ using namespace engine3d;
 namespace t = engine3d::testing;
 
 using InputTest = Headless;
+
+namespace {
+std::string repeatText(const std::string& s, int n) {
+  std::string r;
+  while (n-- > 0) r += s;
+  return r;
+}
+}  // namespace
 
 TEST_F(InputTest, HitsCountPressesUntilQueried) {
   t::tapKey(kKeySpace);
@@ -148,6 +157,62 @@ TEST_F(InputTest, TypedLineKeepsAtMost255BytesOfWholeCharacters) {
 
   t::typeText("\b\b\n");  // Backspace on an empty line
   EXPECT_STREQ(engInput(""), "");
+}
+
+// A limit counts characters, whole sequences or stray bytes alike; what comes past it is dropped
+// (not held over for the next line), Backspace makes room again, and the limit lasts until it is
+// changed. Anything out of range is the 255 of the start, which still caps the bytes.
+TEST_F(InputTest, TypedLineStopsAtTheLimitSet) {
+  struct Case {
+    int limit;
+    std::string typed, got;
+  } cases[] = {
+      {5, "abcdefgh\n", "abcde"},
+      {5, "ab\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80xyz\n", "ab\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
+      {3, "\xFF\xFE\xFD\xFC\n", "\xFF\xFE\xFD"},  // stray bytes are a character each
+      {3, "abcd\b\bxy\n", "axy"},
+      {1, "\xC3\xA9\xC3\xA9\n", "\xC3\xA9"},
+      {0, std::string(300, 'x') + "\n", std::string(255, 'x')},
+      {256, std::string(300, 'x') + "\n", std::string(255, 'x')},
+      {-4, std::string(300, 'x') + "\n", std::string(255, 'x')},
+      {255, std::string(200, '\xC3') + "\n", std::string(200, '\xC3')},
+      {255, repeatText("\xE2\x82\xAC", 100) + "\n", repeatText("\xE2\x82\xAC", 85)},  // 255 bytes first
+  };
+  for (const auto& c : cases) {
+    engInputLimit(c.limit);
+    t::typeText(c.typed);
+    EXPECT_EQ(std::string(engInput("")), c.got) << "limit " << c.limit;
+  }
+  engInputLimit(4);
+  t::typeText("abcdef\n");
+  EXPECT_STREQ(engInput(""), "abcd");
+  t::typeText("ghijkl\n");  // the next line: the same limit, and nothing left over from the last
+  EXPECT_STREQ(engInput(""), "ghij");
+  engEnd();
+  engBegin();  // a new start has the default again
+  t::typeText(std::string(40, 'z') + "\n");
+  EXPECT_EQ(std::string(engInput("")).size(), 40u);
+}
+
+// What is drawn stops with the line: characters typed past the limit never reach the screen.
+TEST_F(InputTest, TheLineDrawnStopsAtTheLimit) {
+  std::vector<std::string> drawn;
+  int calls = 0;
+  t::onFlip([&](const t::Frame& f) {
+    if (!f.texts.empty()) drawn.push_back(f.texts.back().text);
+    ++calls;
+    if (calls == 1) t::typeText("abc");
+    if (calls == 2) t::typeText("defg");
+    if (calls == 4) t::typeText("\n");
+  });
+  engInputLimit(5);
+  EXPECT_STREQ(engInput("> "), "abcde");
+  t::onFlip(nullptr);
+  ASSERT_GE(drawn.size(), 3u);
+  const std::vector<std::string> may = {"> _", "> abc_", "> abcde_"};
+  for (const auto& d : drawn) EXPECT_NE(std::find(may.begin(), may.end(), d), may.end()) << d;
+  EXPECT_NE(std::find(drawn.begin(), drawn.end(), "> abc_"), drawn.end());
+  EXPECT_EQ(drawn.back(), "> abcde_");
 }
 
 TEST_F(InputTest, InvalidUtf8IsTypedAndDrawnSafely) {

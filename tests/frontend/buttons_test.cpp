@@ -2,7 +2,9 @@
 // made, and the arrow keys with Enter or Space do what the mouse does.
 #include "frontend_fixture.h"
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace fe;
@@ -110,7 +112,8 @@ TEST_F(Buttons, ClickActsWhereItWasPressedNotWhereThePointerWentOn) {
 // ---- keyboard ----------------------------------------------------------------------------------
 
 // The arrows step between neighbours as the buttons lie: Play on top, Quit left, High scores
-// right, Instructions below. The first arrow, with nothing lit, lights Play.
+// right, Instructions below. The first arrow, with nothing lit (the pointer has moved off Play,
+// lit as the menu opened, onto no button), lights Play.
 TEST_F(Buttons, ArrowsMoveTheMenuHighlight) {
   struct Case {
     std::vector<int> keys;
@@ -133,6 +136,8 @@ TEST_F(Buttons, ArrowsMoveTheMenuHighlight) {
   for (const auto& c : cases) {
     std::string seen;
     const long last = 1 + static_cast<long>(c.keys.size());
+    T::moveMouse(400, 150);  // where the last case left it is no move
+    engMouseX();
     int r = menu([&](const T::Frame& f, long i) {
       if (i == 0) T::moveMouse(10, 590);  // over nothing
       if (i >= 1 && i < last) T::tapKey(c.keys[i - 1]);
@@ -183,6 +188,7 @@ TEST_F(Buttons, EnterOrSpacePressesTheLitMenuButton) {
   }
 }
 
+// The pointer moved off every button takes the light with it: then Enter and Space do nothing.
 TEST_F(Buttons, WithNothingLitEnterAndSpaceDoNothing) {
   int r = menu([](const T::Frame&, long i) {
     if (i == 0) T::moveMouse(400, 150);
@@ -191,8 +197,72 @@ TEST_F(Buttons, WithNothingLitEnterAndSpaceDoNothing) {
     if (i == 8) T::tapKey(kKeyEsc);
   });
   EXPECT_EQ(r, -1);
-  EXPECT_GE(frames.size(), 9u);
-  for (const auto& f : frames) EXPECT_EQ(menuLit(f), "");
+  ASSERT_GE(frames.size(), 9u);
+  EXPECT_EQ(menuLit(frames[0]), "images/playc_on.bmp");  // as the menu opened, before the move
+  for (std::size_t i = 1; i < frames.size(); ++i) EXPECT_EQ(menuLit(frames[i]), "") << i;
+}
+
+// ---- as the menu opens -------------------------------------------------------------------------
+
+// Play is lit from the first frame, so Enter (or Space) plays at once, wherever the pointer rests
+// as the menu opens, also on Quit or on another button; a light set at the start is not heard.
+TEST_F(Buttons, PlayIsLitAsTheMenuOpensWhereverThePointerRests) {
+  struct Case {
+    const char* where;
+    int x, y;
+    int key;
+  } cases[] = {
+      {"off every button", 10, 590, kKeyEnter}, {"on Quit", 200, 400, kKeyEnter},
+      {"on Quit", 205, 395, kKeySpace},         {"on High scores", 600, 400, kKeyEnter},
+      {"on Instructions", 400, 440, kKeyEnter}, {"on Play", 400, 260, kKeyEnter},
+  };
+  for (const auto& c : cases) {
+    T::moveMouse(c.x, c.y);
+    engMouseX();  // the pointer is there before the menu opens
+    std::vector<std::string> sounds;
+    int r = menu([&](const T::Frame& f, long i) {
+      sounds.insert(sounds.end(), f.sounds.begin(), f.sounds.end());
+      if (i == 3) T::tapKey(c.key);
+      if (i == 20) T::tapKey(kKeyEsc);
+    });
+    EXPECT_EQ(r, 1) << c.where;
+    ASSERT_EQ(frames.size(), 5u) << c.where;
+    for (const auto& f : frames) EXPECT_EQ(menuLit(f), "images/playc_on.bmp") << c.where;
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "sounds/hover.wav"), 0) << c.where;
+  }
+}
+
+// Once the pointer moves it takes the light as before: onto Quit, Enter quits; a move within the
+// lit button, or back onto Play, keeps Play.
+TEST_F(Buttons, ThePointerTakesTheLightWhenItMoves) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, int>> moves;  // one a frame, from frame 1
+    const char* lit;
+    int result;
+  } cases[] = {
+      {"onto the middle of Quit", {{200, 400}}, "images/quitc_on.bmp", -1},
+      {"by a pixel, within Quit", {{206, 405}}, "images/quitc_on.bmp", -1},
+      {"off every button", {{400, 150}}, "", 0},
+      {"onto Quit, then Play", {{200, 400}, {400, 260}}, "images/playc_on.bmp", 1},
+  };
+  for (const auto& c : cases) {
+    T::moveMouse(205, 405);  // resting on Quit as the menu opens
+    engMouseX();
+    std::string seen;
+    const long enterAt = 2 + static_cast<long>(c.moves.size());
+    int r = menu([&](const T::Frame& f, long i) {
+      if (i >= 1 && i <= static_cast<long>(c.moves.size())) T::moveMouse(c.moves[i - 1].first, c.moves[i - 1].second);
+      if (i == enterAt) {
+        seen = menuLit(f);
+        T::tapKey(kKeyEnter);
+      }
+      if (i == enterAt + 3) T::tapKey(kKeyEsc);
+    });
+    EXPECT_EQ(seen, c.lit) << c.what;
+    EXPECT_EQ(r, c.result ? c.result : -1) << c.what;  // with nothing lit only the Esc after ends it
+    EXPECT_EQ(frames.size(), static_cast<std::size_t>(enterAt + (c.result ? 2 : 5))) << c.what;
+  }
 }
 
 // Moving the mouse moves the highlight; a pointer left resting does not take it back from the keys.

@@ -175,6 +175,40 @@ TEST_F(HighScores, NamesAreStoredAsTyped) {
   }
 }
 
+// The name field takes 25 characters, as many as the table keeps, and no more: the line drawn
+// stays as it was from then on, and even of the widest letters it stays inside the window.
+// Backspace makes room again. What is stored is cut as ever (25 bytes).
+TEST_F(HighScores, TheNameFieldStopsAt25CharactersAndStaysOnTheScreen) {
+  const std::string prompt = "You have a high score!  Enter your name: ";
+  struct Case {
+    std::string typed, shown, stored;
+  } cases[] = {
+      {std::string(40, 'W'), std::string(25, 'W'), std::string(25, 'W')},
+      {std::string(30, '@'), std::string(25, '@'), std::string(25, '@')},
+      {std::string(26, 'M') + "\b\bab", std::string(23, 'M') + "ab", std::string(23, 'M') + "ab"},
+      {"ab" + repeat("\xc3\xa9", 30), "ab" + repeat("\xc3\xa9", 23), "ab" + repeat("\xc3\xa9", 11) + "\xc3"},
+  };
+  for (const auto& c : cases) {
+    std::error_code ec;
+    fs::remove("scores.dat", ec);
+    galaxy->player->score = 42;
+    Recorder rec([&](const T::Frame&, long i) {
+      if (i == 0) T::typeText(c.typed);
+      if (i == 3) T::typeText("\n");  // the line is drawn as typed before it ends
+    });
+    EXPECT_EQ(galaxy->sendhighscore(master), 42);
+    T::onFlip(nullptr);
+    EXPECT_EQ(slurp("scores.dat"), scoreFile({{c.stored, 42}}));
+    const T::DrawnText* line = nullptr;
+    for (auto& f : rec.frames)
+      for (auto& t : f.texts)
+        if (t.text.rfind(prompt, 0) == 0) line = &t;
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->text, prompt + c.shown + "_");
+    EXPECT_LE(line->x + textWidth(line->font.c_str(), line->height, line->text), 800) << c.typed;
+  }
+}
+
 TEST_F(HighScores, ScoresAboveTheSignedRangeAreKeptAndShownUnsigned) {
   EXPECT_EQ(enter(4000000000u, "big"), static_cast<int>(4000000000u));
   EXPECT_EQ(slurp("scores.dat"), scoreFile({{"big", 4000000000u}}));
@@ -190,6 +224,30 @@ TEST_F(HighScores, EnterOrEscClosesTheTable) {
   // Esc is tested after drawing and before the flip: the frame it was seen in is never shown.
   auto byEsc = showTable(1, 3);
   EXPECT_EQ(byEsc.size(), 4u);
+}
+
+// A click anywhere on the table leaves it as Enter does (tested at the top of a pass, so the
+// frame after the click is not drawn); one made before the table opened belongs to the screen
+// before it.
+TEST_F(HighScores, AClickLeavesTheTableAsEnterDoes) {
+  struct Case {
+    int x, y;
+  } where[] = {{400, 300}, {5, 5}, {140, 100}};
+  for (const auto& c : where) {
+    Recorder rec([&](const T::Frame&, long i) {
+      if (i == 3) {
+        T::moveMouse(c.x, c.y);
+        T::clickMouse(1);
+      }
+    });
+    galaxy->disphighscores(master);
+    T::onFlip(nullptr);
+    EXPECT_FALSE(rec.overran) << c.x << "," << c.y;
+    EXPECT_EQ(rec.frames.size(), 4u) << c.x << "," << c.y;
+  }
+  T::clickMouse(1);
+  auto frames = showTable(28, 5);
+  EXPECT_EQ(frames.size(), 6u) << "a click from before closed the table";
 }
 
 TEST_F(HighScores, EnterHitBeforeTheTableDoesNotCloseIt) {

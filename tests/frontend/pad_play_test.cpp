@@ -46,7 +46,7 @@ TEST_F(PadPlay, AWholeRunWithThePadAlone) {
         const long i = menu++;
         if (menus == 1) {
           lit.push_back(litButton(f));
-          if (i == 0) T::tapPad(EngPadDown);         // lights the first button, Play
+          if (i == 0) T::tapPad(EngPadLeft);         // from Play, lit as the menu opens: Quit
           if (i == 2) T::movePadAxis(1, 32767);      // the stick down: Instructions
           if (i == 3) T::movePadAxis(1, 0);
           if (i == 4) T::movePadAxis(1, -32767);     // and up again: Play
@@ -94,8 +94,8 @@ TEST_F(PadPlay, AWholeRunWithThePadAlone) {
   EXPECT_FALSE(rec.overran) << "the pad lost its way";
 
   ASSERT_GE(lit.size(), 8u);
-  EXPECT_EQ(lit[0], "");
-  EXPECT_EQ(lit[2], "images/playc_on.bmp");
+  EXPECT_EQ(lit[0], "images/playc_on.bmp");
+  EXPECT_EQ(lit[2], "images/quitc_on.bmp");
   EXPECT_EQ(lit[3], "images/instc_on.bmp");
   EXPECT_EQ(lit[5], "images/playc_on.bmp");
   ASSERT_TRUE(x0 && xLeft && xRight);
@@ -129,8 +129,7 @@ TEST_F(PadPlay, StartInTheMenuPressesTheLitButtonAndAFires) {
     if (s == Screen::Menu) {
       if (menu == 0) ++menus;
       const long i = menu++;
-      if (menus == 1 && i == 0) T::tapPad(EngPadRight);  // lights the first button, Play
-      if (menus == 1 && i == 2) T::tapPad(EngPadStart);  // Enter: presses it
+      if (menus == 1 && i == 2) T::tapPad(EngPadStart);  // Enter: presses Play, lit as the menu opens
       if (menus == 2 && i == 1) T::tapKey(kKeyEsc);
     } else if (s == Screen::Play) {
       const long i = play++;

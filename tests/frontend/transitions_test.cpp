@@ -77,7 +77,7 @@ TEST_F(Transitions, InstructionsToMenu) {
 }
 
 // The case that was seen: a click on the table where Play sits started a game when the title
-// came back.
+// came back. The click leaves the table (as Enter does) and is not the menu's.
 TEST_F(Transitions, MenuToTableToMenuKeepsTheTablesClick) {
   long table = 0, after = 0;
   int r = menu([&](const T::Frame& f, long i) {
@@ -96,7 +96,7 @@ TEST_F(Transitions, MenuToTableToMenuKeepsTheTablesClick) {
   });
   EXPECT_FALSE(overran);
   EXPECT_EQ(r, -1) << "the click on the table started a game";
-  EXPECT_EQ(table, 3);
+  EXPECT_EQ(table, 1) << "the click left the table in the pass after it";
   EXPECT_GE(after, 4);
 }
 

@@ -292,3 +292,75 @@ TEST_F(GlScreens, MenusLitByTheKeyboard) {
   EXPECT_TRUE(menuShot);
   EXPECT_TRUE(instShot);
 }
+
+// The title opens with Play lit, so Enter plays at once: its lit picture is on the screen from the
+// first frame, with the pointer resting on Quit.
+TEST_F(GlScreens, TitleOpensWithPlayLit) {
+  space = new Space(master);
+  T::moveMouse(200, 400);
+  engMouseX();
+  bool saved = false, litAll = true;
+  long frames = 0;
+  T::onFlip([&](const T::Frame& f) {
+    ++frames;
+    litAll = litAll && fe::hasImage(f, "images/playc_on.bmp") && !fe::hasImage(f, "images/quitc_on.bmp");
+    if (frames == 40) saved = T::saveCanvas(shot("title_play_lit_shot.bmp"));
+    if (frames == 41) T::tapKey(kKeyEnter);
+    if (frames > 200) T::tapKey(kKeyEsc);
+  });
+  EXPECT_EQ(space->drstart(master), 1) << "Enter played";
+  T::onFlip(nullptr);
+  EXPECT_TRUE(saved);
+  EXPECT_TRUE(litAll);
+  EXPECT_EQ(frames, 42);
+}
+
+// The level reached and the boss on its way, over the scene: white (and red) letters with a dark
+// ring, centred above the middle of the screen, with the scene left as it was around them.
+TEST_F(GlScreens, EventsShowOverTheScene) {
+  world(10);
+  struct Case {
+    const char* what;
+    const char* file;
+    int top, bottom;  // the band the text lies in
+    bool red;
+  } cases[] = {
+      {"level", "level_banner_shot.bmp", 160, 222, false},
+      {"boss", "boss_warning_shot.bmp", 180, 222, true},
+  };
+  for (const auto& c : cases) {
+    if (!c.red) {
+      space->player->enemiesdest = 40;  // the 40th kill, as the kill rule counts it
+      ASSERT_TRUE(space->player->inclevel());
+    } else {
+      for (int i = 0; i < 60; ++i) frame();  // the level's two seconds run out
+      space->boss = new Boss(master, space->player);
+    }
+    frame();
+    frame();
+    master->render(1.0f);
+    const Canvas scene = grab();
+    space->drawimages(master);
+    const Canvas c2 = grab();
+    ASSERT_TRUE(T::saveCanvas(shot(c.file))) << c.what;
+    long letters = 0, ring = 0, changedOutside = 0;
+    int left = 800, right = 0;
+    for (int y = 0; y < 600; ++y)
+      for (int x = 0; x < 800; ++x) {
+        const GlPixel p = c2.at(x, y);
+        const bool inBand = y >= c.top && y < c.bottom;
+        const bool letter = c.red ? p.r > 200 && p.g < 130 && p.b < 110 : p.r > 235 && p.g > 235 && p.b > 235;
+        if (inBand && letter && !(scene.at(x, y).r == p.r && scene.at(x, y).g == p.g && scene.at(x, y).b == p.b)) {
+          ++letters;
+          left = std::min(left, x);
+          right = std::max(right, x);
+        }
+        if (inBand && c2.sum(x, y) < 30 && scene.sum(x, y) > 60) ++ring;
+        if (y >= 260 && c2.sum(x, y) != scene.sum(x, y) && y > 60) ++changedOutside;
+      }
+    EXPECT_GT(letters, 400) << c.what;
+    EXPECT_GT(ring, 0) << c.what << ": the dark outline";
+    EXPECT_LE(std::abs((left + right) / 2 - 400), 6) << c.what << ": centred, " << left << " to " << right;
+    EXPECT_EQ(changedOutside, 0) << c.what << ": the scene below the texts is as it was";
+  }
+}

@@ -951,7 +951,7 @@ void makeSounds(Out& out) {
   writeWav(out, "sounds/rock.wav", rock(), kHi, 0.7f, false, 7);
   writeWav(out, "sounds/bonus.wav", bonus(), kHi, 0.6f, false, 8);
   writeWav(out, "sounds/shieldhit.wav", shieldHit(), kHi, 0.75f, false, 9);
-  writeWav(out, "sounds/levelup.wav", levelUp(), kHi, 0.7f, false, 10);
+  writeWav(out, "sounds/levelup.wav", levelUp(), kHi, 0.9f, false, 10);  // heard through its kill's blast
   writeWav(out, "sounds/bossalarm.wav", bossAlarm(), kHi, 0.7f, false, 11);
   writeWav(out, "sounds/bossdown.wav", bossDown(), kLo, 0.9f, false, 12);
   writeWav(out, "sounds/hover.wav", hover(), kHi, 0.35f, false, 13);

@@ -115,6 +115,7 @@ void engBegin() {
   E.color = Rgb{};
   E.frame = testing::Frame{1, false, {}, {}, {}, {}, {}, {}, 0};
   E.cursorX = E.cursorY = 0;
+  E.inputLimit = 255;
   E.textShadow = false;
   markActivity(E);
 }

@@ -112,6 +112,7 @@ struct Engine {
   testing::Frame frame{1, false, {}, {}, {}, {}, {}, {}};
   std::string inputLine;
   int cursorX = 0, cursorY = 0;  // where engInput draws its line (engLocate)
+  int inputLimit = 255;          // engInputLimit: the longest line engInput takes, in characters
   bool textShadow = false;       // engTextShadow: a dark ring around each text
   // Scripted text waits here for engInput; what the window types outside engInput (letters
   // pressed during play) is dropped so that it neither piles up nor prefixes the next line.

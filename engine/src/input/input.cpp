@@ -217,6 +217,19 @@ void dropLastChar(std::string& s) {
   s.erase(i);
 }
 
+// Characters in a line as the editor took them in: a lead byte with its continuation bytes, or
+// a stray byte on its own.
+std::size_t charsIn(const std::string& s) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < s.size(); ++n) {
+    const std::size_t want = seqLen(static_cast<unsigned char>(s[i]));
+    std::size_t k = 1;
+    while (k < want && i + k < s.size() && (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80) ++k;
+    i += k;
+  }
+  return n;
+}
+
 void drawInputLine(const std::string& prompt, const std::string& line) {
   Engine& E = engine();
   const Rgb colour = E.color;
@@ -238,6 +251,7 @@ const char* engInput(const char* promptText) {
   InputCall call;  // its flips do not end the program: the line comes back first
   const std::string prompt = promptText ? promptText : "";
   std::string line;
+  const std::size_t limit = static_cast<std::size_t>(E.inputLimit);  // characters
   bool done = false;
   struct Editing {  // also when a flip hook throws out of the loop
     Engine& e;
@@ -277,7 +291,8 @@ const char* engInput(const char* promptText) {
         const std::size_t want = seqLen(static_cast<unsigned char>(c));
         std::size_t n = 1;
         while (n < want && used + n < typed.size() && (static_cast<unsigned char>(typed[used + n]) & 0xC0) == 0x80) ++n;
-        if (line.size() + n <= kMaxLine) line.append(typed, used, n);  // whole characters only
+        // whole characters only, within both the bytes kept and the characters allowed
+        if (line.size() + n <= kMaxLine && charsIn(line) < limit) line.append(typed, used, n);
         used += n;
       }
     }
@@ -287,6 +302,10 @@ const char* engInput(const char* promptText) {
   }
   E.inputLine = line;
   return E.inputLine.c_str();
+}
+
+void engInputLimit(int bytes) {
+  engine().inputLimit = bytes >= 1 && bytes <= static_cast<int>(kMaxLine) ? bytes : static_cast<int>(kMaxLine);
 }
 
 // ---- scripted input ----------------------------------------------------------------------------
