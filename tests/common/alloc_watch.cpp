@@ -10,6 +10,7 @@ namespace {
 std::atomic<bool> g_watch{false};
 std::atomic<std::size_t> g_largest{0};
 std::atomic<long long> g_held{0};
+std::atomic<std::size_t> g_failAbove{0};
 }  // namespace
 
 namespace allocwatch {
@@ -22,6 +23,7 @@ std::size_t stop() {
   return g_largest;
 }
 long long held() { return g_held.load(); }
+void failAbove(std::size_t bytes) { g_failAbove = bytes; }
 }  // namespace allocwatch
 
 void* operator new(std::size_t n) {
@@ -30,6 +32,8 @@ void* operator new(std::size_t n) {
     while (n > cur && !g_largest.compare_exchange_weak(cur, n)) {
     }
   }
+  const std::size_t most = g_failAbove.load(std::memory_order_relaxed);
+  if (most && n > most) throw std::bad_alloc();
   if (void* p = std::malloc(n ? n : 1)) {
     g_held.fetch_add(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
     return p;

@@ -1,5 +1,7 @@
 // Images and textures: BMP files decoded into RGBA8, cached by file (and flags), so that loading
-// the same file again decodes nothing and allocates nothing.
+// the same file again decodes nothing and allocates nothing. A file that cannot be read is
+// remembered too, with its time stamp (as models are): asked for again (a particle picture is, at
+// every spawn) it fails at once and silently, until the file changes.
 //
 // Texture flags are baked into the pixels here, and only here, so every backend sees the same
 // thing: without flag 2 a texture is opaque whatever the file holds; with it, a picture without an
@@ -15,6 +17,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <future>
+#include <new>
+#include <stdexcept>
 #include <system_error>
 #include <unordered_map>
 
@@ -32,6 +36,35 @@ std::unordered_map<std::string, TexEntries, StrHash, std::equal_to<>> g_textures
 std::unordered_map<std::string, std::shared_ptr<ImageRec>, StrHash, std::equal_to<>> g_images;
 std::unordered_map<const TextureRec*, EngTexture> g_textureHandles;
 
+// Files that could not be read, with the stamp they had then (none for a missing one) and why.
+struct Failed {
+  FileStamp stamp;
+  std::string why;
+};
+using FailedFiles = std::unordered_map<std::string, Failed, StrHash, std::equal_to<>>;
+FailedFiles g_failedTextures, g_failedImages;
+
+FileStamp stampNow(const std::string& file) {
+  FileStamp stamp;
+  std::string why;
+  if (!stampAsset(file, stamp, why)) stamp = FileStamp{};
+  return stamp;
+}
+
+// True (with the reason) when `file` failed before and has not changed since.
+bool failedBefore(const FailedFiles& failed, std::string_view file, std::string& why) {
+  auto it = failed.find(file);
+  if (it == failed.end() || !(it->second.stamp == stampNow(it->first))) return false;
+  why = it->second.why;
+  return true;
+}
+
+void rememberFailure(FailedFiles& failed, const std::string& file, const std::string& why) {
+  failed[file] = Failed{stampNow(file), why};
+}
+
+constexpr const char* kNoMemory = "not enough memory for its pixels";
+
 // Pictures wait packed for their upload, but deflating every one as it loads would put all that
 // work in front of the first frame (the game loads its textures before the title menu shows).
 // They are packed one at each flip instead, those not uploaded (and so let go of) by then.
@@ -40,9 +73,16 @@ std::vector<std::weak_ptr<ImageRec>> g_unpackedImages;
 
 // Reads and decodes a BMP file; false with the reason on failure.
 bool decodeFile(const std::string& file, Picture& pic, std::string& why) {
-  std::vector<std::uint8_t> bytes;
-  FileStamp stamp;
-  return readAsset(file, bytes, stamp, why) && decodeBmp(bytes.data(), bytes.size(), pic, why);
+  try {
+    std::vector<std::uint8_t> bytes;
+    FileStamp stamp;
+    return readAsset(file, bytes, stamp, why) && decodeBmp(bytes.data(), bytes.size(), pic, why);
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  pic = Picture{};
+  why = kNoMemory;
+  return false;
 }
 
 // Alpha as the flags ask for it, in place.
@@ -60,7 +100,7 @@ constexpr std::size_t kConvertLaterPixels = 512 * 512;
 
 bool packsPixels();
 
-std::shared_ptr<TextureRec> decodeTexture(const std::string& file, int flags, std::string& why) {
+std::shared_ptr<TextureRec> decodeTextureOrThrow(const std::string& file, int flags, std::string& why) {
   std::vector<std::uint8_t> bytes;
   FileStamp stamp;
   if (!readAsset(file, bytes, stamp, why)) return nullptr;
@@ -87,7 +127,15 @@ std::shared_ptr<TextureRec> decodeTexture(const std::string& file, int flags, st
     // no thread is left running, which a process that forks would lose mid-picture.
     if (static_cast<std::size_t>(pic.w) * pic.h >= kConvertLaterPixels && packsPixels()) {
       try {
-        rec->converting = std::async(std::launch::async, [job] { return (*job)(); });
+        rec->converting = std::async(std::launch::async, [job, file] {
+          try {
+            return (*job)();
+          } catch (const std::bad_alloc&) {
+            // Drawn without its pixels, as a texture the driver refuses is.
+            reportLoadFailure("texture", file, kNoMemory);
+            return std::vector<std::uint8_t>();
+          }
+        });
         return rec;
       } catch (const std::system_error&) {
         // No thread to be had: converted here and now.
@@ -99,6 +147,16 @@ std::shared_ptr<TextureRec> decodeTexture(const std::string& file, int flags, st
   rec->rgba = std::move(pic.rgba);
   bakeAlpha(rec->rgba, flags, rec->hasAlpha);
   return rec;
+}
+
+std::shared_ptr<TextureRec> decodeTexture(const std::string& file, int flags, std::string& why) {
+  try {
+    return decodeTextureOrThrow(file, flags, why);
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  why = kNoMemory;
+  return nullptr;
 }
 
 bool packsPixels() {
@@ -113,7 +171,12 @@ void packPixels(std::vector<std::uint8_t>& rgba, std::vector<std::uint8_t>& pack
   if (rgba.empty()) return;
   // The fastest level: pictures of glows, stars and flat colour shrink five to twenty times.
   uLongf n = compressBound(static_cast<uLong>(rgba.size()));
-  std::vector<std::uint8_t> out(n);
+  std::vector<std::uint8_t> out;
+  try {
+    out.resize(n);
+  } catch (const std::bad_alloc&) {
+    return;  // kept as it is
+  }
   if (compress2(out.data(), &n, rgba.data(), static_cast<uLong>(rgba.size()), 1) != Z_OK || n >= rgba.size())
     return;  // kept as it is: nothing gained
   out.resize(n);
@@ -125,29 +188,53 @@ void packPixels(std::vector<std::uint8_t>& rgba, std::vector<std::uint8_t>& pack
 std::vector<std::uint8_t> unpackPixels(const std::vector<std::uint8_t>& rgba, const std::vector<std::uint8_t>& packed,
                                        std::size_t size) {
   if (!rgba.empty() || packed.empty()) return rgba;
-  std::vector<std::uint8_t> out(size);
+  std::vector<std::uint8_t> out;
+  try {
+    out.resize(size);
+  } catch (const std::bad_alloc&) {
+    return {};  // none to be had: drawn without them
+  }
   uLongf n = static_cast<uLongf>(size);
   if (uncompress(out.data(), &n, packed.data(), static_cast<uLong>(packed.size())) != Z_OK || n != size) return {};
   return out;
 }
 
-std::shared_ptr<TextureRec> findTexture(std::string_view file, int flags, std::string& why) {
+namespace {
+// `told`: the failure was said before (the file failed and has not changed since).
+std::shared_ptr<TextureRec> findTexture(std::string_view file, int flags, std::string& why, bool& told) {
+  told = false;
   auto it = g_textures.find(file);
   if (it != g_textures.end())
     for (auto& [f, rec] : it->second)
       if (f == flags) return rec;
-  auto rec = decodeTexture(std::string(file), flags, why);
-  if (!rec) return nullptr;
+  if (failedBefore(g_failedTextures, file, why)) {
+    told = true;
+    return nullptr;
+  }
+  const std::string name(file);
+  auto rec = decodeTexture(name, flags, why);
+  if (!rec) {
+    rememberFailure(g_failedTextures, name, why);
+    return nullptr;
+  }
+  g_failedTextures.erase(name);
   if (packsPixels()) g_unpackedTextures.push_back(rec);
-  if (it == g_textures.end()) it = g_textures.emplace(std::string(file), TexEntries{}).first;
+  if (it == g_textures.end()) it = g_textures.emplace(name, TexEntries{}).first;
   it->second.emplace_back(flags, rec);
   return rec;
+}
+}  // namespace
+
+std::shared_ptr<TextureRec> findTexture(std::string_view file, int flags, std::string& why) {
+  bool told = false;
+  return findTexture(file, flags, why, told);
 }
 
 std::shared_ptr<TextureRec> findTexture(std::string_view file, int flags) {
   std::string why;
-  auto rec = findTexture(file, flags, why);
-  if (!rec) reportLoadFailure("texture", file, why);
+  bool told = false;
+  auto rec = findTexture(file, flags, why, told);
+  if (!rec && !told) reportLoadFailure("texture", file, why);
   return rec;
 }
 
@@ -167,11 +254,21 @@ void settlePixels(TextureRec& rec) {
   if (rec.converting.valid()) rec.converting.get().swap(rec.rgba);
 }
 
-std::shared_ptr<ImageRec> loadImageFile(const std::string& file, std::string& why) {
+namespace {
+std::shared_ptr<ImageRec> loadImageFile(const std::string& file, std::string& why, bool& told) {
+  told = false;
   auto it = g_images.find(file);
   if (it != g_images.end()) return it->second;
+  if (failedBefore(g_failedImages, file, why)) {
+    told = true;
+    return nullptr;
+  }
   Picture pic;
-  if (!decodeFile(file, pic, why)) return nullptr;
+  if (!decodeFile(file, pic, why)) {
+    rememberFailure(g_failedImages, file, why);
+    return nullptr;
+  }
+  g_failedImages.erase(file);
   auto rec = std::make_shared<ImageRec>();
   rec->w = pic.w;
   rec->h = pic.h;
@@ -181,11 +278,18 @@ std::shared_ptr<ImageRec> loadImageFile(const std::string& file, std::string& wh
   g_images.emplace(file, rec);
   return rec;
 }
+}  // namespace
+
+std::shared_ptr<ImageRec> loadImageFile(const std::string& file, std::string& why) {
+  bool told = false;
+  return loadImageFile(file, why, told);
+}
 
 std::shared_ptr<ImageRec> loadImageFile(const std::string& file) {
   std::string why;
-  auto rec = loadImageFile(file, why);
-  if (!rec) reportLoadFailure("image", file, why);
+  bool told = false;
+  auto rec = loadImageFile(file, why, told);
+  if (!rec && !told) reportLoadFailure("image", file, why);
   return rec;
 }
 
@@ -233,6 +337,8 @@ void clearAssetCaches() {
   g_images.clear();
   g_unpackedTextures.clear();
   g_unpackedImages.clear();
+  g_failedTextures.clear();
+  g_failedImages.clear();
   clearFontCache();
 }
 
