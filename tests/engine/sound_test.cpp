@@ -1,6 +1,7 @@
 // Sound on the headless backend: no device is opened, but handles, channels and the frame record
 // behave as with one.
 #include "audio/audio.h"
+#include "common/alloc_watch.h"
 #include "common/wav.h"
 #include "headless_fixture.h"
 
@@ -141,7 +142,13 @@ TEST_F(Sound, ChunkSizesAreHeldToTheFileBeforeAnyReaderSeesThem) {
     engine3d::WavRead w;
     std::string why;
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(c.file.first.data());
-    ASSERT_TRUE(engine3d::readWavBytes(bytes, c.file.first.size(), w, why)) << c.what << ": " << why;
+    allocwatch::start();
+    const bool read = engine3d::readWavBytes(bytes, c.file.first.size(), w, why);
+    const std::size_t largest = allocwatch::stop();
+    ASSERT_TRUE(read) << c.what << ": " << why;
+    if (allocwatch::seesMalloc()) {
+      EXPECT_LT(largest, 64 * 1024u) << c.what << ": more than the file asked for at once";
+    }
     EXPECT_EQ(w.frames, c.file.second / c.frameBytes) << c.what;
     EXPECT_EQ(w.samples.size(), w.frames * static_cast<std::size_t>(w.channels)) << c.what;
     // And through the engine, from a file.
