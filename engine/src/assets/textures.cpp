@@ -1,5 +1,5 @@
 // Images and textures: BMP files decoded into RGBA8, cached by file (and flags), so that loading
-// the same file again decodes nothing and allocates nothing. A file that cannot be read is
+// the same file again decodes nothing and allocates nothing. A file that is there but cannot be read is
 // remembered too, with its time stamp (as models are): asked for again (a particle picture is, at
 // every spawn) it fails at once and silently, until the file changes.
 //
@@ -36,31 +36,44 @@ std::unordered_map<std::string, TexEntries, StrHash, std::equal_to<>> g_textures
 std::unordered_map<std::string, std::shared_ptr<ImageRec>, StrHash, std::equal_to<>> g_images;
 std::unordered_map<const TextureRec*, EngTexture> g_textureHandles;
 
-// Files that could not be read, with the stamp they had then (none for a missing one) and why.
+// Files that could not be read, with the stamp they had then, why, and whether that was said.
+// Only files that are there are remembered: a missing one (or anything but a regular file) is
+// looked for again when asked for again, as a model is.
 struct Failed {
   FileStamp stamp;
   std::string why;
+  bool said = false;
 };
 using FailedFiles = std::unordered_map<std::string, Failed, StrHash, std::equal_to<>>;
 FailedFiles g_failedTextures, g_failedImages;
 
-FileStamp stampNow(const std::string& file) {
-  FileStamp stamp;
-  std::string why;
-  if (!stampAsset(file, stamp, why)) stamp = FileStamp{};
-  return stamp;
-}
-
-// True (with the reason) when `file` failed before and has not changed since.
-bool failedBefore(const FailedFiles& failed, std::string_view file, std::string& why) {
+// The failure remembered for `file` when the file has not changed since; null otherwise.
+Failed* failedBefore(FailedFiles& failed, std::string_view file) {
   auto it = failed.find(file);
-  if (it == failed.end() || !(it->second.stamp == stampNow(it->first))) return false;
-  why = it->second.why;
-  return true;
+  if (it == failed.end()) return nullptr;
+  FileStamp now;
+  std::string why;
+  if (!stampAsset(it->first, now, why) || !(now == it->second.stamp)) return nullptr;
+  return &it->second;
 }
 
-void rememberFailure(FailedFiles& failed, const std::string& file, const std::string& why) {
-  failed[file] = Failed{stampNow(file), why};
+Failed* rememberFailure(FailedFiles& failed, const std::string& file, const std::string& why) {
+  FileStamp stamp;
+  std::string ignored;
+  if (!stampAsset(file, stamp, ignored)) {
+    failed.erase(file);
+    return nullptr;
+  }
+  Failed& f = failed[file];
+  f = Failed{stamp, why, false};
+  return &f;
+}
+
+// Says why `file` failed, unless that was said before for the same file as it is now.
+void reportOnce(const char* what, std::string_view file, const std::string& why, Failed* failure) {
+  if (failure && failure->said) return;
+  reportLoadFailure(what, file, why);
+  if (failure) failure->said = true;
 }
 
 constexpr const char* kNoMemory = "not enough memory for its pixels";
@@ -200,21 +213,21 @@ std::vector<std::uint8_t> unpackPixels(const std::vector<std::uint8_t>& rgba, co
 }
 
 namespace {
-// `told`: the failure was said before (the file failed and has not changed since).
-std::shared_ptr<TextureRec> findTexture(std::string_view file, int flags, std::string& why, bool& told) {
-  told = false;
+// `failure`: what is remembered of the file's failure, when it failed (null for a file not there).
+std::shared_ptr<TextureRec> findTexture(std::string_view file, int flags, std::string& why, Failed*& failure) {
+  failure = nullptr;
   auto it = g_textures.find(file);
   if (it != g_textures.end())
     for (auto& [f, rec] : it->second)
       if (f == flags) return rec;
-  if (failedBefore(g_failedTextures, file, why)) {
-    told = true;
+  if ((failure = failedBefore(g_failedTextures, file))) {
+    why = failure->why;
     return nullptr;
   }
   const std::string name(file);
   auto rec = decodeTexture(name, flags, why);
   if (!rec) {
-    rememberFailure(g_failedTextures, name, why);
+    failure = rememberFailure(g_failedTextures, name, why);
     return nullptr;
   }
   g_failedTextures.erase(name);
@@ -226,15 +239,15 @@ std::shared_ptr<TextureRec> findTexture(std::string_view file, int flags, std::s
 }  // namespace
 
 std::shared_ptr<TextureRec> findTexture(std::string_view file, int flags, std::string& why) {
-  bool told = false;
-  return findTexture(file, flags, why, told);
+  Failed* failure = nullptr;
+  return findTexture(file, flags, why, failure);
 }
 
 std::shared_ptr<TextureRec> findTexture(std::string_view file, int flags) {
   std::string why;
-  bool told = false;
-  auto rec = findTexture(file, flags, why, told);
-  if (!rec && !told) reportLoadFailure("texture", file, why);
+  Failed* failure = nullptr;
+  auto rec = findTexture(file, flags, why, failure);
+  if (!rec) reportOnce("texture", file, why, failure);
   return rec;
 }
 
@@ -255,17 +268,17 @@ void settlePixels(TextureRec& rec) {
 }
 
 namespace {
-std::shared_ptr<ImageRec> loadImageFile(const std::string& file, std::string& why, bool& told) {
-  told = false;
+std::shared_ptr<ImageRec> loadImageFile(const std::string& file, std::string& why, Failed*& failure) {
+  failure = nullptr;
   auto it = g_images.find(file);
   if (it != g_images.end()) return it->second;
-  if (failedBefore(g_failedImages, file, why)) {
-    told = true;
+  if ((failure = failedBefore(g_failedImages, file))) {
+    why = failure->why;
     return nullptr;
   }
   Picture pic;
   if (!decodeFile(file, pic, why)) {
-    rememberFailure(g_failedImages, file, why);
+    failure = rememberFailure(g_failedImages, file, why);
     return nullptr;
   }
   g_failedImages.erase(file);
@@ -281,15 +294,15 @@ std::shared_ptr<ImageRec> loadImageFile(const std::string& file, std::string& wh
 }  // namespace
 
 std::shared_ptr<ImageRec> loadImageFile(const std::string& file, std::string& why) {
-  bool told = false;
-  return loadImageFile(file, why, told);
+  Failed* failure = nullptr;
+  return loadImageFile(file, why, failure);
 }
 
 std::shared_ptr<ImageRec> loadImageFile(const std::string& file) {
   std::string why;
-  bool told = false;
-  auto rec = loadImageFile(file, why, told);
-  if (!rec && !told) reportLoadFailure("image", file, why);
+  Failed* failure = nullptr;
+  auto rec = loadImageFile(file, why, failure);
+  if (!rec) reportOnce("image", file, why, failure);
   return rec;
 }
 
