@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <set>
@@ -561,6 +562,48 @@ TEST(Generator, FailsCleanlyWithoutAUsableFolder) {
   EXPECT_NE(std::system(("\"" + gen.string() + "\" > /dev/null 2>&1").c_str()), 0) << "no folder given";
   EXPECT_NE(std::system(("\"" + gen.string() + "\" /proc/version/x > /dev/null 2>&1").c_str()), 0)
       << "a folder that cannot be made";
+}
+
+}  // namespace
+
+// ---- when the heap is full ----------------------------------------------------------------------
+#include "common/alloc_watch.h"
+#include "engine3d.h"
+#include "engine3d_testing.h"
+
+namespace {
+
+// A file the heap cannot hold is a failed load that names it, never an abort: models, sounds and
+// music, as the game's own files (pictures: tests/bmp).
+TEST(Loaders, NoMemoryIsAFailedLoadNamingTheFile) {
+  engine3d::testing::reset();
+  engine3d::testing::useHeadless();
+  engBegin();
+  ASSERT_EQ(engGraphics3D(800, 600, 32, 1), 1);
+  engine3d::clearAssetCaches();  // nothing loaded by the tests before
+  const struct {
+    const char* what;
+    std::string file;
+    std::function<bool(const std::string&)> load;
+  } cases[] = {
+      {"model", runPath("ships/boss.x"), [](const std::string& f) { return loadMeshFile(f) != nullptr; }},
+      {"sound", runPath("sounds/explode.wav"), [](const std::string& f) { return engLoadSound(f.c_str()) != 0; }},
+      {"music", runPath("sounds/menu.wav"), [](const std::string& f) { return engLoadMusic(f.c_str()) != 0; }},
+  };
+  for (const auto& c : cases) {
+    ::testing::internal::CaptureStderr();
+    bool loaded = true;
+    allocwatch::failAbove(16 * 1024);  // smaller than each file
+    EXPECT_NO_THROW(loaded = c.load(c.file)) << c.what;
+    allocwatch::failAbove(0);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(loaded) << c.what;
+    EXPECT_NE(err.find(c.file + ": not enough memory"), std::string::npos) << c.what << ": " << err;
+    engine3d::clearAssetCaches();  // a model that failed is remembered until its file changes
+    EXPECT_TRUE(c.load(c.file)) << c.what << ": with the memory back, it loads";
+  }
+  engEnd();
+  engine3d::testing::reset();
 }
 
 }  // namespace

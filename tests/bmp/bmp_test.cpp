@@ -9,6 +9,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -300,6 +301,118 @@ TEST(Bmp, DamagedHeadersAreRefusedAtOnceWithTheReason) {
   Decoded d = decode(bmpw::write(m, [](int, int) { return 0u; }));
   EXPECT_FALSE(d.ok);
   EXPECT_EQ(d.why, "a colour mask is not one run of bits");
+}
+
+// Run-length pixels cost the file two bytes for 255 of them: what such a picture may claim is
+// capped, and a claim beyond the cap is refused before its pixels are allocated, however large the
+// file. Pictures within it (the game's own sizes, a strip as wide as a texture can be) still decode.
+TEST(Bmp, RunLengthPicturesAreHeldToTheCapBeforeAnythingIsAllocated) {
+  // A picture of w x h as runs of 255 (one row end after each row), the file grown to `bytes` with
+  // row ends: as many pixels as the file's bytes can claim.
+  auto runs = [](int bits, std::uint32_t w, std::uint32_t h, std::size_t bytes) {
+    Layout L;
+    L.w = 1, L.h = 1, L.bits = bits, L.compression = bits == 8 ? 1 : 2, L.palette = palette(1 << bits);
+    Bytes b = bmpw::write(L, [](int, int) { return 1u; });
+    b.resize(b.size() - 4);  // the one row and the end mark, written again below
+    bmpw::set32(b, 18, w);
+    bmpw::set32(b, 22, h);
+    while (b.size() + 2 < bytes) b.insert(b.end(), {255, 0x11});
+    b.insert(b.end(), {0, 1});
+    return b;
+  };
+  const struct {
+    const char* what;
+    Bytes bytes;
+  } refused[] = {
+      // 1 MB claiming 256,000,000 pixels: 1 GB of pixels before the cap.
+      {"1 MB of RLE8 claiming 16000 x 16000", runs(8, 16000, 16000, 1 << 20)},
+      {"RLE4 one pixel over the cap", runs(4, 4097, 4096, 1 << 17)},
+      {"RLE8 one pixel wider than a texture", runs(8, 16385, 1, 1 << 12)},
+      {"RLE8 one pixel taller than a texture", runs(8, 1, 16385, 1 << 12)},
+  };
+  for (const auto& c : refused) {
+    const Decoded d = decode(c.bytes);
+    EXPECT_FALSE(d.ok) << c.what;
+    EXPECT_NE(d.why.find("the run-length picture claims"), std::string::npos) << c.what << ": " << d.why;
+    EXPECT_LT(d.largest, 2 * c.bytes.size()) << c.what << ": allocated before refusing";
+  }
+  const struct {
+    const char* what;
+    Bytes bytes;
+  } taken[] = {
+      {"RLE8 of the game's 1024 x 1024", runs(8, 1024, 1024, 1 << 13)},
+      {"RLE4 as wide as a texture can be", runs(4, 16384, 4, 1 << 10)},
+  };
+  for (const auto& c : taken) {
+    const Decoded d = decode(c.bytes);
+    EXPECT_TRUE(d.ok) << c.what << ": " << d.why;
+  }
+}
+
+// A picture whose pixels the heap cannot hold is a failed load naming the file, never an abort.
+TEST(Bmp, NoMemoryForThePixelsIsAFailedLoadNamingTheFile) {
+  const std::string path = ::testing::TempDir() + "bmp_no_memory.bmp";
+  Layout L;
+  L.w = 1024, L.h = 1024;  // 3 MB in the file, 4 MB of pixels
+  const Bytes b = bmpw::write(L, [](int x, int y) { return pattern(x, y, 24); });
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<long>(b.size()));
+  for (std::size_t most : {std::size_t(1) << 20, b.size() + 4096}) {  // the file cannot be read; its pixels cannot be made
+    ::testing::internal::CaptureStderr();
+    allocwatch::failAbove(most);
+    std::shared_ptr<engine3d::ImageRec> image;
+    std::shared_ptr<engine3d::TextureRec> texture;
+    EXPECT_NO_THROW({
+      image = engine3d::loadImageFile(path);
+      texture = engine3d::loadTextureFile(path, 1);
+    });
+    allocwatch::failAbove(0);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(image);
+    EXPECT_FALSE(texture);
+    EXPECT_EQ(err, "engine3d: cannot load image " + path + ": not enough memory for its pixels\n" +
+                       "engine3d: cannot load texture " + path + ": not enough memory for its pixels\n");
+    engine3d::clearAssetCaches();
+  }
+  EXPECT_TRUE(engine3d::loadImageFile(path));  // with the memory back, it loads
+  engine3d::clearAssetCaches();
+}
+
+// A picture that failed is remembered for its file, as a model is: asked for again it fails
+// without a word (a particle picture is asked for at every spawn), until the file changes.
+TEST(Bmp, AFailedPictureIsSaidOnceUntilItsFileChanges) {
+  const std::string path = ::testing::TempDir() + "bmp_said_once.bmp";
+  Layout L;
+  const Bytes good = bmpw::write(L, [](int x, int y) { return pattern(x, y, 24); });
+  auto put = [&](const Bytes& b) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(b.data()),
+                                                                  static_cast<long>(b.size()));
+  };
+  put(Bytes(good.begin(), good.begin() + 40));
+  ::testing::internal::CaptureStderr();
+  for (int i = 0; i < 50; ++i) {
+    EXPECT_FALSE(engine3d::loadImageFile(path));
+    EXPECT_FALSE(engine3d::loadTextureFile(path, 1 | 2));
+    EXPECT_FALSE(engine3d::loadTextureFile(path, 1));
+  }
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err.substr(0, 1000);  // one for the image, one for the texture
+  EXPECT_NE(err.find("cannot load image " + path), std::string::npos) << err;
+  EXPECT_NE(err.find("cannot load texture " + path), std::string::npos) << err;
+  // The same bytes but for one: read again, said again.
+  Bytes other(good.begin(), good.begin() + 41);
+  put(other);
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(engine3d::loadImageFile(path));
+  EXPECT_FALSE(engine3d::loadImageFile(path));
+  err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  // Mended: it loads.
+  put(good);
+  ::testing::internal::CaptureStderr();
+  EXPECT_TRUE(engine3d::loadImageFile(path));
+  EXPECT_TRUE(engine3d::loadTextureFile(path, 1));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  engine3d::clearAssetCaches();
 }
 
 // Through the engine: a picture that cannot be a texture is refused with one line naming it.

@@ -2,6 +2,13 @@
 
 #include <malloc.h>
 
+#include <cstddef>
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's own (its header does not come with every compiler).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, std::size_t),
+                                                         void (*)(const volatile void*));
+#endif
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -10,9 +17,31 @@ namespace {
 std::atomic<bool> g_watch{false};
 std::atomic<std::size_t> g_largest{0};
 std::atomic<long long> g_held{0};
+std::atomic<std::size_t> g_failAbove{0};
 }  // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+// Under the sanitizer, C's allocations (those of the libraries the engine calls) are seen too.
+namespace {
+void onMalloc(const volatile void*, std::size_t n) {
+  if (!g_watch.load(std::memory_order_relaxed)) return;
+  std::size_t cur = g_largest.load(std::memory_order_relaxed);
+  while (n > cur && !g_largest.compare_exchange_weak(cur, n)) {
+  }
+}
+void onFree(const volatile void*) {}
+const int g_hooks = __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree);
+}  // namespace
+#endif
+
 namespace allocwatch {
+bool seesMalloc() {
+#if defined(__SANITIZE_ADDRESS__)
+  return g_hooks != 0;
+#else
+  return false;
+#endif
+}
 void start() {
   g_largest = 0;
   g_watch = true;
@@ -22,6 +51,7 @@ std::size_t stop() {
   return g_largest;
 }
 long long held() { return g_held.load(); }
+void failAbove(std::size_t bytes) { g_failAbove = bytes; }
 }  // namespace allocwatch
 
 void* operator new(std::size_t n) {
@@ -30,6 +60,8 @@ void* operator new(std::size_t n) {
     while (n > cur && !g_largest.compare_exchange_weak(cur, n)) {
     }
   }
+  const std::size_t most = g_failAbove.load(std::memory_order_relaxed);
+  if (most && n > most) throw std::bad_alloc();
   if (void* p = std::malloc(n ? n : 1)) {
     g_held.fetch_add(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
     return p;

@@ -10,5 +10,11 @@ namespace allocwatch {
 void start();               // forget the largest so far and watch
 std::size_t stop();         // stop watching; the largest single allocation since start()
 long long held();           // bytes allocated through operator new and not yet deleted
+// From now on, a single allocation of more than `bytes` throws std::bad_alloc, as a full heap
+// would (0: never). The failure's way out of a loader is what this shows.
+void failAbove(std::size_t bytes);
+// Whether the largest allocation counts C's malloc too (under the address sanitizer, as ./test
+// builds), and so what the libraries the engine calls allocate.
+bool seesMalloc();
 
 }  // namespace allocwatch

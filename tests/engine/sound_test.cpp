@@ -1,5 +1,7 @@
 // Sound on the headless backend: no device is opened, but handles, channels and the frame record
 // behave as with one.
+#include "audio/audio.h"
+#include "common/alloc_watch.h"
 #include "common/wav.h"
 #include "headless_fixture.h"
 
@@ -100,6 +102,72 @@ TEST_F(Sound, FilesThatCannotBeReadGiveZeroAndOneLineNamingThem) {
   }
   EXPECT_EQ(engLoadSound(nullptr), 0u);
   EXPECT_EQ(engLoadSound(""), 0u);
+}
+
+// A chunk's size is held to the bytes the file has before anything reads it: a 4 KB file whose
+// data chunk claims 4 GB is the 4 KB it holds (once, 4 GB were allocated for it), whichever reader
+// takes it, with or without the RIFF header in front.
+TEST_F(Sound, ChunkSizesAreHeldToTheFileBeforeAnyReaderSeesThem) {
+  auto wavFile = [](bool riff, unsigned bits, unsigned channels, std::uint32_t claimed, std::size_t bytes) {
+    std::string s = "WAVEfmt ";
+    wav::put32(s, 16);
+    wav::put16(s, 1);
+    wav::put16(s, channels);
+    wav::put32(s, 8000);
+    wav::put32(s, 8000 * channels * bits / 8);
+    wav::put16(s, channels * bits / 8);
+    wav::put16(s, bits);
+    s += "data";
+    wav::put32(s, claimed);
+    if (riff) {
+      std::string head = "RIFF";
+      wav::put32(head, claimed == 0xFFFFFFFFu ? claimed : static_cast<std::uint32_t>(bytes - 8));
+      s = head + s;
+    }
+    const std::size_t header = s.size();
+    while (s.size() < bytes) s.push_back(static_cast<char>(s.size() * 7));
+    return std::make_pair(s, bytes - header);  // the file, and the data bytes it holds
+  };
+  const struct {
+    const char* what;
+    std::pair<std::string, std::size_t> file;
+    unsigned frameBytes;
+  } cases[] = {
+      {"16-bit PCM claiming 4 GB", wavFile(true, 16, 1, 0xFFFFFFF0u, 4096), 2},
+      {"8-bit PCM (SDL's reader) claiming 4 GB", wavFile(true, 8, 1, 0xFFFFFFF0u, 4096), 1},
+      {"no RIFF header, 8-bit stereo, claiming 2.9 GB", wavFile(false, 8, 2, 0xABABABABu, 4000), 2},
+      {"the RIFF size claiming 4 GB too", wavFile(true, 16, 2, 0xFFFFFFFFu, 4096), 4},
+  };
+  for (const auto& c : cases) {
+    engine3d::WavRead w;
+    std::string why;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(c.file.first.data());
+    allocwatch::start();
+    const bool read = engine3d::readWavBytes(bytes, c.file.first.size(), w, why);
+    const std::size_t largest = allocwatch::stop();
+    ASSERT_TRUE(read) << c.what << ": " << why;
+    if (allocwatch::seesMalloc()) {
+      EXPECT_LT(largest, 64 * 1024u) << c.what << ": more than the file asked for at once";
+    }
+    EXPECT_EQ(w.frames, c.file.second / c.frameBytes) << c.what;
+    EXPECT_EQ(w.samples.size(), w.frames * static_cast<std::size_t>(w.channels)) << c.what;
+    // And through the engine, from a file.
+    const std::string path = file("claims.wav");
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << c.file.first;
+    ::testing::internal::CaptureStderr();
+    EXPECT_NE(engLoadSound(path.c_str()), 0u) << c.what;
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << c.what;
+  }
+  // A format chunk running past the end leaves no data chunk: refused, with the reason.
+  std::string fmtOnly = "RIFF";
+  wav::put32(fmtOnly, 100);
+  fmtOnly += "WAVEfmt ";
+  wav::put32(fmtOnly, 0xFFFFFF00u);
+  fmtOnly.append(200, '\1');
+  engine3d::WavRead w;
+  std::string why;
+  EXPECT_FALSE(engine3d::readWavBytes(reinterpret_cast<const std::uint8_t*>(fmtOnly.data()), fmtOnly.size(), w, why));
+  EXPECT_FALSE(why.empty());
 }
 
 TEST_F(Sound, BadHandlesDoNothing) {

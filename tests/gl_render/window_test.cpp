@@ -11,10 +11,17 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -561,6 +568,98 @@ TEST(gl_render_errorbox, SigtermEndsTheProgramWhileTheErrorBoxIsOpen) {
   }
   if (!boxGone) kill(box.front(), SIGKILL);
   EXPECT_TRUE(boxGone) << "the box went with the program";
+}
+
+
+// The window icon is read as every picture is: a damaged or hostile one (a header claiming a
+// billion pixels in 1 KB, a FIFO that no one writes to, one larger than an icon can be) is one
+// line naming it, and a window without an icon, opened at once.
+class gl_render_icon : public GlFixture {};
+
+TEST_F(gl_render_icon, OnlyAnIconThatReadsWholeIsSetAndNoneHoldsUpTheWindow) {
+  char tmpl[] = "/tmp/sc_icon_XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string dir = tmpl;
+  auto write = [&](const std::string& name, const std::string& bytes) {
+    std::ofstream(dir + "/" + name, std::ios::binary) << bytes;
+    return dir + "/" + name;
+  };
+  auto le32 = [](std::uint32_t v) {
+    std::string s;
+    for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>(v >> (8 * i)));
+    return s;
+  };
+  // A 24-bit picture's header, w x h, and `pixels` bytes after it.
+  auto bmp = [&](std::uint32_t w, std::uint32_t h, std::size_t pixels) {
+    std::string s = "BM" + le32(static_cast<std::uint32_t>(54 + pixels)) + le32(0) + le32(54) + le32(40) + le32(w) +
+                    le32(h) + std::string("\1\0\x18\0", 4) + le32(0) + le32(0) + le32(2835) + le32(2835) + le32(0) +
+                    le32(0);
+    return s + std::string(pixels, '\x40');
+  };
+  const std::string fifo = dir + "/fifo.bmp";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    const char* what;
+    std::string file;
+    const char* why;  // empty: the icon is set
+  } cases[] = {
+      {"the game's icon", std::string(SC_RUN_DIR) + "/images/icon.bmp", ""},
+      {"1 x 1,073,741,824 in 1 KB", write("tall.bmp", bmp(1, 1073741824u, 970)), "claims 1 x 1073741824 pixels"},
+      {"a FIFO", fifo, "not a regular file"},
+      {"larger than an icon", write("large.bmp", bmp(1100, 1000, 3300000)), "more than the 1048576 it may have"},
+  };
+  for (const auto& c : cases) {
+    engine3d::testing::reset();
+    engine3d::testing::setUnpacedFlips(true);
+    engAppIcon(c.file.c_str());
+    // Should the window's start wait on the FIFO, a writer comes after 15 s to let it go on, and
+    // the time taken shows it.
+    std::atomic<bool> done{false};
+    std::thread unblock([&] {
+      for (int i = 0; i < 150 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      if (done) return;
+      const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) ::close(fd);
+    });
+    ::testing::internal::CaptureStderr();
+    const auto t0 = std::chrono::steady_clock::now();
+    openWindow();
+    const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    done = true;
+    unblock.join();
+    EXPECT_LT(secs, 10.0) << c.what;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(SDL_GL_GetCurrentWindow(), &info) && info.subsystem == SDL_SYSWM_X11)
+      XSync(info.info.x11.display, False);  // what the window was given has reached the server
+    XPeer x;
+    ASSERT_NE(x.display(), nullptr);
+    const Window w = XPeer::idOf(SDL_GL_GetCurrentWindow());
+    ASSERT_NE(w, 0u) << c.what;
+    const Atom icon = XInternAtom(x.display(), "_NET_WM_ICON", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(x.display(), w, icon, 0, 4, False, AnyPropertyType, &type, &format, &n, &after, &data);
+    std::vector<long> head(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + (data ? n : 0));
+    if (data) XFree(data);
+    if (*c.why == 0) {
+      EXPECT_EQ(err, "") << c.what;
+      ASSERT_GE(head.size(), 2u) << c.what << ": no icon set";
+      EXPECT_EQ(head[0], 128) << c.what;
+      EXPECT_EQ(head[1], 128) << c.what;
+    } else {
+      EXPECT_TRUE(head.empty()) << c.what << ": an icon was set";
+      EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << c.what << ": " << err;
+      EXPECT_NE(err.find("cannot load the window icon " + c.file + ": "), std::string::npos) << c.what << ": " << err;
+      EXPECT_NE(err.find(c.why), std::string::npos) << c.what << ": " << err;
+    }
+    engEnd();
+  }
+  engAppIcon(nullptr);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

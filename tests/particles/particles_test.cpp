@@ -3,6 +3,9 @@
 #include "core/internal.h"
 #include "particles/test_files.h"
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -121,6 +124,48 @@ TEST_F(ParticleTest, MissingImageIsFatalWithItsNameAtTheFirstSpawn) {
     EXPECT_STREQ(err.what(), "images/gone.bmp");
   }
   EXPECT_EQ(e.liveParticles(), 0);
+}
+
+// A picture that opens but cannot be decoded is no error of the game's: the particles fly without
+// a sprite. The engine says so once for the file, not at every spawn, until the file changes.
+TEST_F(ParticleTest, ADamagedImageIsSaidOnceNotAtEverySpawnUntilItIsMended) {
+  const std::string damaged = dir.file("flare1.bmp");
+  ASSERT_TRUE(testfiles::writeBmp(damaged, 8, 8, 255, 200, 100));
+  std::string whole;
+  {
+    std::ifstream in(damaged, std::ios::binary);
+    whole.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::ofstream(damaged, std::ios::binary | std::ios::trunc) << whole.substr(0, whole.size() / 2);
+
+  FXEmitter e(master, 20, nullptr);
+  e.addParticle(damaged.c_str());
+  e.setProbability(1);
+  e.decay(0.5f, 0.5f);  // each lives two updates: a slot spawns again every other update
+  ::testing::internal::CaptureStderr();
+  int spawned = 0;
+  for (int i = 0; i < 40; ++i) {
+    e.update();
+    for (int k = 0; k < e.slots(); ++k) spawned += e.particle(k) && e.particle(k)->life == 1.0f;
+  }
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_GE(spawned, 200);
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err.substr(0, 2000);
+  EXPECT_NE(err.find(damaged), std::string::npos) << err;
+  for (int k = 0; k < e.slots(); ++k)
+    if (e.particle(k)) {
+      EXPECT_EQ(node(e.particle(k)->en()), nullptr) << "drawn without a sprite";
+    }
+
+  // Mended, it is read again at the next spawn.
+  std::ofstream(damaged, std::ios::binary | std::ios::trunc) << whole;
+  ::testing::internal::CaptureStderr();
+  for (int i = 0; i < 4; ++i) e.update();
+  err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "");
+  int drawn = 0;
+  for (int k = 0; k < e.slots(); ++k) drawn += e.particle(k) && node(e.particle(k)->en());
+  EXPECT_GT(drawn, 0);
 }
 
 // ---- the emitter ---------------------------------------------------------------------------------

@@ -11,9 +11,6 @@ namespace engine3d {
 
 namespace {
 
-// Far beyond any model or picture the engine can draw; a bigger file is a mistake, not an asset.
-constexpr long long kMaxAssetBytes = 1ll << 30;
-
 FileStamp stampOf(const struct stat& st) {
   return {static_cast<long long>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
           static_cast<long long>(st.st_size)};
@@ -56,7 +53,8 @@ bool stampAsset(const std::string& path, FileStamp& stamp, std::string& why) {
   return true;
 }
 
-bool readAsset(const std::string& path, std::vector<std::uint8_t>& bytes, FileStamp& stamp, std::string& why) {
+bool readAsset(const std::string& path, std::vector<std::uint8_t>& bytes, FileStamp& stamp, std::string& why,
+               long long maxBytes) {
   if (path.empty()) {
     why = "no file name";
     return false;
@@ -73,7 +71,7 @@ bool readAsset(const std::string& path, std::vector<std::uint8_t>& bytes, FileSt
     return false;
   }
   if (!regular(st, why)) return false;
-  if (st.st_size > kMaxAssetBytes) {
+  if (st.st_size > maxBytes) {
     why = "too large (" + std::to_string(static_cast<long long>(st.st_size)) + " bytes)";
     return false;
   }

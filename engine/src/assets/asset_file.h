@@ -18,7 +18,12 @@ struct FileStamp {
 // regular file.
 bool stampAsset(const std::string& path, FileStamp& stamp, std::string& why);
 
-// Reads the whole of `path`; false with the reason on failure. `stamp` describes what was read.
-bool readAsset(const std::string& path, std::vector<std::uint8_t>& bytes, FileStamp& stamp, std::string& why);
+// Far beyond any model or picture the engine can draw; a bigger file is a mistake, not an asset.
+constexpr long long kMaxAssetBytes = 1ll << 30;
+
+// Reads the whole of `path`, of at most `maxBytes`; false with the reason on failure. `stamp`
+// describes what was read.
+bool readAsset(const std::string& path, std::vector<std::uint8_t>& bytes, FileStamp& stamp, std::string& why,
+               long long maxBytes = kMaxAssetBytes);
 
 }  // namespace engine3d

@@ -47,17 +47,25 @@ std::string num(std::int64_t v) { return std::to_string(v); }
 }  // namespace
 
 static bool decodeAny(const std::uint8_t* data, std::size_t size, Picture& out, std::string& why, Bmp24Rows& later,
-                      bool& deferred, bool mayDefer);
+                      bool& deferred, bool mayDefer, std::uint64_t maxPixels);
+
+constexpr std::uint64_t kAnyPixels = ~std::uint64_t(0);
 
 bool decodeBmp(const std::uint8_t* data, std::size_t size, Picture& out, std::string& why) {
   Bmp24Rows later;
   bool deferred = false;
-  return decodeAny(data, size, out, why, later, deferred, false);
+  return decodeAny(data, size, out, why, later, deferred, false, kAnyPixels);
+}
+
+bool decodeBmp(const std::uint8_t* data, std::size_t size, Picture& out, std::string& why, std::uint64_t maxPixels) {
+  Bmp24Rows later;
+  bool deferred = false;
+  return decodeAny(data, size, out, why, later, deferred, false, maxPixels);
 }
 
 bool decodeBmp(const std::uint8_t* data, std::size_t size, Picture& out, std::string& why, Bmp24Rows& later,
                bool& deferred) {
-  return decodeAny(data, size, out, why, later, deferred, true);
+  return decodeAny(data, size, out, why, later, deferred, true, kAnyPixels);
 }
 
 std::vector<std::uint8_t> convertBmp24(const std::uint8_t* data, int w, int h, const Bmp24Rows& rows) {
@@ -72,7 +80,7 @@ std::vector<std::uint8_t> convertBmp24(const std::uint8_t* data, int w, int h, c
 }
 
 static bool decodeAny(const std::uint8_t* data, std::size_t size, Picture& out, std::string& why, Bmp24Rows& later,
-                      bool& deferred, bool mayDefer) {
+                      bool& deferred, bool mayDefer, std::uint64_t maxPixels) {
   deferred = false;
   if (size < 18 || data[0] != 'B' || data[1] != 'M') {
     why = "not a BMP picture";
@@ -197,6 +205,16 @@ static bool decodeAny(const std::uint8_t* data, std::size_t size, Picture& out, 
   if (need > room || w * h > (std::uint64_t(1) << 40)) {
     why = "the header claims " + num(H.w) + " x " + num(H.h) + " pixels, more than the file's " + num(avail) +
           " bytes of pixels can hold";
+    return false;
+  }
+  if (rle && (H.w > kMaxRunLengthSide || H.h > kMaxRunLengthSide || w * h > kMaxRunLengthPixels)) {
+    why = "the run-length picture claims " + num(H.w) + " x " + num(H.h) + " pixels, more than the " +
+          num(kMaxRunLengthPixels) + " (and " + num(kMaxRunLengthSide) + " a side) such a picture may have";
+    return false;
+  }
+  if (w * h > maxPixels) {
+    why = "the picture is " + num(H.w) + " x " + num(H.h) + " pixels, more than the " +
+          num(static_cast<std::int64_t>(maxPixels)) + " it may have";
     return false;
   }
 

@@ -19,6 +19,14 @@ struct Picture {
 };
 
 bool decodeBmp(const std::uint8_t* data, std::size_t size, Picture& out, std::string& why);
+// As decodeBmp, refusing (before anything is allocated) a picture of more than `maxPixels`.
+bool decodeBmp(const std::uint8_t* data, std::size_t size, Picture& out, std::string& why, std::uint64_t maxPixels);
+
+// Run-length pixels are bounded only loosely by the file (a run gives 255 pixels from two bytes), so
+// what such a picture may claim is capped: each side within the largest texture drivers take, and
+// 16 times the game's largest picture (1024 x 1024) in all, 64 MB decoded.
+constexpr std::int64_t kMaxRunLengthSide = 16384;
+constexpr std::uint64_t kMaxRunLengthPixels = 4096 * 4096;
 
 // Where the rows of a plain 24-bit picture lie in its file. Once decodeBmp has checked the header,
 // converting them cannot fail: they may be converted later, or elsewhere.

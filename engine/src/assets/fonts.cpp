@@ -9,6 +9,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <cstdio>
+#include <new>
 #include <map>
 #include <tuple>
 
@@ -69,7 +70,8 @@ TTF_Font* openBuiltin(int height) {
 
 }  // namespace
 
-std::shared_ptr<FontRec> loadFontRec(const std::string& name, int height, bool bold, bool italic, bool underline) {
+namespace {
+std::shared_ptr<FontRec> openFontRec(const std::string& name, int height, bool bold, bool italic, bool underline) {
   const FontKey key{name, height, bold, italic, underline};
   auto it = g_fonts.find(key);
   if (it != g_fonts.end()) return it->second;
@@ -104,7 +106,12 @@ std::shared_ptr<FontRec> loadFontRec(const std::string& name, int height, bool b
   if (underline) style |= TTF_STYLE_UNDERLINE;
   TTF_SetFontStyle(ttf, style);
 
-  std::shared_ptr<FontRec> rec(new FontRec, [](FontRec* f) {
+  FontRec* raw = new (std::nothrow) FontRec;
+  if (!raw) {
+    TTF_CloseFont(ttf);
+    throw std::bad_alloc();
+  }
+  std::shared_ptr<FontRec> rec(raw, [](FontRec* f) {
     if (f->ttf && TTF_WasInit()) TTF_CloseFont(f->ttf);
     delete f;
   });
@@ -117,6 +124,16 @@ std::shared_ptr<FontRec> loadFontRec(const std::string& name, int height, bool b
   rec->ttf = ttf;
   g_fonts.emplace(key, rec);
   return rec;
+}
+}  // namespace
+
+std::shared_ptr<FontRec> loadFontRec(const std::string& name, int height, bool bold, bool italic, bool underline) {
+  try {
+    return openFontRec(name, height, bold, italic, underline);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "engine3d: cannot load font %s: not enough memory\n", name.c_str());
+  }
+  return nullptr;
 }
 
 // The font text uses before any engSetFont: the system's sans face at 16 pixels.

@@ -16,6 +16,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 #include <unordered_map>
 
 namespace engine3d {
@@ -331,9 +333,18 @@ std::shared_ptr<MeshData> loadMeshFile(const std::string& file, std::string& why
     if (!it->second.mesh) why = it->second.why;
     return it->second.mesh;
   }
-  std::vector<std::uint8_t> bytes;
-  if (!readAsset(file, bytes, stamp, why)) return nullptr;
-  std::shared_ptr<MeshData> mesh = readMeshBytes(bytes.data(), bytes.size(), file, why);
+  std::shared_ptr<MeshData> mesh;
+  try {
+    std::vector<std::uint8_t> bytes;
+    if (!readAsset(file, bytes, stamp, why)) return nullptr;
+    mesh = readMeshBytes(bytes.data(), bytes.size(), file, why);
+  } catch (const std::bad_alloc&) {
+    mesh = nullptr;
+    why = "not enough memory for the model";
+  } catch (const std::length_error&) {
+    mesh = nullptr;
+    why = "not enough memory for the model";
+  }
   cache[file] = CachedMesh{stamp, mesh, mesh ? std::string() : why};
   return mesh;
 }

@@ -1,5 +1,7 @@
 // Images and textures: BMP files decoded into RGBA8, cached by file (and flags), so that loading
-// the same file again decodes nothing and allocates nothing.
+// the same file again decodes nothing and allocates nothing. A file that is there but cannot be read is
+// remembered too, with its time stamp (as models are): asked for again (a particle picture is, at
+// every spawn) it fails at once and silently, until the file changes.
 //
 // Texture flags are baked into the pixels here, and only here, so every backend sees the same
 // thing: without flag 2 a texture is opaque whatever the file holds; with it, a picture without an
@@ -15,6 +17,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <future>
+#include <new>
+#include <stdexcept>
 #include <system_error>
 #include <unordered_map>
 
@@ -32,6 +36,48 @@ std::unordered_map<std::string, TexEntries, StrHash, std::equal_to<>> g_textures
 std::unordered_map<std::string, std::shared_ptr<ImageRec>, StrHash, std::equal_to<>> g_images;
 std::unordered_map<const TextureRec*, EngTexture> g_textureHandles;
 
+// Files that could not be read, with the stamp they had then, why, and whether that was said.
+// Only files that are there are remembered: a missing one (or anything but a regular file) is
+// looked for again when asked for again, as a model is.
+struct Failed {
+  FileStamp stamp;
+  std::string why;
+  bool said = false;
+};
+using FailedFiles = std::unordered_map<std::string, Failed, StrHash, std::equal_to<>>;
+FailedFiles g_failedTextures, g_failedImages;
+
+// The failure remembered for `file` when the file has not changed since; null otherwise.
+Failed* failedBefore(FailedFiles& failed, std::string_view file) {
+  auto it = failed.find(file);
+  if (it == failed.end()) return nullptr;
+  FileStamp now;
+  std::string why;
+  if (!stampAsset(it->first, now, why) || !(now == it->second.stamp)) return nullptr;
+  return &it->second;
+}
+
+Failed* rememberFailure(FailedFiles& failed, const std::string& file, const std::string& why) {
+  FileStamp stamp;
+  std::string ignored;
+  if (!stampAsset(file, stamp, ignored)) {
+    failed.erase(file);
+    return nullptr;
+  }
+  Failed& f = failed[file];
+  f = Failed{stamp, why, false};
+  return &f;
+}
+
+// Says why `file` failed, unless that was said before for the same file as it is now.
+void reportOnce(const char* what, std::string_view file, const std::string& why, Failed* failure) {
+  if (failure && failure->said) return;
+  reportLoadFailure(what, file, why);
+  if (failure) failure->said = true;
+}
+
+constexpr const char* kNoMemory = "not enough memory for its pixels";
+
 // Pictures wait packed for their upload, but deflating every one as it loads would put all that
 // work in front of the first frame (the game loads its textures before the title menu shows).
 // They are packed one at each flip instead, those not uploaded (and so let go of) by then.
@@ -40,9 +86,16 @@ std::vector<std::weak_ptr<ImageRec>> g_unpackedImages;
 
 // Reads and decodes a BMP file; false with the reason on failure.
 bool decodeFile(const std::string& file, Picture& pic, std::string& why) {
-  std::vector<std::uint8_t> bytes;
-  FileStamp stamp;
-  return readAsset(file, bytes, stamp, why) && decodeBmp(bytes.data(), bytes.size(), pic, why);
+  try {
+    std::vector<std::uint8_t> bytes;
+    FileStamp stamp;
+    return readAsset(file, bytes, stamp, why) && decodeBmp(bytes.data(), bytes.size(), pic, why);
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  pic = Picture{};
+  why = kNoMemory;
+  return false;
 }
 
 // Alpha as the flags ask for it, in place.
@@ -60,7 +113,7 @@ constexpr std::size_t kConvertLaterPixels = 512 * 512;
 
 bool packsPixels();
 
-std::shared_ptr<TextureRec> decodeTexture(const std::string& file, int flags, std::string& why) {
+std::shared_ptr<TextureRec> decodeTextureOrThrow(const std::string& file, int flags, std::string& why) {
   std::vector<std::uint8_t> bytes;
   FileStamp stamp;
   if (!readAsset(file, bytes, stamp, why)) return nullptr;
@@ -87,7 +140,15 @@ std::shared_ptr<TextureRec> decodeTexture(const std::string& file, int flags, st
     // no thread is left running, which a process that forks would lose mid-picture.
     if (static_cast<std::size_t>(pic.w) * pic.h >= kConvertLaterPixels && packsPixels()) {
       try {
-        rec->converting = std::async(std::launch::async, [job] { return (*job)(); });
+        rec->converting = std::async(std::launch::async, [job, file] {
+          try {
+            return (*job)();
+          } catch (const std::bad_alloc&) {
+            // Drawn without its pixels, as a texture the driver refuses is.
+            reportLoadFailure("texture", file, kNoMemory);
+            return std::vector<std::uint8_t>();
+          }
+        });
         return rec;
       } catch (const std::system_error&) {
         // No thread to be had: converted here and now.
@@ -99,6 +160,16 @@ std::shared_ptr<TextureRec> decodeTexture(const std::string& file, int flags, st
   rec->rgba = std::move(pic.rgba);
   bakeAlpha(rec->rgba, flags, rec->hasAlpha);
   return rec;
+}
+
+std::shared_ptr<TextureRec> decodeTexture(const std::string& file, int flags, std::string& why) {
+  try {
+    return decodeTextureOrThrow(file, flags, why);
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  why = kNoMemory;
+  return nullptr;
 }
 
 bool packsPixels() {
@@ -113,7 +184,12 @@ void packPixels(std::vector<std::uint8_t>& rgba, std::vector<std::uint8_t>& pack
   if (rgba.empty()) return;
   // The fastest level: pictures of glows, stars and flat colour shrink five to twenty times.
   uLongf n = compressBound(static_cast<uLong>(rgba.size()));
-  std::vector<std::uint8_t> out(n);
+  std::vector<std::uint8_t> out;
+  try {
+    out.resize(n);
+  } catch (const std::bad_alloc&) {
+    return;  // kept as it is
+  }
   if (compress2(out.data(), &n, rgba.data(), static_cast<uLong>(rgba.size()), 1) != Z_OK || n >= rgba.size())
     return;  // kept as it is: nothing gained
   out.resize(n);
@@ -125,29 +201,53 @@ void packPixels(std::vector<std::uint8_t>& rgba, std::vector<std::uint8_t>& pack
 std::vector<std::uint8_t> unpackPixels(const std::vector<std::uint8_t>& rgba, const std::vector<std::uint8_t>& packed,
                                        std::size_t size) {
   if (!rgba.empty() || packed.empty()) return rgba;
-  std::vector<std::uint8_t> out(size);
+  std::vector<std::uint8_t> out;
+  try {
+    out.resize(size);
+  } catch (const std::bad_alloc&) {
+    return {};  // none to be had: drawn without them
+  }
   uLongf n = static_cast<uLongf>(size);
   if (uncompress(out.data(), &n, packed.data(), static_cast<uLong>(packed.size())) != Z_OK || n != size) return {};
   return out;
 }
 
-std::shared_ptr<TextureRec> findTexture(std::string_view file, int flags, std::string& why) {
+namespace {
+// `failure`: what is remembered of the file's failure, when it failed (null for a file not there).
+std::shared_ptr<TextureRec> findTexture(std::string_view file, int flags, std::string& why, Failed*& failure) {
+  failure = nullptr;
   auto it = g_textures.find(file);
   if (it != g_textures.end())
     for (auto& [f, rec] : it->second)
       if (f == flags) return rec;
-  auto rec = decodeTexture(std::string(file), flags, why);
-  if (!rec) return nullptr;
+  if ((failure = failedBefore(g_failedTextures, file))) {
+    why = failure->why;
+    return nullptr;
+  }
+  const std::string name(file);
+  auto rec = decodeTexture(name, flags, why);
+  if (!rec) {
+    failure = rememberFailure(g_failedTextures, name, why);
+    return nullptr;
+  }
+  g_failedTextures.erase(name);
   if (packsPixels()) g_unpackedTextures.push_back(rec);
-  if (it == g_textures.end()) it = g_textures.emplace(std::string(file), TexEntries{}).first;
+  if (it == g_textures.end()) it = g_textures.emplace(name, TexEntries{}).first;
   it->second.emplace_back(flags, rec);
   return rec;
+}
+}  // namespace
+
+std::shared_ptr<TextureRec> findTexture(std::string_view file, int flags, std::string& why) {
+  Failed* failure = nullptr;
+  return findTexture(file, flags, why, failure);
 }
 
 std::shared_ptr<TextureRec> findTexture(std::string_view file, int flags) {
   std::string why;
-  auto rec = findTexture(file, flags, why);
-  if (!rec) reportLoadFailure("texture", file, why);
+  Failed* failure = nullptr;
+  auto rec = findTexture(file, flags, why, failure);
+  if (!rec) reportOnce("texture", file, why, failure);
   return rec;
 }
 
@@ -167,11 +267,21 @@ void settlePixels(TextureRec& rec) {
   if (rec.converting.valid()) rec.converting.get().swap(rec.rgba);
 }
 
-std::shared_ptr<ImageRec> loadImageFile(const std::string& file, std::string& why) {
+namespace {
+std::shared_ptr<ImageRec> loadImageFile(const std::string& file, std::string& why, Failed*& failure) {
+  failure = nullptr;
   auto it = g_images.find(file);
   if (it != g_images.end()) return it->second;
+  if ((failure = failedBefore(g_failedImages, file))) {
+    why = failure->why;
+    return nullptr;
+  }
   Picture pic;
-  if (!decodeFile(file, pic, why)) return nullptr;
+  if (!decodeFile(file, pic, why)) {
+    failure = rememberFailure(g_failedImages, file, why);
+    return nullptr;
+  }
+  g_failedImages.erase(file);
   auto rec = std::make_shared<ImageRec>();
   rec->w = pic.w;
   rec->h = pic.h;
@@ -181,11 +291,18 @@ std::shared_ptr<ImageRec> loadImageFile(const std::string& file, std::string& wh
   g_images.emplace(file, rec);
   return rec;
 }
+}  // namespace
+
+std::shared_ptr<ImageRec> loadImageFile(const std::string& file, std::string& why) {
+  Failed* failure = nullptr;
+  return loadImageFile(file, why, failure);
+}
 
 std::shared_ptr<ImageRec> loadImageFile(const std::string& file) {
   std::string why;
-  auto rec = loadImageFile(file, why);
-  if (!rec) reportLoadFailure("image", file, why);
+  Failed* failure = nullptr;
+  auto rec = loadImageFile(file, why, failure);
+  if (!rec) reportOnce("image", file, why, failure);
   return rec;
 }
 
@@ -233,6 +350,8 @@ void clearAssetCaches() {
   g_images.clear();
   g_unpackedTextures.clear();
   g_unpackedImages.clear();
+  g_failedTextures.clear();
+  g_failedImages.clear();
   clearFontCache();
 }
 

@@ -35,6 +35,8 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -294,6 +296,34 @@ bool plainWav(const std::vector<std::uint8_t>& b, std::size_t& at, std::size_t& 
   return false;
 }
 
+// Every chunk held to the bytes the file has, before anything reads the sizes: a data chunk of a
+// 4 KB file claiming 4 GB would otherwise be allocated whole. A chunk cut short by the end of the
+// file (an interrupted copy) keeps what is there, as it always did: its size becomes what is left,
+// and so does the RIFF size when it claims more than the file. Anything but a RIFF WAVE file is
+// left for SDL to refuse; SDL also takes chunks after a bare "WAVE", without the RIFF header.
+void fitWavChunks(std::vector<std::uint8_t>& b) {
+  std::size_t first = 0;
+  if (b.size() >= 12 && std::memcmp(b.data(), "RIFF", 4) == 0 && std::memcmp(b.data() + 8, "WAVE", 4) == 0) first = 12;
+  else if (b.size() >= 4 && std::memcmp(b.data(), "WAVE", 4) == 0) first = 4;
+  else return;
+  auto get32 = [&](std::size_t p) {
+    return static_cast<std::uint64_t>(b[p] | b[p + 1] << 8 | b[p + 2] << 16) | static_cast<std::uint64_t>(b[p + 3]) << 24;
+  };
+  auto set32 = [&](std::size_t p, std::uint64_t v) {
+    for (int i = 0; i < 4; ++i) b[p + i] = static_cast<std::uint8_t>(v >> (8 * i));
+  };
+  if (first == 12 && get32(4) > b.size() - 8) set32(4, b.size() - 8);
+  for (std::size_t p = first; p + 8 <= b.size();) {
+    const std::size_t body = p + 8;
+    const std::uint64_t size = get32(p + 4), left = b.size() - body;
+    if (size > left) {
+      set32(p + 4, left);
+      return;  // it ends at the end of the file
+    }
+    p = body + static_cast<std::size_t>(size) + (size & 1);
+  }
+}
+
 // Turns what SDL decoded into 16-bit samples of at most two channels at the file's own rate.
 bool toSource(const Uint8* buf, Uint32 len, const SDL_AudioSpec& fmt, std::vector<std::uint8_t>& out) {
   const int channels = fmt.channels >= 2 ? 2 : 1;
@@ -304,6 +334,7 @@ bool toSource(const Uint8* buf, Uint32 len, const SDL_AudioSpec& fmt, std::vecto
   SDL_AudioStream* st = SDL_NewAudioStream(fmt.format, fmt.channels, fmt.freq, AUDIO_S16SYS,
                                            static_cast<Uint8>(channels), fmt.freq);
   if (!st) return false;
+  std::unique_ptr<SDL_AudioStream, void (*)(SDL_AudioStream*)> held(st, SDL_FreeAudioStream);
   bool ok = SDL_AudioStreamPut(st, buf, static_cast<int>(len)) == 0 && SDL_AudioStreamFlush(st) == 0;
   if (ok) {
     const int avail = SDL_AudioStreamAvailable(st);
@@ -312,23 +343,17 @@ bool toSource(const Uint8* buf, Uint32 len, const SDL_AudioSpec& fmt, std::vecto
     ok = got >= 0;
     if (ok) out.resize(static_cast<std::size_t>(got));
   }
-  SDL_FreeAudioStream(st);
   return ok;
 }
 
-SoundPtr decode(const std::string& file, const char* what) {
-  // Read as every asset is (without blocking, regular files only: a FIFO in a sound's place must
-  // not hang) and handed to SDL from memory; SDL's word for a file that cannot be opened says
-  // nothing useful anyway.
-  std::vector<std::uint8_t> bytes;
-  FileStamp stamp;
-  std::string why;
-  if (readAsset(file, bytes, stamp, why) && bytes.empty()) why = "the file is empty";
-  if (!why.empty()) {
-    std::fprintf(stderr, "engine3d: cannot load %s %s: %s\n", what, file.c_str(), why.c_str());
+// A WAV file's bytes as a sound: null with the reason when they are none. The samples are kept
+// only when `keep` (there is a device to play them).
+SoundPtr decodeWav(std::vector<std::uint8_t> bytes, const std::string& file, bool keep, std::string& why) {
+  if (bytes.empty()) {
+    why = "the file is empty";
     return nullptr;
   }
-  const bool keep = A.state.load(std::memory_order_acquire) != Silent;
+  fitWavChunks(bytes);
   std::size_t at = 0, size = 0;
   int channels = 0, rate = 0;
   if (plainWav(bytes, at, size, channels, rate)) {
@@ -349,9 +374,11 @@ SoundPtr decode(const std::string& file, const char* what) {
   Uint8* buf = nullptr;
   Uint32 len = 0;
   if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1, &fmt, &buf, &len)) {
-    std::fprintf(stderr, "engine3d: cannot load %s %s: %s\n", what, file.c_str(), SDL_GetError());
+    why = SDL_GetError();
     return nullptr;
   }
+  std::unique_ptr<Uint8, void (*)(Uint8*)> held(buf, SDL_FreeWAV);
+  std::vector<std::uint8_t>().swap(bytes);  // SDL has its own copy now
   const std::uint32_t bpf = SDL_AUDIO_BITSIZE(fmt.format) / 8 * fmt.channels;
   const std::uint32_t frames = bpf ? len / bpf : 0;
   auto rec = std::make_shared<SoundRec>();
@@ -368,12 +395,30 @@ SoundPtr decode(const std::string& file, const char* what) {
       ok = ok && rec->frames > 0;
     }
   }
-  SDL_FreeWAV(buf);
   if (!ok) {
-    std::fprintf(stderr, "engine3d: cannot load %s %s: %s\n", what, file.c_str(),
-                 frames == 0 ? "it holds no samples" : SDL_GetError());
+    why = frames == 0 ? "it holds no samples" : SDL_GetError();
     return nullptr;
   }
+  return rec;
+}
+
+SoundPtr decode(const std::string& file, const char* what) {
+  // Read as every asset is (without blocking, regular files only: a FIFO in a sound's place must
+  // not hang) and handed to SDL from memory; SDL's word for a file that cannot be opened says
+  // nothing useful anyway.
+  std::string why;
+  SoundPtr rec;
+  try {
+    std::vector<std::uint8_t> bytes;
+    FileStamp stamp;
+    if (readAsset(file, bytes, stamp, why))
+      rec = decodeWav(std::move(bytes), file, A.state.load(std::memory_order_acquire) != Silent, why);
+  } catch (const std::bad_alloc&) {
+    why = "not enough memory for its samples";
+  } catch (const std::length_error&) {
+    why = "not enough memory for its samples";
+  }
+  if (!rec) std::fprintf(stderr, "engine3d: cannot load %s %s: %s\n", what, file.c_str(), why.c_str());
   return rec;
 }
 
@@ -422,6 +467,23 @@ void sendGains(const ChannelUse& c, int index) {
 }
 
 }  // namespace
+
+bool readWavBytes(const std::uint8_t* data, std::size_t size, WavRead& out, std::string& why) {
+  out = WavRead{};
+  try {
+    SoundPtr rec = decodeWav(std::vector<std::uint8_t>(data, data + size), "", true, why);
+    if (!rec) return false;
+    out.channels = rec->channels;
+    out.rate = rec->rate;
+    out.frames = rec->frames;
+    out.seconds = rec->seconds;
+    out.samples.assign(rec->pcm, rec->pcm + std::size_t(rec->frames) * rec->channels);
+    return true;
+  } catch (const std::bad_alloc&) {
+    why = "not enough memory for its samples";
+  }
+  return false;
+}
 
 void audioAfterFirstFrame() {
   if (!A.tried) A.awaitingFrame = true;

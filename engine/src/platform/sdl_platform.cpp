@@ -1,6 +1,8 @@
 // SDL window, events, clock and flip pacing for the OpenGL backend.
 #include "platform/sdl_platform.h"
 
+#include "assets/asset_file.h"
+#include "assets/bmp.h"
 #include "platform/x11_window.h"
 
 #include <SDL.h>
@@ -12,7 +14,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 
 namespace engine3d {
 
@@ -198,15 +203,7 @@ std::string SdlPlatform::open(int canvasW, int canvasH, int mode, const std::str
     close();
     return why;
   }
-  if (!setup.icon.empty()) {
-    // A missing icon is no reason not to play: the window keeps the desktop's default.
-    if (SDL_Surface* icon = SDL_LoadBMP(setup.icon.c_str())) {
-      SDL_SetWindowIcon(window_, icon);
-      SDL_FreeSurface(icon);
-    } else {
-      std::fprintf(stderr, "engine3d: cannot load the window icon %s: %s\n", setup.icon.c_str(), SDL_GetError());
-    }
-  }
+  if (!setup.icon.empty()) setIcon(setup.icon);
   context_ = SDL_GL_CreateContext(window_);
   if (!context_) {
     std::string why = std::string("cannot create an OpenGL 3.3 context: ") + SDL_GetError();
@@ -229,6 +226,38 @@ std::string SdlPlatform::open(int canvasW, int canvasH, int mode, const std::str
   SDL_StartTextInput();
   padsTried_ = false;  // the controllers start once the first frame is shown (see present)
   return {};
+}
+
+// The icon is read as every picture is (without blocking, regular files only, its size checked
+// against the file before anything is allocated) and held to what a window icon can be. One that
+// cannot be read is no reason not to play: the window keeps the desktop's default.
+void SdlPlatform::setIcon(const std::string& file) {
+  std::vector<std::uint8_t> bytes;
+  FileStamp stamp;
+  Picture pic;
+  std::string why;
+  SDL_Surface* icon = nullptr;
+  try {
+    if (readAsset(file, bytes, stamp, why, kMaxIconBytes) &&
+        decodeBmp(bytes.data(), bytes.size(), pic, why, static_cast<std::uint64_t>(kMaxIconSide) * kMaxIconSide)) {
+      if (pic.w > kMaxIconSide || pic.h > kMaxIconSide)
+        why = "the icon is " + std::to_string(pic.w) + " x " + std::to_string(pic.h) + " pixels, more than " +
+              std::to_string(kMaxIconSide) + " a side";
+      else if (!(icon = SDL_CreateRGBSurfaceWithFormatFrom(pic.rgba.data(), pic.w, pic.h, 32, pic.w * 4,
+                                                           SDL_PIXELFORMAT_RGBA32)))
+        why = SDL_GetError();
+    }
+  } catch (const std::bad_alloc&) {
+    why = "not enough memory for its pixels";
+  } catch (const std::length_error&) {
+    why = "not enough memory for its pixels";
+  }
+  if (!icon) {
+    std::fprintf(stderr, "engine3d: cannot load the window icon %s: %s\n", file.c_str(), why.c_str());
+    return;
+  }
+  SDL_SetWindowIcon(window_, icon);  // SDL keeps its own copy
+  SDL_FreeSurface(icon);
 }
 
 void SdlPlatform::close() {

@@ -14,6 +14,10 @@ namespace engine3d {
 
 class SdlPlatform {
  public:
+  // What a window icon may be: a 1024 x 1024 picture of 32 bits and its header, at most.
+  static constexpr int kMaxIconSide = 1024;
+  static constexpr long long kMaxIconBytes = 8ll << 20;
+
   ~SdlPlatform();
   // Opens a window for a canvas of canvasW x canvasH (mode 2: not resizable; mode 3 or
   // windowSetup().fullscreen: desktop full screen; with its icon), titled `title`, with an OpenGL
@@ -57,6 +61,7 @@ class SdlPlatform {
   void setOnExpose(void (*fn)(void*), void* ctx) { onExpose_ = fn; onExposeCtx_ = ctx; }
 
  private:
+  void setIcon(const std::string& file);
   void toggleFullscreen();
   void keepWithinLimits();
   void mapMouse(int wx, int wy, int& cx, int& cy) const;
