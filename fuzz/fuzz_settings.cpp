@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the settings reader, as text and as settings.ini on disk. Whatever it
 // keeps must be written back as a file that reads whole, the same again, with the same values.
+// The reader names bad lines on stderr: run it with -close_fd_mask=2.
 #include "desktop.h"
 
 #include <cstdint>
@@ -25,12 +26,6 @@ void roundTrip(const desktop::Settings& s) {
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // The reader names bad lines on stderr; thousands of runs a second need none of it.
-  if (!std::freopen("/dev/null", "w", stderr)) return 0;
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);

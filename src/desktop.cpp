@@ -266,7 +266,7 @@ void scoreNotSaved() {
 }
 
 void scoreNotSaved(const std::string& why) {
-  warn("the score could not be saved: " + why);
+  warn("the score could not be saved to " + absoluteTable() + ": " + why);
   addProblem("Your score could not be saved: " + why + ".");
 }
 
