@@ -345,6 +345,11 @@ int rankOf(const ScoreTable& table, std::uint32_t score);
 // lock that games writing at the same time share (the file `path`.lock beside it). Returns the rank
 // it took, or -1 when it earns no place; a table that cannot be written is left as it was.
 int enterScore(const char* path, std::uint32_t score, const char* name);
+// A finished game's score that earns a place is kept for the table from the end of play: should
+// the program end before the name entry has put it in (a close, a signal, the display gone), it
+// is entered as it ends, under "-". Dropped with its world, or once the entry has been made.
+void keepPendingScore(const Space* world, std::uint32_t score);
+void dropPendingScore(const Space* world);
 
 // The frame-rate counter of play: the frames presented in the last second of the engine's clock,
 // drawn as "NN fps" at the bottom right while shown (F3 switches it), and printed for scripts as

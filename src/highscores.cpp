@@ -217,6 +217,10 @@ class Reader {
     return len;
   }
   std::uint32_t scoreAt(std::size_t at, long len) const { return getLE32(p_ + at + 4 + len); }
+  // The game never writes a zero byte into a name: a record found again that has one is not one.
+  bool plainName(std::size_t at, long len) const {
+    return std::memchr(p_ + at + 4, 0, static_cast<std::size_t>(len)) == nullptr;
+  }
 
   // How many records follow one another from `at` to the very end of the file, best first and
   // none above `cap`, at most `most` of them; -1 when they do not.
@@ -224,7 +228,7 @@ class Reader {
     int n = 0;
     while (at < size_) {
       const long len = recordAt(at);
-      if (len < 0 || n == most || scoreAt(at, len) > cap) return -1;
+      if (len < 0 || n == most || scoreAt(at, len) > cap || !plainName(at, len)) return -1;
       cap = scoreAt(at, len);
       at += 8 + static_cast<std::size_t>(len);
       ++n;
@@ -266,7 +270,7 @@ class Reader {
         if (gap >= 8 && gap - 8 <= kMaxName && n < kEntries - i) {
           const long guessed = static_cast<long>(gap - 8);
           const std::uint32_t sc = scoreAt(at, guessed);
-          if (sc <= cap && sc >= scoreAt(from, firstLen)) take(r.table, i++, at, guessed);
+          if (sc <= cap && sc >= scoreAt(from, firstLen) && plainName(at, guessed)) take(r.table, i++, at, guessed);
         }
         for (std::size_t q = from; q < size_;) {
           const long next = recordAt(q);
@@ -395,7 +399,38 @@ std::string shown(const std::string& path) {
   return path;
 }
 
+// A finished game's score not yet in the table. The program may end before it gets there (the
+// window closed during the GAME OVER picture, a signal, the display gone), and it ends through
+// exit(): the score is entered then, under the name typed so far or "-".
+struct Pending {
+  bool armed = false;
+  std::uint32_t score = 0;
+  std::string path;
+  const Space* world = nullptr;
+};
+Pending g_pending;
+
+void enterPendingAtExit() {
+  if (!g_pending.armed) return;
+  g_pending.armed = false;
+  enterScore(g_pending.path.c_str(), g_pending.score, "");
+}
+
+void armPending(const Space* world, std::uint32_t score) {
+  static const bool registered = std::atexit(enterPendingAtExit) == 0;
+  (void)registered;
+  g_pending = Pending{true, score, desktop::scoreFilePath(), world};
+}
+
 }  // namespace
+
+void dropPendingScore(const Space* world) {
+  if (g_pending.world == world) g_pending.armed = false;
+}
+
+void keepPendingScore(const Space* world, std::uint32_t score) {
+  if (rankOf(readScores(desktop::scoreFilePath().c_str()), score) >= 0) armPending(world, score);
+}
 
 ScoreTable readScores(const char* path, bool* damaged) {
   Parsed p = readTable(path);
@@ -488,6 +523,7 @@ int Space::sendhighscore(Master* m) {
   // The score is 32 bits wide, as the table stores it.
   const std::uint32_t sc = static_cast<std::uint32_t>(player->points());
   if (rankOf(readScores(scoreFilePath()), sc) < 0) return -1;
+  armPending(this, sc);  // until the name is in
 
   Font* font = new Font("Arial", 18, 0, 0, 0);
   m->cls();
@@ -505,6 +541,7 @@ int Space::sendhighscore(Master* m) {
   delete font;
 
   // Entered into the table as it is now: another game may have written its own entry meanwhile.
+  g_pending.armed = false;
   return enterScore(scoreFilePath(), sc, name.c_str()) >= 0 ? static_cast<int>(sc) : -1;
 }
 

@@ -43,7 +43,7 @@ void engClearWorld(int entities, int brushes, int textures);
 [[noreturn]] void engRuntimeError(const char* text);
 
 // Closing the window ends the program with exit status 0, from any screen. A close (the window's
-// close button or the window manager's close, the window destroyed outright, SIGINT or SIGTERM)
+// close button or the window manager's close, the window destroyed outright, SIGINT, SIGTERM or SIGHUP)
 // is noticed at the next event pump, which every input query and engFlip make. The call that
 // noticed it does its own work to the end: a query answers from the input taken in, engFlip
 // shows its frame, and engInput returns at once with the line typed so far, as if Enter had

@@ -172,6 +172,11 @@ TEST_F(ScoreFile, OneDamagedByteCostsAtMostItsRecord) {
   bool damaged = false;
   expectEntries(readScores("scores.dat", &damaged), all, "first byte 0x7f");
   EXPECT_TRUE(damaged);
+
+  // Two records hit one after the other are both lost, not read as one record across both.
+  bytes[starts[1]] = 0x7f;
+  spit("scores.dat", bytes);
+  expectEntries(readScores("scores.dat"), Entries(all.begin() + 2, all.end()), "first two lengths hit");
 }
 
 TEST_F(ScoreFile, EmptyNameIsAValidRecord) {
