@@ -347,7 +347,8 @@ int rankOf(const ScoreTable& table, std::uint32_t score);
 int enterScore(const char* path, std::uint32_t score, const char* name);
 // A finished game's score that earns a place is kept for the table from the end of play: should
 // the program end before the name entry has put it in (a close, a signal, the display gone), it
-// is entered as it ends, under "-". Dropped with its world, or once the entry has been made.
+// is entered as it ends, under the name typed so far or "-". Dropped with its world, or once the
+// entry has been made.
 void keepPendingScore(const Space* world, std::uint32_t score);
 void dropPendingScore(const Space* world);
 

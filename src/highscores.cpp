@@ -413,7 +413,9 @@ Pending g_pending;
 void enterPendingAtExit() {
   if (!g_pending.armed) return;
   g_pending.armed = false;
-  enterScore(g_pending.path.c_str(), g_pending.score, "");
+  // At the name entry, the name as typed so far (the display went away under it).
+  const std::string name = engInputSoFar();
+  enterScore(g_pending.path.c_str(), g_pending.score, name.c_str());
 }
 
 void armPending(const Space* world, std::uint32_t score) {

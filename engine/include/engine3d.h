@@ -113,6 +113,9 @@ int engKeyHitPending(int code);
 // Reads a typed line with the prompt at the text cursor; engine-owned until the next call. When
 // the window is closed meanwhile it returns the line typed so far (see above).
 const char* engInput(const char* prompt);
+// While engInput reads a line: the line as typed so far (for a program that ends meanwhile, from
+// an exit handler); "" at any other time.
+const char* engInputSoFar();
 void engLocate(int x, int y);  // moves the text cursor (top left of the canvas at start)
 
 // ---- game controllers --------------------------------------------------------------------------

@@ -582,14 +582,14 @@ TEST_F(Installed, FullScreenIsKeptInTheSettings) {
 }  // namespace
 
 // A finished game's score outlives the end of the program at the name entry: a hangup (the
-// terminal it was started from closed) ends it as a closed window does, with the name typed so
-// far; the display going away still enters the score.
+// terminal it was started from closed) ends it as a closed window does, and so does the display
+// going away: the score is entered with the name typed so far.
 TEST_F(Installed, TheScoreAtTheNameEntryOutlivesAHangupAndTheDisplayGoing) {
   struct Case {
     const char* what;
     const char* stored;
   };
-  for (const Case& c : {Case{"hangup", "Hup"}, Case{"display gone", "-"}}) {
+  for (const Case& c : {Case{"hangup", "Hup"}, Case{"display gone", "Hup"}}) {
     SCOPED_TRACE(c.what);
     fs::remove_all(root_ / "data");
     startDisplay();
