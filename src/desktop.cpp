@@ -242,13 +242,37 @@ bool makeFolders(const std::string& dir, std::string& error) {
 const std::string& scoreFilePath() { return g_scoreFile; }
 void setScoreFilePath(const std::string& path) { g_scoreFile = path; }
 
-void scoreNotSaved() {
+namespace {
+
+std::string absoluteTable() {
   std::string file = g_scoreFile;
   char buf[4096];
   if (!file.empty() && file[0] != '/' && ::getcwd(buf, sizeof buf)) file = std::string(buf) + "/" + file;
-  const std::string where = folderOf(file);
+  return file;
+}
+
+void addProblem(const std::string& line) {
+  if (g_scoreProblem.find(line) != std::string::npos) return;  // said once is enough
+  if (!g_scoreProblem.empty()) g_scoreProblem += "\n";
+  g_scoreProblem += line;
+}
+
+}  // namespace
+
+void scoreNotSaved() {
+  const std::string file = absoluteTable();
   warn("the score could not be saved: " + file + " cannot be written");
-  g_scoreProblem = "Your score could not be saved: " + where + " cannot be written.";
+  addProblem("Your score could not be saved: " + folderOf(file) + " cannot be written.");
+}
+
+void scoreNotSaved(const std::string& why) {
+  warn("the score could not be saved to " + absoluteTable() + ": " + why);
+  addProblem("Your score could not be saved: " + why + ".");
+}
+
+void scoreNotice(const std::string& text) {
+  warn(text);
+  addProblem(text);
 }
 
 std::string takeScoreProblem() {
@@ -257,16 +281,79 @@ std::string takeScoreProblem() {
   return p;
 }
 
+// ---- files kept aside ---------------------------------------------------------------------------
+
+std::string kindOf(unsigned mode) {
+  switch (mode & S_IFMT) {
+    case S_IFDIR: return "a folder";
+    case S_IFIFO: return "a named pipe";
+    case S_IFCHR: return "a character device";
+    case S_IFBLK: return "a block device";
+    case S_IFSOCK: return "a socket";
+    case S_IFLNK: return "a symbolic link";
+    case S_IFREG: return "a file";
+    default: return "not a file";
+  }
+}
+
+namespace {
+
+// A copy byte for byte, where the file system takes no second name for a file.
+bool copyInto(int dirfd, const std::string& from, const std::string& to) {
+  const int in = ::openat(dirfd, from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (in < 0) return false;
+  const int out = ::openat(dirfd, to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (out < 0) {
+    ::close(in);
+    return false;
+  }
+  bool ok = true;
+  char buf[8192];
+  for (;;) {
+    ssize_t n = ::read(in, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    if (!writeAll(out, buf, static_cast<std::size_t>(n))) {
+      ok = false;
+      break;
+    }
+  }
+  if (ok) ok = ::fsync(out) == 0;
+  if (::close(out) != 0) ok = false;
+  ::close(in);
+  if (!ok) ::unlinkat(dirfd, to.c_str(), 0);
+  return ok;
+}
+
+}  // namespace
+
+std::string keepAside(int dirfd, const std::string& name, const std::string& suffix) {
+  for (int n = 0; n < 1000; ++n) {
+    const std::string to = name + suffix + (n ? "." + std::to_string(n) : "");
+    // A second name for the same file: the file stays where it is until it is replaced whole.
+    if (::linkat(dirfd, name.c_str(), dirfd, to.c_str(), 0) == 0) return to;
+    if (errno == EEXIST) continue;
+    struct stat st {};
+    if (::fstatat(dirfd, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) continue;
+    return copyInto(dirfd, name, to) ? to : "";
+  }
+  return "";
+}
+
 // ---- settings --------------------------------------------------------------------------------------
 
 bool Settings::parse(const std::string& text, std::string& error) {
   std::vector<Line> lines;
+  error.clear();
   if (text.size() > kMaxSettingsBytes) {
     error = "it is larger than a settings file can be";
+    lines_.clear();
     return false;
   }
   if (text.find('\0') != std::string::npos) {
     error = "it holds binary data";
+    lines_.clear();
     return false;
   }
   std::size_t pos = 0;
@@ -278,15 +365,19 @@ bool Settings::parse(const std::string& text, std::string& error) {
     std::string raw = text.substr(pos, end - pos);
     pos = end + 1;
     ++number;
-    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    // Every carriage return before the newline belongs to the line ending, however many an editor
+    // or a copy between systems has left: the line reads and is written back without them.
+    while (!raw.empty() && raw.back() == '\r') raw.pop_back();
     std::string t = trim(raw);
     Line line{raw, "", ""};
     if (!t.empty() && t[0] != '#' && t[0] != ';') {
       std::size_t eq = t.find('=');
       std::string key = eq == std::string::npos ? "" : trim(t.substr(0, eq));
       if (!validKey(key)) {
-        error = "line " + std::to_string(number) + " is not \"key = value\"";
-        return false;
+        // One bad line costs only itself.
+        if (!error.empty()) error += "\n";
+        error += "line " + std::to_string(number) + " is not \"key = value\"";
+        continue;
       }
       line.key = key;
       line.value = trim(t.substr(eq + 1));
@@ -294,27 +385,42 @@ bool Settings::parse(const std::string& text, std::string& error) {
     lines.push_back(std::move(line));
   }
   lines_ = std::move(lines);
-  return true;
+  return error.empty();
 }
 
 bool Settings::load(const std::string& path) {
   path_ = path;
   lines_.clear();
   damaged_ = readOnly_ = false;
+  notOurs_.clear();
   if (path.empty()) return true;
+  // Read where a link points, but only ever written as the player's own plain file.
+  struct stat lst {};
+  if (::lstat(path.c_str(), &lst) == 0) {
+    if (S_ISLNK(lst.st_mode)) notOurs_ = path + " is a symbolic link, so it is left as it is";
+    else if (S_ISREG(lst.st_mode) && lst.st_uid != ::geteuid())
+      notOurs_ = path + " belongs to another user, so it is left as it is";
+  }
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
-    if (errno == ENOENT) return true;  // no settings yet
+    if (errno == ENOENT) return true;  // no settings yet (or a link to nothing, which stays)
     warn("cannot read the settings " + path + ": " + std::strerror(errno) + "; using the defaults");
     readOnly_ = true;
     return false;
   }
   struct stat st {};
   std::string text;
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  int why = ok ? 0 : EISDIR;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const std::string what = ::fstat(fd, &st) == 0 ? "it is " + kindOf(st.st_mode) + ", not a file" : std::strerror(errno);
+    ::close(fd);
+    warn("cannot read the settings " + path + ": " + what + "; using the defaults");
+    readOnly_ = true;
+    return false;
+  }
+  bool ok = true;
+  int why = 0;
   char buf[4096];
-  while (ok && text.size() <= kMaxSettingsBytes) {
+  while (text.size() <= kMaxSettingsBytes) {
     ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) ok = false, why = errno;
@@ -329,9 +435,18 @@ bool Settings::load(const std::string& path) {
   }
   std::string error;
   if (!parse(text, error)) {
-    lines_.clear();
     damaged_ = true;
-    warn("the settings " + path + " are damaged (" + error + "); using the defaults");
+    if (lines_.empty() && error.find('\n') == std::string::npos && error.rfind("line ", 0) != 0) {
+      warn("the settings " + path + " are damaged (" + error + "); using the defaults");
+    } else {
+      std::size_t at = 0;
+      while (at <= error.size()) {
+        std::size_t end = error.find('\n', at);
+        if (end == std::string::npos) end = error.size();
+        warn("the settings " + path + ": " + error.substr(at, end - at) + "; it is ignored");
+        at = end + 1;
+      }
+    }
     return false;
   }
   return true;
@@ -392,51 +507,69 @@ bool Settings::save(std::string& error) {
     error = path_ + " could not be read, so it is left as it is";
     return false;
   }
-  // A file kept elsewhere through a symbolic link is rewritten where it lives; the link stays.
-  std::string target = path_;
-  if (char* real = ::realpath(path_.c_str(), nullptr)) {
-    target = real;
-    std::free(real);
+  if (!notOurs_.empty()) {
+    error = notOurs_;
+    return false;
   }
-  const std::string folder = folderOf(target);
+  const std::string folder = folderOf(path_);
+  const std::string base = path_.substr(path_.rfind('/') == std::string::npos ? 0 : path_.rfind('/') + 1);
   if (!makeFolders(folder, error)) return false;
+  // Every name below is taken within this folder and no link in it is followed.
+  const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd < 0) {
+    error = folder + ": " + std::strerror(errno);
+    return false;
+  }
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{dfd};
   struct stat st {};
-  const bool exists = ::stat(target.c_str(), &st) == 0;
+  const bool exists = ::fstatat(dfd, base.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  if (exists && S_ISLNK(st.st_mode)) {
+    error = path_ + " is a symbolic link, so it is left as it is";
+    return false;
+  }
   if (exists && !S_ISREG(st.st_mode)) {
-    error = target + " is not a file";
+    error = path_ + " is " + kindOf(st.st_mode) + ", not a file";
+    return false;
+  }
+  if (exists && st.st_uid != ::geteuid()) {
+    error = path_ + " belongs to another user, so it is left as it is";
     return false;
   }
 
   // Written whole beside the old file and renamed over it: a crash leaves one or the other.
-  std::string tmp = target + ".XXXXXX";
-  int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+  static unsigned counter = 0;
+  std::string tmp;
+  int fd = -1;
+  for (int tries = 0; tries < 100 && fd < 0; ++tries) {
+    tmp = base + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(++counter);
+    fd = ::openat(dfd, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno != EEXIST) break;
+  }
   if (fd < 0) {
     error = folder + ": " + std::strerror(errno);
     return false;
   }
   const std::string data = text();
   bool ok = writeAll(fd, data.data(), data.size());
-  if (ok && exists) ok = ::fchmod(fd, st.st_mode & 07777) == 0;
+  if (ok) ok = ::fchmod(fd, exists ? (st.st_mode & 07777) : 0600) == 0;
   if (ok) ok = ::fsync(fd) == 0;
   int saved = errno;
   if (::close(fd) != 0 && ok) ok = false, saved = errno;
-  if (ok && exists && damaged_) {
-    // What the player wrote by hand is not thrown away: it stays beside the new file.
-    const std::string keep = target + ".damaged";
-    if (::rename(target.c_str(), keep.c_str()) != 0) ok = false, saved = errno;
+  if (ok && exists && damaged_ && keepAside(dfd, base, ".damaged").empty()) {
+    // What the player wrote by hand is not thrown away: without a copy beside it, it stays.
+    ok = false, saved = errno;
   }
-  if (ok && ::rename(tmp.c_str(), target.c_str()) != 0) ok = false, saved = errno;
+  if (ok && ::renameat(dfd, tmp.c_str(), dfd, base.c_str()) != 0) ok = false, saved = errno;
   if (!ok) {
-    ::unlink(tmp.c_str());
-    error = target + ": " + std::strerror(saved);
+    ::unlinkat(dfd, tmp.c_str(), 0);
+    error = path_ + ": " + std::strerror(saved);
     return false;
   }
   damaged_ = false;
-  int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
+  ::fsync(dfd);
   return true;
 }
 

@@ -56,8 +56,21 @@ const std::string& scoreFilePath();
 void setScoreFilePath(const std::string& path);
 // A score that could not be written: remembered until the table screen has shown it once.
 void scoreNotSaved();
-// The message for the table screen, once: "" when every score so far was kept.
+// As above, saying what stood in the way (a path, or what is wrong with the table).
+void scoreNotSaved(const std::string& why);
+// Something the player should know about the table itself (it was damaged and what was kept):
+// shown once on the table screen beside any lost score.
+void scoreNotice(const std::string& text);
+// The messages for the table screen, once, one per line: "" when there is nothing to say.
 std::string takeScoreProblem();
+
+// ---- files kept aside ---------------------------------------------------------------------------
+// Keeps the file `name` of the folder open as `dirfd` under the first free name of
+// <name><suffix>, <name><suffix>.1, <name><suffix>.2, ...: never over an earlier copy, and the file
+// itself stays where it is. Returns the name it is kept under, "" when no copy could be made.
+std::string keepAside(int dirfd, const std::string& name, const std::string& suffix);
+// Why a file of this kind is no file to read or write: "a folder", "a named pipe", ...
+std::string kindOf(unsigned mode);
 
 // ---- settings --------------------------------------------------------------------------------------
 // settings.ini: "key = value" lines; blank lines and lines starting with # or ; are comments.
@@ -71,10 +84,13 @@ inline constexpr const char* kClassic = "classic";        // on | off: one frame
 
 class Settings {
  public:
-  // Reads the file. A missing file is an empty store; an unreadable or damaged one is ignored
-  // with one line on stderr. Returns whether the file was read as it is.
+  // Reads the file. A missing file is an empty store; one that cannot be read is ignored with one
+  // line on stderr, and so is each line of it that is not a setting (the other lines are used).
+  // A file that is a symbolic link or belongs to another user is read but never written.
+  // Returns whether the file was read whole.
   bool load(const std::string& path);
-  // Parses text as the file would hold it; false with `error` naming the first bad line.
+  // Parses text as the file would hold it. The lines that read are kept; false with `error`
+  // naming each bad line (one a line), or why nothing of it could be used.
   bool parse(const std::string& text, std::string& error);
 
   std::optional<std::string> get(const std::string& key) const;
@@ -87,7 +103,8 @@ class Settings {
   bool setBool(const std::string& key, bool on) { return set(key, on ? "on" : "off"); }
 
   // Writes every line back, unknown keys and comments included, through a new file renamed over
-  // the old one. A damaged file it replaces is kept beside it as settings.ini.damaged.
+  // the old one. A damaged file it replaces is kept beside it as settings.ini.damaged (then
+  // .damaged.1, .damaged.2, ...: an earlier copy is never overwritten).
   bool save(std::string& error);
   // save() for a setting the player changed: says once on stderr when it cannot.
   void saveChanged();
@@ -104,6 +121,7 @@ class Settings {
   std::string path_;
   bool damaged_ = false;   // the file on disk is not what lines_ holds: keep it before replacing
   bool readOnly_ = false;  // it could not be read: never write over it
+  std::string notOurs_;    // why the file is never written (a link, another user's), or ""
   bool toldFailure_ = false;
 };
 

@@ -10,8 +10,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -25,7 +28,10 @@ namespace {
 
 constexpr int kEntries = 10;
 constexpr int kMaxName = 25;
-constexpr std::size_t kMaxFile = kEntries * (8 + kMaxName);  // nothing after this is ever read
+constexpr std::size_t kMaxFile = kEntries * (8 + kMaxName);  // the longest table there is
+// What is read of a file: a damaged one may be longer than a table, and its records are looked for
+// up to its end.
+constexpr std::size_t kReadMax = 4096;
 
 // Where the table lives (the run folder, or the user's data folder for an installed game); every
 // reader and writer of the game takes the path from here.
@@ -78,18 +84,11 @@ std::string baseOf(const std::string& path) {
 // A table or folder that has been made read-only is left alone, whoever runs the game.
 bool noWriteBits(const struct stat& st) { return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0; }
 
-std::size_t nameLength(const char* name) { return strnlen(name, kMaxName); }
+// Another user's table that its owner lets others write: the player may rewrite it, but never
+// replace it (that would take it from its owner).
+bool sharedByItsOwner(const struct stat& st) { return (st.st_mode & (S_IWGRP | S_IWOTH)) != 0; }
 
-// The file a path names: a table kept elsewhere through a symbolic link is read, locked and
-// rewritten where it lives, and the link stays.
-std::string resolved(const char* path) {
-  std::string target = path;
-  if (char* real = ::realpath(path, nullptr)) {
-    target = real;
-    std::free(real);
-  }
-  return target;
-}
+std::size_t nameLength(const char* name) { return strnlen(name, kMaxName); }
 
 void sleepMs(int ms) {
   struct timespec ts {0, ms * 1000000L};
@@ -110,9 +109,10 @@ bool lockWithin(int fd, int ms) {
   }
 }
 
-// Opens without waiting (a named pipe would wait for a writer) and keeps only regular files.
-int openRegular(const std::string& path, int flags, mode_t mode = 0) {
-  int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, mode);
+// Opens a name of the folder `dfd` without waiting (a named pipe would wait for a writer) and
+// keeps only regular files. With O_NOFOLLOW in `flags` a symbolic link is refused.
+int openRegularAt(int dfd, const std::string& name, int flags, mode_t mode = 0) {
+  int fd = ::openat(dfd, name.c_str(), flags | O_NONBLOCK | O_CLOEXEC, mode);
   if (fd < 0) return -1;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -122,18 +122,38 @@ int openRegular(const std::string& path, int flags, mode_t mode = 0) {
   return fd;
 }
 
+// The folder a table is in, open for the *at calls: every name in it is taken from there, so a
+// folder renamed or replaced meanwhile changes nothing of where the files go.
+struct Folder {
+  int fd = -1;
+  explicit Folder(const std::string& path) : fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+  ~Folder() {
+    if (fd >= 0) ::close(fd);
+  }
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+  bool writable() const {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && !noWriteBits(st);
+  }
+};
+
 // Temporaries are named <table>.tmp.<pid>.<n>, so that two games writing at once never share one.
-std::string tempName(const std::string& target, long pid, unsigned n) {
-  return target + ".tmp." + std::to_string(pid) + "." + std::to_string(n);
+std::string tempName(const std::string& base, long pid, unsigned n) {
+  return base + ".tmp." + std::to_string(pid) + "." + std::to_string(n);
 }
 
 // What a writer that died between creating its temporary and renaming it left behind: the single
 // temporary of earlier versions, and ours whose process is gone. Only regular files are touched.
-void removeLeftovers(const std::string& target) {
-  const std::string folder = folderOf(target);
-  const std::string prefix = baseOf(target) + ".tmp";
-  DIR* d = ::opendir(folder.c_str());
-  if (!d) return;
+void removeLeftovers(const Folder& folder, const std::string& base) {
+  const std::string prefix = base + ".tmp";
+  const int dup = ::fcntl(folder.fd, F_DUPFD_CLOEXEC, 0);
+  if (dup < 0) return;
+  DIR* d = ::fdopendir(dup);
+  if (!d) {
+    ::close(dup);
+    return;
+  }
   while (struct dirent* e = ::readdir(d)) {
     const std::string name = e->d_name;
     if (name.compare(0, prefix.size(), prefix) != 0) continue;
@@ -144,9 +164,9 @@ void removeLeftovers(const std::string& target) {
       stale = pid > 0 && end && *end == '.' && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
     }
     if (!stale) continue;
-    const std::string path = folder + "/" + name;
     struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.c_str());
+    if (::fstatat(folder.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+      ::unlinkat(folder.fd, name.c_str(), 0);
   }
   ::closedir(d);
 }
@@ -162,21 +182,152 @@ std::string encode(const ScoreTable& table) {
   return data;
 }
 
-enum class Replace { Done, Failed, NoTemporary };
+// ---- reading ----------------------------------------------------------------------------------
+
+// The bytes of a file, up to kReadMax + 1 (one more than that says it is longer).
+std::string readBytes(int fd) {
+  std::string got(kReadMax + 1, '\0');
+  std::size_t n = 0;
+  while (n < got.size()) {
+    ssize_t r = ::read(fd, &got[n], got.size() - n);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    n += static_cast<std::size_t>(r);
+  }
+  got.resize(n);
+  return got;
+}
+
+struct Parsed {
+  ScoreTable table;
+  bool damaged = false;
+};
+
+class Reader {
+ public:
+  explicit Reader(const std::string& bytes)
+      : p_(reinterpret_cast<const unsigned char*>(bytes.data())), size_(bytes.size()) {}
+
+  // A record at `at`: its name length, or -1 when none fits there.
+  long recordAt(std::size_t at) const {
+    if (at > size_ || size_ - at < 4) return -1;
+    const std::int32_t len = static_cast<std::int32_t>(getLE32(p_ + at));
+    if (len < 0 || len > kMaxName) return -1;
+    if (size_ - at < 8 + static_cast<std::size_t>(len)) return -1;
+    return len;
+  }
+  std::uint32_t scoreAt(std::size_t at, long len) const { return getLE32(p_ + at + 4 + len); }
+  // The game never writes a zero byte into a name: a record found again that has one is not one.
+  bool plainName(std::size_t at, long len) const {
+    return std::memchr(p_ + at + 4, 0, static_cast<std::size_t>(len)) == nullptr;
+  }
+
+  // How many records follow one another from `at` to the very end of the file, best first and
+  // none above `cap`, at most `most` of them; -1 when they do not.
+  int chainToEnd(std::size_t at, int most, std::uint32_t cap) const {
+    int n = 0;
+    while (at < size_) {
+      const long len = recordAt(at);
+      if (len < 0 || n == most || scoreAt(at, len) > cap || !plainName(at, len)) return -1;
+      cap = scoreAt(at, len);
+      at += 8 + static_cast<std::size_t>(len);
+      ++n;
+    }
+    return n;
+  }
+
+  void take(ScoreTable& t, int i, std::size_t at, long len) const {
+    std::memset(t.names[i], 0, sizeof t.names[i]);
+    std::memcpy(t.names[i], p_ + at + 4, static_cast<std::size_t>(len));
+    t.scores[i] = scoreAt(at, len);
+  }
+
+  Parsed parse() const {
+    Parsed r;
+    setDefault(r.table, 0);
+    if (size_ == 0) return r;  // an empty file held nothing
+    std::size_t at = 0;
+    int i = 0;
+    while (i < kEntries && at < size_) {
+      const long len = recordAt(at);
+      if (len >= 0) {
+        take(r.table, i++, at, len);
+        at += 8 + static_cast<std::size_t>(len);
+        continue;
+      }
+      // A record that cannot be read: the records after it are found again where a run of them,
+      // in order, reaches exactly to the end of the file. The damaged one itself is kept when its
+      // place is that of a record whose score fits between its neighbours (only its length was hit).
+      r.damaged = true;
+      const std::uint32_t cap = i ? r.table.scores[i - 1] : UINT32_MAX;
+      bool found = false;
+      for (std::size_t from = at + 1; from + 8 <= size_ && !found; ++from) {
+        const int n = chainToEnd(from, kEntries - i, cap);
+        if (n <= 0) continue;
+        found = true;
+        const std::size_t gap = from - at;
+        const long firstLen = recordAt(from);
+        if (gap >= 8 && gap - 8 <= kMaxName && n < kEntries - i) {
+          const long guessed = static_cast<long>(gap - 8);
+          const std::uint32_t sc = scoreAt(at, guessed);
+          if (sc <= cap && sc >= scoreAt(from, firstLen) && plainName(at, guessed)) take(r.table, i++, at, guessed);
+        }
+        for (std::size_t q = from; q < size_;) {
+          const long next = recordAt(q);
+          take(r.table, i++, q, next);
+          q += 8 + static_cast<std::size_t>(next);
+        }
+        at = size_;
+      }
+      if (!found) break;
+    }
+    // Fewer than ten records: some were lost. Bytes after the tenth cost no record (a rewrite in
+    // place cut short before its end leaves them) and go with the next rewrite.
+    if (i < kEntries) r.damaged = true;
+    return r;
+  }
+
+ private:
+  const unsigned char* p_;
+  std::size_t size_;
+};
+
+Parsed readTable(const char* path) {
+  // The table is read where a link points (only writing refuses links).
+  int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd >= 0) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd);
+      fd = -1;
+    }
+  }
+  if (fd < 0) {
+    Parsed none;
+    setDefault(none.table, 0);
+    return none;
+  }
+  const std::string bytes = readBytes(fd);
+  ::close(fd);
+  return Reader(bytes).parse();
+}
+
+// ---- writing ----------------------------------------------------------------------------------
+
+enum class Replace { Done, Failed, NotAllowed, NoTemporary };
 
 // Written whole beside the table and renamed over it, so that a crash or a full disk never leaves
 // a damaged or empty table behind.
-Replace replaceAtomically(const std::string& target, const std::string& data, const struct stat* old) {
+Replace replaceAtomically(const Folder& folder, const std::string& base, const std::string& data,
+                          const struct stat* old) {
   static unsigned counter = 0;
-  const std::string folder = folderOf(target);
-  struct stat fst {};
-  if (::stat(folder.c_str(), &fst) != 0 || !S_ISDIR(fst.st_mode) || noWriteBits(fst)) return Replace::NoTemporary;
-  removeLeftovers(target);
+  if (!folder.writable()) return Replace::NoTemporary;
+  removeLeftovers(folder, base);
   std::string tmp;
   int fd = -1;
   for (int tries = 0; tries < 100 && fd < 0; ++tries) {
-    tmp = tempName(target, static_cast<long>(::getpid()), ++counter);
-    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    tmp = tempName(base, static_cast<long>(::getpid()), ++counter);
+    fd = ::openat(folder.fd, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) return Replace::NoTemporary;
@@ -184,25 +335,24 @@ Replace replaceAtomically(const std::string& target, const std::string& data, co
   if (ok && old) ok = ::fchmod(fd, old->st_mode & 07777) == 0;
   if (ok) ok = ::fsync(fd) == 0;
   if (::close(fd) != 0) ok = false;
-  if (ok) ok = ::rename(tmp.c_str(), target.c_str()) == 0;
+  int why = 0;
+  if (ok && ::renameat(folder.fd, tmp.c_str(), folder.fd, base.c_str()) != 0) ok = false, why = errno;
   if (!ok) {
-    ::unlink(tmp.c_str());
-    return Replace::Failed;
+    ::unlinkat(folder.fd, tmp.c_str(), 0);
+    // A folder that lets the player make files but not replace this one (a sticky folder and
+    // another user's table): the table itself may still be writable.
+    return why == EPERM || why == EACCES ? Replace::NotAllowed : Replace::Failed;
   }
-  // Make the rename itself durable; the table is already complete either way.
-  int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
+  ::fsync(folder.fd);  // the rename itself made durable; the table is complete either way
   return Replace::Done;
 }
 
 // Where no new file can be made beside it (a folder without write permission), the table itself is
 // rewritten. The file is grown first, so a disk without room for the longer table fails before
-// any old byte is touched; what follows only overwrites space the file already has.
-bool rewriteInPlace(const std::string& target, const std::string& data) {
-  int fd = openRegular(target, O_WRONLY | O_NOFOLLOW);
+// any old byte is touched; what follows only overwrites space the file already has, and the file
+// ends exactly where the new table does.
+bool rewriteInPlace(const Folder& folder, const std::string& base, const std::string& data) {
+  int fd = openRegularAt(folder.fd, base, O_WRONLY | O_NOFOLLOW);
   if (fd < 0) return false;
   struct stat st {};
   bool ok = ::fstat(fd, &st) == 0;
@@ -218,20 +368,22 @@ bool rewriteInPlace(const std::string& target, const std::string& data) {
     }
   }
   if (ok) ok = writeAllAt(fd, data.data(), std::min(had, data.size()), 0);
-  if (ok && data.size() < had) ok = ::ftruncate(fd, static_cast<off_t>(data.size())) == 0;
-  if (ok) ok = ::fsync(fd) == 0;
+  if (ok && data.size() != had) ok = ::ftruncate(fd, static_cast<off_t>(data.size())) == 0;
+  if (ok) ok = ::fsync(fd) == 0 && ::fstat(fd, &st) == 0 && static_cast<std::size_t>(st.st_size) == data.size();
   if (::close(fd) != 0) ok = false;
   return ok;
 }
 
 // The lock two games share around read-insert-write: a file beside the table. Where none can be
-// made (a read-only folder) the table file itself is locked, which is sound there because nothing
-// can be renamed over it. -1 when neither can be had.
-int lockTable(const std::string& target) {
-  const std::string lockName = target + ".lock";
-  int fd = openRegular(lockName, O_RDWR | O_CREAT | O_NOFOLLOW, 0666);
-  if (fd < 0) fd = openRegular(lockName, O_RDONLY | O_NOFOLLOW);
-  if (fd < 0) fd = openRegular(target, O_RDONLY);
+// made (a read-only folder, which is never written to, whoever runs the game) the table file
+// itself is locked, which is sound there because nothing can be renamed over it. No link is
+// followed. -1 when neither can be had.
+int lockTable(const Folder& folder, const std::string& base) {
+  const std::string lockName = base + ".lock";
+  int fd = -1;
+  if (folder.writable()) fd = openRegularAt(folder.fd, lockName, O_RDWR | O_CREAT | O_NOFOLLOW, 0666);
+  if (fd < 0) fd = openRegularAt(folder.fd, lockName, O_RDONLY | O_NOFOLLOW);
+  if (fd < 0) fd = openRegularAt(folder.fd, base, O_RDONLY | O_NOFOLLOW);
   if (fd < 0) return -1;
   if (!lockWithin(fd, kLockWaitMs)) {
     ::close(fd);
@@ -240,51 +392,99 @@ int lockTable(const std::string& target) {
   return fd;
 }
 
-}  // namespace
-
-ScoreTable readScores(const char* path) {
-  ScoreTable t;
-  setDefault(t, 0);
-  int fd = openRegular(path, O_RDONLY);
-  if (fd < 0) return t;
-  unsigned char buf[kMaxFile];
-  std::size_t got = 0;
-  while (got < sizeof buf) {
-    ssize_t n = ::read(fd, buf + got, sizeof buf - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
-  // A record that is cut short or has an impossible length ends the reading: the records before
-  // it are kept and the rest stay default.
-  std::size_t at = 0;
-  for (int i = 0; i < kEntries; ++i) {
-    if (got - at < 4) break;
-    std::int32_t len = static_cast<std::int32_t>(getLE32(buf + at));
-    if (len < 0 || len > kMaxName) break;
-    const std::size_t n = static_cast<std::size_t>(len);
-    if (got - at < 8 + n) break;
-    std::memset(t.names[i], 0, sizeof t.names[i]);
-    std::memcpy(t.names[i], buf + at + 4, n);
-    t.scores[i] = getLE32(buf + at + 4 + n);
-    at += 8 + n;
-  }
-  return t;
+// The table's name as the player is told it: the path as the game uses it, made absolute.
+std::string shown(const std::string& path) {
+  char buf[4096];
+  if (!path.empty() && path[0] != '/' && ::getcwd(buf, sizeof buf)) return std::string(buf) + "/" + path;
+  return path;
 }
 
-bool writeScores(const char* path, const ScoreTable& table) {
+// A finished game's score not yet in the table. The program may end before it gets there (the
+// window closed during the GAME OVER picture, a signal, the display gone), and it ends through
+// exit(): the score is entered then, under the name typed so far or "-".
+struct Pending {
+  bool armed = false;
+  std::uint32_t score = 0;
+  std::string path;
+  const Space* world = nullptr;
+};
+Pending g_pending;
+
+void enterPendingAtExit() {
+  if (!g_pending.armed) return;
+  g_pending.armed = false;
+  // At the name entry, the name as typed so far (the display went away under it).
+  const std::string name = engInputSoFar();
+  enterScore(g_pending.path.c_str(), g_pending.score, name.c_str());
+}
+
+void armPending(const Space* world, std::uint32_t score) {
+  static const bool registered = std::atexit(enterPendingAtExit) == 0;
+  (void)registered;
+  g_pending = Pending{true, score, desktop::scoreFilePath(), world};
+}
+
+}  // namespace
+
+void dropPendingScore(const Space* world) {
+  if (g_pending.world == world) g_pending.armed = false;
+}
+
+void keepPendingScore(const Space* world, std::uint32_t score) {
+  if (rankOf(readScores(desktop::scoreFilePath().c_str()), score) >= 0) armPending(world, score);
+}
+
+ScoreTable readScores(const char* path, bool* damaged) {
+  Parsed p = readTable(path);
+  if (damaged) *damaged = p.damaged;
+  return p.table;
+}
+
+bool writeScores(const char* path, const ScoreTable& table, std::string* why) {
+  std::string ignored;
+  std::string& because = why ? *why : ignored;
   const std::string data = encode(table);
-  const std::string target = resolved(path);
-  struct stat st {};
-  const bool exists = ::stat(target.c_str(), &st) == 0;
-  if (exists && (!S_ISREG(st.st_mode) || noWriteBits(st))) return false;
-  switch (replaceAtomically(target, data, exists ? &st : nullptr)) {
-    case Replace::Done: return true;
-    case Replace::Failed: return false;
-    case Replace::NoTemporary: break;
+  const std::string folderName = folderOf(path), base = baseOf(path);
+  Folder folder(folderName);
+  if (folder.fd < 0) {
+    because = shown(folderName) + " cannot be written";
+    return false;
   }
-  return exists && rewriteInPlace(target, data);
+  struct stat st {};
+  const bool exists = ::fstatat(folder.fd, base.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  if (exists) {
+    // A link may point anywhere, even at another user's file: the table is only written as a
+    // plain file of its own.
+    if (S_ISLNK(st.st_mode)) because = shown(path) + " is a symbolic link";
+    else if (!S_ISREG(st.st_mode)) because = shown(path) + " is " + desktop::kindOf(st.st_mode) + ", not a file";
+    else if (noWriteBits(st)) because = shown(path) + " is read-only";
+    else if (st.st_uid != ::geteuid() && !sharedByItsOwner(st)) because = shown(path) + " belongs to another user";
+    if (!because.empty()) return false;
+  }
+  const bool theirs = exists && st.st_uid != ::geteuid();
+
+  // A damaged table is never written over before a copy of it is kept.
+  if (exists && readTable(path).damaged) {
+    // Nothing is added to a folder made read-only, whoever runs the game.
+    const std::string kept = folder.writable() ? desktop::keepAside(folder.fd, base, ".damaged") : "";
+    if (kept.empty()) {
+      because = shown(path) + " is damaged and no copy of it can be kept in " + shown(folderName);
+      return false;
+    }
+    desktop::scoreNotice("The score table was damaged: what could be read is kept, the old file is " + kept + ".");
+  }
+
+  if (!theirs) {
+    switch (replaceAtomically(folder, base, data, exists ? &st : nullptr)) {
+      case Replace::Done: return true;
+      case Replace::Failed: because = shown(folderName) + " cannot be written"; return false;
+      case Replace::NotAllowed:
+      case Replace::NoTemporary: break;
+    }
+  }
+  if (exists && rewriteInPlace(folder, base, data)) return true;
+  because = exists ? shown(path) + " cannot be written" : shown(folderName) + " cannot be written";
+  return false;
 }
 
 int rankOf(const ScoreTable& table, std::uint32_t score) {
@@ -294,8 +494,8 @@ int rankOf(const ScoreTable& table, std::uint32_t score) {
 }
 
 int enterScore(const char* path, std::uint32_t score, const char* name) {
-  const std::string target = resolved(path);
-  const int lock = lockTable(target);
+  Folder folder(folderOf(path));
+  const int lock = folder.fd >= 0 ? lockTable(folder, baseOf(path)) : -1;
   ScoreTable table = readScores(path);
   const int f = rankOf(table, score);
   if (f >= 0) {
@@ -312,8 +512,10 @@ int enterScore(const char* path, std::uint32_t score, const char* name) {
     } else {
       std::memcpy(table.names[f], name, len);
     }
-    // A table that cannot be written stays as it was, and the table screen says the score was lost.
-    if (!writeScores(path, table)) desktop::scoreNotSaved();
+    // A table that cannot be written stays as it was, and the table screen says the score was lost
+    // and what stood in the way.
+    std::string why;
+    if (!writeScores(path, table, &why)) desktop::scoreNotSaved(why);
   }
   if (lock >= 0) ::close(lock);  // closing lets the lock go
   return f;
@@ -323,6 +525,7 @@ int Space::sendhighscore(Master* m) {
   // The score is 32 bits wide, as the table stores it.
   const std::uint32_t sc = static_cast<std::uint32_t>(player->points());
   if (rankOf(readScores(scoreFilePath()), sc) < 0) return -1;
+  armPending(this, sc);  // until the name is in
 
   Font* font = new Font("Arial", 18, 0, 0, 0);
   m->cls();
@@ -342,12 +545,25 @@ int Space::sendhighscore(Master* m) {
   delete font;
 
   // Entered into the table as it is now: another game may have written its own entry meanwhile.
+  g_pending.armed = false;
   return enterScore(scoreFilePath(), sc, name.c_str()) >= 0 ? static_cast<int>(sc) : -1;
 }
 
 void Space::disphighscores(Master* m) {
-  ScoreTable table = readScores(scoreFilePath());
-  const std::string lost = desktop::takeScoreProblem();
+  bool damaged = false;
+  ScoreTable table = readScores(scoreFilePath(), &damaged);
+  // A damaged table is said so once a run, however often it is shown.
+  static std::string toldDamaged;
+  if (damaged && toldDamaged != desktop::scoreFilePath()) {
+    toldDamaged = desktop::scoreFilePath();
+    desktop::scoreNotice("The score table is damaged: what could be read of it is shown.");
+  }
+  std::vector<std::string> notes;
+  for (std::string all = desktop::takeScoreProblem(); !all.empty();) {
+    const std::size_t nl = all.find('\n');
+    notes.push_back(all.substr(0, nl));
+    all = nl == std::string::npos ? "" : all.substr(nl + 1);
+  }
   char sctext[kEntries][12];
   for (int i = 0; i < kEntries; ++i) {
     if (table.scores[i] == 0) {
@@ -372,7 +588,8 @@ void Space::disphighscores(Master* m) {
       if (sctext[i][0] != '\0') m->text(480, y, sctext[i], scfont, 1, 0, 255, 255, 255);
     }
     m->text(375, 400, "Press Enter or Esc to continue.", scfont, 1, 0, 255, 255, 255);
-    if (!lost.empty()) m->text(400, 450, lost.c_str(), scfont, 1, 0, 255, 170, 40);
+    for (std::size_t i = 0; i < notes.size(); ++i)
+      m->text(400, 450 + 25 * static_cast<int>(i), notes[i].c_str(), scfont, 1, 0, 255, 170, 40);
     if (m->keyhit(kKeyEsc)) break;
     m->flip(1);
   }

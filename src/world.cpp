@@ -98,6 +98,7 @@ void deleteAll(T* (&slots)[N]) {
 }  // namespace
 
 Space::~Space() {
+  dropPendingScore(this);
   deleteAll(enemies);
   deleteAll(emissiles);
   deleteAll(bonuses);

@@ -43,7 +43,7 @@ void engClearWorld(int entities, int brushes, int textures);
 [[noreturn]] void engRuntimeError(const char* text);
 
 // Closing the window ends the program with exit status 0, from any screen. A close (the window's
-// close button or the window manager's close, the window destroyed outright, SIGINT or SIGTERM)
+// close button or the window manager's close, the window destroyed outright, SIGINT, SIGTERM or SIGHUP)
 // is noticed at the next event pump, which every input query and engFlip make. The call that
 // noticed it does its own work to the end: a query answers from the input taken in, engFlip
 // shows its frame, and engInput returns at once with the line typed so far, as if Enter had
@@ -118,6 +118,9 @@ const char* engInput(const char* prompt);
 // as well. What is typed beyond it is dropped, so the line shown never grows past the room the
 // program has for it.
 void engInputLimit(int bytes);
+// While engInput reads a line: the line as typed so far (for a program that ends meanwhile, from
+// an exit handler); "" at any other time.
+const char* engInputSoFar();
 void engLocate(int x, int y);  // moves the text cursor (top left of the canvas at start)
 
 // ---- game controllers --------------------------------------------------------------------------

@@ -199,54 +199,195 @@ TEST_F(SettingsFile, SavedAndLoadedAgain) {
   EXPECT_EQ(b.text(), a.text());
 }
 
-TEST_F(SettingsFile, DamagedFilesAreIgnoredWithOneLineAndKeptWhenReplaced) {
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"fullscreen = on\nthis line has no equals sign\n", "line 2"},
-      {"= on\n", "line 1"},
-      {"full screen = on\n", "line 1"},
-      {"[section]\nfullscreen = on\n", "line 1"},
-      {std::string("fullscreen = on\n\0\x01\x02", 19), "binary"},
-      {std::string(70000, 'x'), "larger"},
+// A bad line costs only itself: the lines that read are used, each bad one is named once on
+// stderr. A file that is no settings file at all (binary, far too large) is ignored whole. Either
+// way a change replaces it and what was there stays beside it.
+TEST_F(SettingsFile, DamagedFilesKeepTheLinesThatReadAndAreKeptWhenReplaced) {
+  struct Case {
+    std::string bytes;
+    std::vector<std::string> why;  // one line on stderr each
+    std::optional<bool> fullscreen, sound;  // what is read of it
   };
-  for (const auto& [bytes, why] : cases) {
+  const std::vector<Case> cases = {
+      {"fullscreen = on\nthis line has no equals sign\n", {"line 2"}, true, std::nullopt},
+      {"= on\n", {"line 1"}, std::nullopt, std::nullopt},
+      {"full screen = on\n", {"line 1"}, std::nullopt, std::nullopt},
+      {"[section]\nfullscreen = on\n", {"line 1"}, true, std::nullopt},
+      {"sound = off\nvolume 40\nfullscreen = on\n[x]\n", {"line 2", "line 4"}, true, false},
+      {std::string("fullscreen = on\n\0\x01\x02", 19), {"binary"}, std::nullopt, std::nullopt},
+      {std::string(70000, 'x'), {"larger"}, std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why[0]);
     fs::create_directories(folder);
-    spit(file, bytes);
+    spit(file, c.bytes);
     desktop::Settings s;
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(s.load(file.string())) << why;
+    EXPECT_FALSE(s.load(file.string()));
     auto err = linesOf(testing::internal::GetCapturedStderr());
-    ASSERT_EQ(err.size(), 1u) << why;
-    EXPECT_NE(err[0].find(file.string()), std::string::npos) << err[0];
-    EXPECT_NE(err[0].find(why), std::string::npos) << err[0];
-    EXPECT_FALSE(s.get(desktop::kFullscreen)) << why;  // nothing of it is used
-    EXPECT_EQ(slurp(file), bytes) << "reading changes nothing";
+    ASSERT_EQ(err.size(), c.why.size());
+    for (std::size_t i = 0; i < err.size(); ++i) {
+      EXPECT_NE(err[i].find(file.string()), std::string::npos) << err[i];
+      EXPECT_NE(err[i].find(c.why[i]), std::string::npos) << err[i];
+    }
+    EXPECT_EQ(s.get(desktop::kFullscreen).has_value(), c.fullscreen.has_value());
+    if (c.fullscreen) {
+      EXPECT_EQ(s.getBool(desktop::kFullscreen, !*c.fullscreen), *c.fullscreen);
+    }
+    if (c.sound) {
+      EXPECT_EQ(s.getBool(desktop::kSound, !*c.sound), *c.sound);
+    }
+    EXPECT_EQ(slurp(file), c.bytes) << "reading changes nothing";
 
-    // A change replaces it, and what was there stays beside it.
-    s.setBool(desktop::kFullscreen, false);
+    s.setBool(desktop::kClassic, false);
     std::string error;
     ASSERT_TRUE(s.save(error)) << error;
     EXPECT_EQ(slurp(file), s.text());
-    EXPECT_EQ(slurp(file.string() + ".damaged"), bytes) << why;
+    EXPECT_EQ(slurp(file.string() + ".damaged"), c.bytes);
     EXPECT_EQ(names(), (std::set<std::string>{"settings.ini", "settings.ini.damaged"}));
+    desktop::Settings again;
+    EXPECT_TRUE(again.load(file.string())) << "what was written reads whole";
+    EXPECT_EQ(again.get(desktop::kFullscreen), s.get(desktop::kFullscreen));
     fs::remove_all(folder);
   }
 }
 
-TEST_F(SettingsFile, WrittenWhereALinkPointsAndWithItsPermissions) {
+// Each damaged file that is replaced keeps its own copy: an earlier one is never overwritten.
+TEST_F(SettingsFile, EveryDamagedFileReplacedIsKeptUnderANumber) {
   fs::create_directories(folder);
-  fs::path real = dir.path() / "dotfiles" / "sc.ini";
-  fs::create_directories(real.parent_path());
-  spit(real, "volume = 70\n");
-  fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  fs::create_symlink(real, file);
+  const std::vector<std::string> damaged = {"first\n", "second\n", "third\n"};
+  for (const std::string& bytes : damaged) {
+    spit(file, bytes);
+    desktop::Settings s;
+    testing::internal::CaptureStderr();
+    s.load(file.string());
+    testing::internal::GetCapturedStderr();
+    s.setBool(desktop::kSound, false);
+    std::string error;
+    ASSERT_TRUE(s.save(error)) << error;
+  }
+  EXPECT_EQ(slurp(file.string() + ".damaged"), damaged[0]);
+  EXPECT_EQ(slurp(file.string() + ".damaged.1"), damaged[1]);
+  EXPECT_EQ(slurp(file.string() + ".damaged.2"), damaged[2]);
+  EXPECT_EQ(names().size(), 4u);
+}
+
+// Whatever is in the file's place that is not a file is named for what it is.
+TEST_F(SettingsFile, WhatIsNotAFileIsNamedForWhatItIs) {
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+  };
+  const std::vector<Case> cases = {
+      {"a named pipe", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
+      {"a character device", [&] { fs::create_symlink("/dev/zero", file); }},
+      {"a folder", [&] { fs::create_directory(file); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::create_directories(folder);
+    c.make();
+    desktop::Settings s;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(s.load(file.string()));
+    auto err = linesOf(testing::internal::GetCapturedStderr());
+    ASSERT_EQ(err.size(), 1u);
+    EXPECT_NE(err[0].find(std::string("it is ") + c.what), std::string::npos) << err[0];
+    EXPECT_EQ(err[0].find("Is a directory"), std::string::npos) << err[0];
+    s.setBool(desktop::kSound, false);
+    std::string error;
+    EXPECT_FALSE(s.save(error));
+    fs::remove_all(folder);
+  }
+}
+
+// Carriage returns before the newline, one or several, are the line's ending: the value reads
+// without them, and what is written back reads the same.
+TEST_F(SettingsFile, CarriageReturnsEndTheLineHoweverMany) {
+  fs::create_directories(folder);
+  spit(file, "sound = off\r\r\nvolume = 40\r\nview = cockpit\r\r\r\n");
+  desktop::Settings s;
+  ASSERT_TRUE(s.load(file.string()));
+  EXPECT_FALSE(s.getBool(desktop::kSound, true));
+  EXPECT_EQ(s.get(desktop::kVolume), "40");
+  EXPECT_EQ(s.get(desktop::kView), "cockpit");
+  s.setBool(desktop::kClassic, true);
+  std::string error;
+  ASSERT_TRUE(s.save(error)) << error;
+  EXPECT_EQ(slurp(file), "sound = off\nvolume = 40\nview = cockpit\nclassic = on\n");
+  desktop::Settings again;
+  ASSERT_TRUE(again.load(file.string()));
+  EXPECT_EQ(again.text(), s.text());
+}
+
+TEST_F(SettingsFile, WrittenWithItsPermissions) {
+  fs::create_directories(folder);
+  spit(file, "volume = 70\n");
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   desktop::Settings s;
   ASSERT_TRUE(s.load(file.string()));
   s.set(desktop::kView, "cockpit");
   std::string error;
   ASSERT_TRUE(s.save(error)) << error;
-  EXPECT_TRUE(fs::is_symlink(file));
-  EXPECT_EQ(slurp(real), "volume = 70\nview = cockpit\n");
-  EXPECT_EQ(modeOf(real), 0640u);
+  EXPECT_EQ(slurp(file), "volume = 70\nview = cockpit\n");
+  EXPECT_EQ(modeOf(file), 0640u);
+}
+
+// A settings file that is a symbolic link is read where it points but never written: neither
+// the file it points to nor the link changes, and a link to nothing is not replaced by a file.
+TEST_F(SettingsFile, ALinkIsReadButNeverWritten) {
+  fs::create_directories(folder);
+  const fs::path real = dir.path() / "elsewhere" / "victim";
+  fs::create_directories(real.parent_path());
+  spit(real, "volume = 70\n");
+  struct Case {
+    const char* what;
+    fs::path target;
+  };
+  for (const Case& c : {Case{"a link to a file", real}, Case{"a link to nothing", dir.path() / "elsewhere" / "none"}}) {
+    SCOPED_TRACE(c.what);
+    fs::remove(file);
+    fs::create_symlink(c.target, file);
+    desktop::Settings s;
+    ASSERT_TRUE(s.load(file.string()));
+    if (fs::exists(c.target)) {
+      EXPECT_EQ(s.getInt(desktop::kVolume, 0, 100, 100), 70);
+    }
+    s.set(desktop::kView, "cockpit");
+    std::string error;
+    EXPECT_FALSE(s.save(error));
+    EXPECT_NE(error.find("symbolic link"), std::string::npos) << error;
+    EXPECT_TRUE(fs::is_symlink(file));
+    EXPECT_EQ(fs::read_symlink(file), c.target);
+    EXPECT_EQ(slurp(real), "volume = 70\n");
+    EXPECT_FALSE(fs::exists(dir.path() / "elsewhere" / "none"));
+    EXPECT_EQ(names(), (std::set<std::string>{"settings.ini"}));
+  }
+}
+
+// A settings file of another user's is read but never written, even where its folder would let the
+// player replace it (a folder everyone may write to).
+TEST_F(SettingsFile, AnotherUsersFileIsReadButNeverWritten) {
+  if (!canSwitchUsers()) GTEST_SKIP() << "needs root to make another user's file";
+  fs::create_directories(folder);
+  fs::permissions(folder, fs::perms::all);
+  openPathFor(folder);
+  spit(file, "volume = 70\n");
+  ASSERT_EQ(::chown(file.c_str(), kOtherUser, kOtherUser), 0);
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+  const int r = runAs(kPlayerUser, [&] {
+    desktop::Settings s;
+    if (!s.load(file.string()) || s.getInt(desktop::kVolume, 0, 100, 100) != 70) return 1;
+    s.set(desktop::kView, "cockpit");
+    std::string error;
+    if (s.save(error)) return 2;
+    return error.find("another user") != std::string::npos ? 0 : 3;
+  });
+  EXPECT_EQ(r, 0);
+  EXPECT_EQ(slurp(file), "volume = 70\n");
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, kOtherUser);
 }
 
 TEST_F(SettingsFile, AFolderInItsPlaceIsLeftAlone) {

@@ -26,6 +26,8 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fe {
@@ -96,6 +98,37 @@ inline std::string slurp(const fs::path& p) {
 inline void spit(const fs::path& p, const std::string& bytes) {
   std::ofstream out(p, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Users for the tests about files of other users: only root can make them, so these tests run
+// their parts as root only and skip elsewhere.
+inline bool canSwitchUsers() { return ::geteuid() == 0; }
+constexpr uid_t kOtherUser = 65534;   // owns the files that are not the player's ("nobody")
+constexpr uid_t kPlayerUser = 65533;  // the player without root's rights
+
+// Runs `body` in a child process as `uid` (group the same number, no other groups), so that
+// permissions count as they do for a player; returns its exit status (body's result), or -1 when it
+// did not end normally.
+inline int runAs(uid_t uid, const std::function<int()>& body) {
+  std::fflush(nullptr);
+  const pid_t kid = ::fork();
+  if (kid < 0) return -1;
+  if (kid == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0) std::_Exit(120);
+    const int r = body();
+    std::fflush(nullptr);
+    std::_Exit(r);
+  }
+  int status = 0;
+  if (::waitpid(kid, &status, 0) != kid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// A scratch folder those users can reach: the test's own folder under a world-readable parent.
+inline void openPathFor(const fs::path& dir) {
+  std::error_code ec;
+  for (fs::path p = dir; !p.empty() && p != p.root_path(); p = p.parent_path())
+    fs::permissions(p, fs::perms::others_exec | fs::perms::group_exec, fs::perm_options::add, ec);
 }
 
 // A named pipe waits in open() for a writer: if whatever a test runs is still stuck after `secs`, this

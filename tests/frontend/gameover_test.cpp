@@ -226,3 +226,26 @@ TEST_F(GameOverRun, LostShipShowsTheOverlayThenTheEntry) {
   EXPECT_NE(findText(fr[over + 2], "Your score: " + std::to_string(*lastScore)), nullptr);
   EXPECT_EQ(slurp("scores.dat"), scoreFile({{"Brave", static_cast<std::uint32_t>(*lastScore)}}));
 }
+
+// The game was finished: a close during the picture (the window's, or SIGTERM's, which the engine
+// takes as one) still enters its score, under "-" as nothing was typed; one that earns no place
+// leaves the table alone.
+TEST_F(GameOver, ClosingDuringThePictureKeepsTheScore) {
+  struct Case {
+    std::uint32_t score;
+    Entries after;
+  } cases[] = {{1500, {{"-", 1500}, {"a", 900}}}, {0, {{"a", 900}}}};
+  for (const Case& c : cases) {
+    spit("scores.dat", scoreFile({{"a", 900}}));
+    EXPECT_EXIT(
+        {
+          galaxy->player->score = c.score;
+          Recorder rec([&](const T::Frame&, long) { T::closeWindow(); });
+          galaxy->gameover(master);
+          galaxy->sendhighscore(master);
+          std::_Exit(3);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(slurp("scores.dat"), scoreFile(c.after)) << c.score;
+  }
+}

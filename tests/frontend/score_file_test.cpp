@@ -2,12 +2,15 @@
 // without touching the old table.
 #include "frontend_fixture.h"
 
+#include "desktop.h"
+
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <csignal>
 #include <cstring>
@@ -114,15 +117,66 @@ TEST_F(ScoreFile, TruncatedAtEveryOffsetKeepsTheWholeRecordsBeforeTheCut) {
   }
 }
 
-TEST_F(ScoreFile, ImpossibleNameLengthsEndTheReading) {
+// An impossible length costs its record, not the ones after it: they are found again where a run
+// of records in order reaches exactly to the end of the file.
+TEST_F(ScoreFile, ImpossibleNameLengthsCostOnlyTheirRecord) {
   for (std::int64_t bad : {std::int64_t{-1}, std::int64_t{26}, std::int64_t{INT_MAX}, std::int64_t{INT_MIN}}) {
     std::string bytes = record("one", 300) + record("two", 200);
     putLE32(bytes, static_cast<std::uint32_t>(bad));
     bytes += std::string(40, 'z');  // plenty of bytes after it: still not read as a name
     bytes += record("later", 100);
     spit("scores.dat", bytes);
-    expectEntries(readScores("scores.dat"), {{"one", 300}, {"two", 200}}, "length " + std::to_string(bad));
+    bool damaged = false;
+    expectEntries(readScores("scores.dat", &damaged), {{"one", 300}, {"two", 200}, {"later", 100}},
+                  "length " + std::to_string(bad));
+    EXPECT_TRUE(damaged);
   }
+}
+
+// One damaged byte anywhere in a full table costs at most the record it is in: every other record
+// is read, in its order. A hit length is found out from where the next record starts, so the
+// record it belongs to is kept too.
+TEST_F(ScoreFile, OneDamagedByteCostsAtMostItsRecord) {
+  Entries all = {{"Ace", 9000}, {"Bee", 8000}, {"", 7000}, {std::string(25, 'x'), 6000}, {"cat", 5000},
+                 {"d", 4000},   {"ee", 3000},  {"-", 0},   {"-", 0},                   {"-", 0}};
+  const std::string full = scoreFile(all);
+  std::vector<std::size_t> starts;
+  for (std::size_t at = 0, i = 0; i < all.size(); at += 8 + all[i].first.size(), ++i) starts.push_back(at);
+  for (std::size_t k = 0; k < full.size(); ++k) {
+    for (unsigned char v : {0x7f, 0xff, 0x00, 0x1a}) {
+      std::string bytes = full;
+      if (static_cast<unsigned char>(bytes[k]) == v) continue;
+      bytes[k] = static_cast<char>(v);
+      spit("scores.dat", bytes);
+      bool damaged = false;
+      ScoreTable t = readScores("scores.dat", &damaged);
+      const std::size_t hit = static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), k) - starts.begin()) - 1;
+      // Either every record but the hit one in its place, or the hit one left out.
+      Entries kept = all, dropped = all;
+      kept[hit] = {nameOf(t, static_cast<int>(hit)), t.scores[hit]};
+      dropped.erase(dropped.begin() + static_cast<long>(hit));
+      dropped.emplace_back("-", 0);
+      Entries got;
+      for (int i = 0; i < 10; ++i) got.emplace_back(nameOf(t, i), t.scores[i]);
+      EXPECT_TRUE(got == kept || got == dropped) << "byte " << k << " set to " << int(v);
+      if (k == starts[hit] + 3 && v == 0x7f) {
+        EXPECT_TRUE(damaged) << k;
+        EXPECT_EQ(got, all) << "a length's top byte hit: the whole table is still there, byte " << k;
+      }
+    }
+  }
+  // The case as it was found: the first byte 0x7f.
+  std::string bytes = full;
+  bytes[0] = 0x7f;
+  spit("scores.dat", bytes);
+  bool damaged = false;
+  expectEntries(readScores("scores.dat", &damaged), all, "first byte 0x7f");
+  EXPECT_TRUE(damaged);
+
+  // Two records hit one after the other are both lost, not read as one record across both.
+  bytes[starts[1]] = 0x7f;
+  spit("scores.dat", bytes);
+  expectEntries(readScores("scores.dat"), Entries(all.begin() + 2, all.end()), "first two lengths hit");
 }
 
 TEST_F(ScoreFile, EmptyNameIsAValidRecord) {
@@ -224,17 +278,6 @@ TEST_F(ScoreFile, RewriteKeepsTheFilesPermissions) {
   ASSERT_TRUE(writeScores("scores.dat", tableOf(kSample)));
   EXPECT_EQ(fs::status("scores.dat").permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
-}
-
-TEST_F(ScoreFile, TableReachedThroughALinkIsRewrittenWhereItLives) {
-  fs::create_directory("elsewhere");
-  spit("elsewhere/real.dat", scoreFile({{"old", 1}}));
-  fs::create_symlink("elsewhere/real.dat", "scores.dat");
-  ASSERT_TRUE(writeScores("scores.dat", tableOf(kSample)));
-  EXPECT_TRUE(fs::is_symlink("scores.dat"));
-  EXPECT_EQ(slurp("elsewhere/real.dat"), scoreFile(kSample));
-  EXPECT_FALSE(fs::exists("elsewhere/real.dat.tmp"));
-  EXPECT_FALSE(fs::exists("scores.dat.tmp"));
 }
 
 // ---- where the table can and cannot be replaced ------------------------------------------------
@@ -403,4 +446,163 @@ TEST_F(ScoreFile, EntryWaitsForTheLockAnotherGameHolds) {
   late.join();
   EXPECT_EQ(rank, 0);
   EXPECT_EQ(slurp("scores.dat"), scoreFile({{"late", 900}, {"holder", 700}, {"a", 500}}));
+}
+
+// ---- damaged tables, links and other users' tables ------------------------------------------------
+
+namespace {
+
+// The first record's length hit: it reads as 127.
+std::string damagedTable(const std::string& third = "three") {
+  std::string bytes = scoreFile({{"one", 900}, {"two", 800}, {third, 700}});
+  bytes[0] = 0x7f;
+  return bytes;
+}
+
+}  // namespace
+
+// A damaged table is kept beside the new one before it is replaced, each under a name of its own,
+// and the player is told. What could be read of it stays in the new table.
+TEST_F(ScoreFile, ADamagedTableIsKeptAsideUnderANewNumberBeforeItIsReplaced) {
+  const std::string first = damagedTable();
+  const std::string second = damagedTable("third");
+  desktop::takeScoreProblem();
+  for (const std::string* bytes : std::vector<const std::string*>{&first, &second}) {
+    spit("scores.dat", *bytes);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(enterScore("scores.dat", 850, "new"), 1);
+    testing::internal::GetCapturedStderr();
+    bool damaged = true;
+    expectEntries(readScores("scores.dat", &damaged),
+                  {{"one", 900}, {"new", 850}, {"two", 800}, {bytes == &first ? "three" : "third", 700}}, "after");
+    EXPECT_FALSE(damaged);
+    const std::string told = desktop::takeScoreProblem();
+    EXPECT_NE(told.find("damaged"), std::string::npos) << told;
+    EXPECT_NE(told.find(bytes == &first ? "scores.dat.damaged." : "scores.dat.damaged.1."), std::string::npos) << told;
+  }
+  EXPECT_EQ(slurp("scores.dat.damaged"), first);
+  EXPECT_EQ(slurp("scores.dat.damaged.1"), second);
+}
+
+// Where no copy can be kept (the folder takes no new file), a damaged table is not written over.
+TEST_F(ScoreFile, ADamagedTableThatCannotBeKeptAsideIsNotWrittenOver) {
+  const std::string bytes = damagedTable();
+  spit("scores.dat", bytes);
+  fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
+  std::string why;
+  const bool ok = writeScores("scores.dat", tableOf(kSample), &why);
+  fs::permissions(dir.path(), fs::perms::owner_all);
+  EXPECT_FALSE(ok);
+  EXPECT_NE(why.find("damaged"), std::string::npos) << why;
+  EXPECT_EQ(slurp("scores.dat"), bytes);
+  EXPECT_EQ(strays(dir.path()), std::vector<std::string>{});
+}
+
+// A table that is a symbolic link is read where it points but never written: not the file it
+// points to, nor a temporary or a lock beside that file, nor the link.
+TEST_F(ScoreFile, ATableThatIsALinkIsReadButNeverWritten) {
+  fs::create_directory("art");
+  spit("victim", "someone's private file\n");
+  fs::create_symlink("../victim", "art/scores.dat");
+  spit("victim.tmp", "theirs too");
+  std::string why;
+  EXPECT_FALSE(writeScores("art/scores.dat", tableOf(kSample), &why));
+  EXPECT_NE(why.find("symbolic link"), std::string::npos) << why;
+  desktop::takeScoreProblem();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(enterScore("art/scores.dat", 500, "me"), 0);
+  testing::internal::GetCapturedStderr();
+  EXPECT_NE(desktop::takeScoreProblem().find("symbolic link"), std::string::npos);
+  EXPECT_EQ(slurp("victim"), "someone's private file\n");
+  EXPECT_EQ(slurp("victim.tmp"), "theirs too");
+  EXPECT_FALSE(fs::exists("victim.lock"));
+  EXPECT_TRUE(fs::is_symlink("art/scores.dat"));
+
+  // Read through the link, as the player's table shown.
+  spit("victim", scoreFile({{"kept", 4}}));
+  expectEntries(readScores("art/scores.dat"), {{"kept", 4}}, "read through the link");
+
+  // A link in the lock's place, even one to nothing, is not followed either.
+  fs::remove("art/scores.dat");
+  fs::remove("art/scores.dat.lock");
+  fs::create_symlink("../made-by-the-lock", "art/scores.dat.lock");
+  EXPECT_EQ(enterScore("art/scores.dat", 500, "me"), 0);
+  EXPECT_FALSE(fs::exists("made-by-the-lock"));
+  expectEntries(readScores("art/scores.dat"), {{"me", 500}}, "table beside a linked lock");
+}
+
+// As a player without root's rights, through a folder every user may write to: another user's
+// table that is not shared is never written (nor replaced, which the folder would allow); one its
+// owner shares (0666) in a sticky folder, where it cannot be replaced, is rewritten in place.
+TEST_F(ScoreFile, AnotherUsersTableIsWrittenOnlyWhenSharedAndThenInPlace) {
+  if (!canSwitchUsers()) GTEST_SKIP() << "needs root to make another user's file";
+  openPathFor(dir.path());
+  struct Case {
+    const char* what;
+    fs::perms folder, file;
+    bool written;
+    const char* blamed;  // in why, when not written
+  } cases[] = {
+      {"private table, open folder", fs::perms::all, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read,
+       false, "belongs to another user"},
+      {"shared table, sticky folder", fs::perms::all | fs::perms::sticky_bit, fs::perms::all & ~fs::perms::owner_exec &
+       ~fs::perms::group_exec & ~fs::perms::others_exec, true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all("shared");
+    fs::create_directory("shared");
+    fs::permissions("shared", c.folder);
+    const std::string old = scoreFile({{"theirs", 900}});
+    spit("shared/scores.dat", old);
+    ASSERT_EQ(::chown("shared/scores.dat", kOtherUser, kOtherUser), 0);
+    fs::permissions("shared/scores.dat", c.file);
+    const ino_t was = inodeOf("shared/scores.dat");
+    const fs::path table = dir.path() / "shared" / "scores.dat";
+    const int r = runAs(kPlayerUser, [&] {
+      std::string why;
+      const bool ok = writeScores(table.c_str(), tableOf({{"theirs", 900}, {"mine", 5}}), &why);
+      if (ok != c.written) return 1;
+      if (!ok && why.find(c.blamed) == std::string::npos) return 2;
+      return 0;
+    });
+    EXPECT_EQ(r, 0);
+    struct stat st {};
+    ASSERT_EQ(::stat("shared/scores.dat", &st), 0);
+    EXPECT_EQ(st.st_uid, kOtherUser) << "still its owner's";
+    EXPECT_EQ(st.st_ino, was);
+    EXPECT_EQ(slurp("shared/scores.dat"), c.written ? scoreFile({{"theirs", 900}, {"mine", 5}}) : old);
+    EXPECT_EQ(strays(dir.path() / "shared"), std::vector<std::string>{});
+  }
+}
+
+// A read-only folder is never written to, even by root: the table is rewritten in place and locked
+// itself, and no lock file is made beside it.
+TEST_F(ScoreFile, NoLockFileIsMadeInAReadOnlyFolder) {
+  fs::create_directory("ro");
+  spit("ro/scores.dat", scoreFile({{"a", 50}}));
+  fs::permissions("ro", kFolderShut);
+  const int rank = enterScore("ro/scores.dat", 70, "b");
+  fs::permissions("ro", kFolderOpen);
+  EXPECT_EQ(rank, 0);
+  EXPECT_FALSE(fs::exists("ro/scores.dat.lock"));
+  EXPECT_EQ(slurp("ro/scores.dat"), scoreFile({{"b", 70}, {"a", 50}}));
+}
+
+// A table with bytes after its tenth record (a rewrite in place cut short) loses no record; the next
+// rewrite in place ends the file where the table ends.
+TEST_F(ScoreFile, TrailingBytesCostNothingAndTheRewriteInPlaceEndsWithTheTable) {
+  for (std::size_t extra : {1u, 2u, 40u}) {
+    SCOPED_TRACE(extra);
+    spit("scores.dat", scoreFile({{"ab", 9}}) + std::string(extra, 'q'));
+    bool damaged = true;
+    expectEntries(readScores("scores.dat", &damaged), {{"ab", 9}}, "read");
+    EXPECT_FALSE(damaged);
+    fs::permissions(dir.path(), kFolderShut);
+    const bool ok = writeScores("scores.dat", tableOf({{"a", 9}}));
+    fs::permissions(dir.path(), kFolderOpen);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(slurp("scores.dat"), scoreFile({{"a", 9}}));
+    EXPECT_EQ(strays(dir.path()), std::vector<std::string>{});
+  }
 }

@@ -105,6 +105,9 @@ class Process {
       }
     }
   }
+  void signal(int sig) {
+    if (pid_ > 0 && !status_) ::kill(pid_, sig);
+  }
   std::string out() const { return slurp(outFile_); }
   std::string err() const { return slurp(errFile_); }
 
@@ -318,6 +321,39 @@ class Installed : public ::testing::Test {
       pauseFor(0.25);
     }
     return seen;
+  }
+
+  // Plays games (fire held while weaving) until one ends on the name entry; false when none scored.
+  bool playToTheNameEntry() {
+    for (int round = 0; round < 4; ++round) {
+      click(400, 260);  // Play
+      pauseFor(1);
+      keyDown("space");
+      for (int i = 0; i < 5 + 2 * round; ++i) {
+        keyDown("Left");
+        pauseFor(2);
+        keyUp("Left");
+        keyDown("Right");
+        pauseFor(2);
+        keyUp("Right");
+      }
+      keyUp("space");
+      key("Escape");
+      if (awaitScreen({Screen::Entry, Screen::Table}, "to_entry_" + std::to_string(round)) == Screen::Entry) return true;
+      key("Return");
+      pauseFor(2);
+    }
+    return false;
+  }
+  // The first record of the user's table: its name and score.
+  std::pair<std::string, std::uint32_t> bestEntry() {
+    const std::string table = slurp(root_ / "data" / "starcorridor" / "scores.dat");
+    if (table.size() < 8) return {"", 0};
+    std::uint32_t len = 0, score = 0;
+    std::memcpy(&len, table.data(), 4);
+    if (len > 25 || table.size() < 8 + len) return {"", 0};
+    std::memcpy(&score, table.data() + 4 + len, 4);
+    return {table.substr(4, len), score};
   }
 
   static inline fs::path root_, prefix_;
@@ -544,3 +580,39 @@ TEST_F(Installed, FullScreenIsKeptInTheSettings) {
 }
 
 }  // namespace
+
+// A finished game's score outlives the end of the program at the name entry: a hangup (the
+// terminal it was started from closed) ends it as a closed window does, and so does the display
+// going away: the score is entered with the name typed so far.
+TEST_F(Installed, TheScoreAtTheNameEntryOutlivesAHangupAndTheDisplayGoing) {
+  struct Case {
+    const char* what;
+    const char* stored;
+  };
+  for (const Case& c : {Case{"hangup", "Hup"}, Case{"display gone", "Hup"}}) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(root_ / "data");
+    startDisplay();
+    launch();
+    ASSERT_TRUE(playToTheNameEntry()) << "no game scored a point";
+    tool({"xdotool", "type", "--delay", "60", "Hup"});
+    pauseFor(0.5);
+    if (std::string(c.what) == "hangup") {
+      game_->signal(SIGHUP);
+      auto status = game_->wait(30);
+      ASSERT_TRUE(status) << "the game did not end";
+      EXPECT_EQ(*status, 0) << game_->err();
+    } else {
+      if (wm_) wm_->stop();
+      killServer();
+      auto status = game_->wait(30);
+      ASSERT_TRUE(status) << "the game did not end";
+    }
+    const auto best = bestEntry();
+    EXPECT_EQ(best.first, c.stored);
+    EXPECT_GT(best.second, 0u);
+    game_.reset();
+    wm_.reset();
+    killServer();
+  }
+}

@@ -273,6 +273,7 @@ const char* engInput(const char* promptText) {
         if (code != kEnterKey && code != kPadEnterKey) e.input.hits[code] = hitsBefore[code];
     }
   } editing(E);
+  E.inputLine.clear();
   while (!done) {
     drawInputLine(prompt, line);
     engFlip(1);  // pumps: typed text arrives in input.typed
@@ -297,6 +298,7 @@ const char* engInput(const char* promptText) {
       }
     }
     typed.erase(0, used);  // anything after Enter is left for the next line
+    E.inputLine = line;    // for engInputSoFar(), should the program end while it is typed
     if (E.input.closed) break;  // the window went: the line as typed so far
     if (!done && used == 0) idleSleep();
   }
@@ -307,6 +309,8 @@ const char* engInput(const char* promptText) {
 void engInputLimit(int bytes) {
   engine().inputLimit = bytes >= 1 && bytes <= static_cast<int>(kMaxLine) ? bytes : static_cast<int>(kMaxLine);
 }
+
+const char* engInputSoFar() { return engine().inInput ? engine().inputLine.c_str() : ""; }
 
 // ---- scripted input ----------------------------------------------------------------------------
 

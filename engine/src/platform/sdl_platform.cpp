@@ -125,6 +125,10 @@ void endAtOnce(int sig) {
   ::raise(sig);
 }
 
+// A hangup (the terminal the game was started from has gone) is a close like SIGTERM, which SDL
+// turns into a quit event: the program ends as a closed window does, with its work kept.
+void hangupIsAClose(int) { ::kill(::getpid(), SIGTERM); }
+
 int mouseButtonOf(Uint8 sdlButton) {
   switch (sdlButton) {
     case SDL_BUTTON_LEFT: return 1;
@@ -159,6 +163,8 @@ std::string SdlPlatform::open(int canvasW, int canvasH, int mode, const std::str
     if ((x && *x) || (wl && *wl)) return noDisplayReason();
     return std::string("cannot start the video system: ") + SDL_GetError();
   }
+  if (struct sigaction old {}; ::sigaction(SIGHUP, nullptr, &old) == 0 && old.sa_handler == SIG_DFL)
+    ::signal(SIGHUP, hangupIsAClose);
   // With no display to show on, SDL falls back to drivers that draw nowhere: the game would run
   // unseen. Those are only for whoever asks for them by name.
   const char* asked = SDL_getenv("SDL_VIDEODRIVER");
