@@ -39,7 +39,26 @@ if(SC_INSTALL_ENGINE)
   install(FILES ${CMAKE_BINARY_DIR}/engine3d/engine3dConfig.cmake ${CMAKE_BINARY_DIR}/engine3d/engine3dConfigVersion.cmake
           DESTINATION ${ENGINE3D_CMAKEDIR} COMPONENT engine3d_dev)
   # pkg-config: the library is static, so its dependencies are Requires.private (pkg-config --static).
+  # Its prefix is found from the file's own place, so the install may go anywhere (--prefix, DESTDIR).
+  file(RELATIVE_PATH ENGINE3D_PC_TO_PREFIX "/prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/prefix")
   configure_file(${CMAKE_SOURCE_DIR}/engine/engine3d.pc.in ${CMAKE_BINARY_DIR}/engine3d/engine3d.pc @ONLY)
   install(FILES ${CMAKE_BINARY_DIR}/engine3d/engine3d.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
           COMPONENT engine3d_dev)
+endif()
+
+# ---- the tests of the above (label package) ----
+if(SC_TESTS)
+  if(SC_INSTALL_ENGINE)
+    # The examples, built against this build's installed engine as a project of their own, run headless.
+    add_test(NAME engine3d_examples COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-examples ${CMAKE_BINARY_DIR})
+    set_tests_properties(engine3d_examples PROPERTIES LABELS package TIMEOUT 600)
+  endif()
+  # The Debian packages from a clean copy, lintian, and the packaged game installed and played. It
+  # builds a Release tree of its own, so it runs only where Debian's packaging tools are.
+  find_program(SC_DPKG_BUILDPACKAGE dpkg-buildpackage)
+  find_program(SC_LINTIAN lintian)
+  if(SC_DPKG_BUILDPACKAGE AND SC_LINTIAN)
+    add_test(NAME deb_package COMMAND ${CMAKE_SOURCE_DIR}/scripts/build-deb --check --out ${CMAKE_BINARY_DIR}/deb)
+    set_tests_properties(deb_package PROPERTIES LABELS package TIMEOUT 900)
+  endif()
 endif()
