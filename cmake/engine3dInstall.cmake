@@ -62,3 +62,11 @@ if(SC_TESTS)
     set_tests_properties(deb_package PROPERTIES LABELS package TIMEOUT 900)
   endif()
 endif()
+
+# The engine's reference: doxygen fails on any public call of engine3d.h without a comment.
+if(SC_TESTS)
+  find_program(SC_DOXYGEN doxygen)
+  if(SC_DOXYGEN)
+    add_test(NAME engine3d_reference COMMAND ${CMAKE_SOURCE_DIR}/scripts/engine-reference ${CMAKE_BINARY_DIR}/docs/engine3d)
+  endif()
+endif()
