@@ -157,6 +157,11 @@ bool parseCommandLine(int argc, const char* const* argv, Options& out, std::stri
   return true;
 }
 
+// The art's folder relative to the program's, as the install lays them out (cmake/engine3dInstall.cmake).
+#ifndef SC_DATA_FROM_BIN
+#define SC_DATA_FROM_BIN "../share/starcorridor"
+#endif
+
 std::string usageText() {
   return "Usage: starcorridor [switches]\n"
          "A 3D arcade space shooter.\n"
@@ -172,7 +177,7 @@ std::string usageText() {
          "  -h, --help     print this help and exit\n"
          "\n"
          "Art is looked for in: --data DIR, the folder the game starts in, $STARCORRIDOR_DATA,\n"
-         "then ../share/starcorridor beside the program.\n"
+         "then " SC_DATA_FROM_BIN " beside the program.\n"
          "Settings: $XDG_CONFIG_HOME/starcorridor/settings.ini (~/.config/starcorridor/).\n"
          "Scores: scores.dat beside the art when the game runs from its own writable art folder,\n"
          "else $XDG_DATA_HOME/starcorridor/scores.dat (~/.local/share/starcorridor/).\n";
@@ -190,7 +195,7 @@ std::vector<Candidate> artCandidates(const std::string& dataDir, const std::stri
   c.push_back({startDir, "the folder it was started in"});
   if (envDir && *envDir) c.push_back({fromStart(envDir), "$STARCORRIDOR_DATA"});
   if (!exePath.empty() && exePath[0] == '/') {
-    fs::path share = fs::path(exePath).parent_path() / ".." / "share" / "starcorridor";
+    fs::path share = fs::path(exePath).parent_path() / SC_DATA_FROM_BIN;
     c.push_back({share.lexically_normal().string(), "beside the executable"});
   }
   return c;

@@ -34,7 +34,8 @@ struct Candidate {
   std::string why;  // "--data", "the folder it was started in", "$STARCORRIDOR_DATA", "beside the executable"
 };
 // The folders to try, in order: --data DIR, the starting folder, $STARCORRIDOR_DATA, then
-// ../share/starcorridor next to the executable (left out when that is unknown).
+// the art folder the install puts beside the executable (../share/starcorridor by default; left out
+// when the executable is unknown).
 std::vector<Candidate> artCandidates(const std::string& dataDir, const std::string& startDir, const char* envDir,
                                      const std::string& exePath);
 bool hasArt(const std::string& dir);  // holds a ships/ folder

@@ -10,17 +10,27 @@
 
 #include <cstdint>
 
+/// An entity of the scene: pivot, camera, light, mesh or sprite.
 using EngEntity = std::uint32_t;
+/// A picture for the 2D canvas (engLoadImage).
 using EngImage = std::uint32_t;
+/// A font face at one size (engLoadFont).
 using EngFont = std::uint32_t;
+/// A texture for entities (engLoadTexture).
 using EngTexture = std::uint32_t;
+/// A timer ticking at a fixed rate (engCreateTimer).
 using EngTimer = std::uint32_t;
+/// A sound effect read from a WAV file (engLoadSound).
 using EngSound = std::uint32_t;
+/// A music track read from a WAV file (engLoadMusic).
 using EngMusic = std::uint32_t;
+/// One playing of a sound (engPlaySound), to change or stop while it plays.
 using EngChannel = std::uint32_t;
 
 // ---- engine life -------------------------------------------------------------------------------
+/// Starts the engine (a run that never reached engEnd is ended first); call it before any other call.
 void engBegin();
+/// Stops the sound, frees every entity, picture, font and timer, and closes the window.
 void engEnd();
 // The title of the window and of message boxes; set it before engGraphics3D. Kept across
 // engEnd / engBegin (as the icon and full screen below); "engine3d" until set.
@@ -33,6 +43,7 @@ void engAppTitle(const char* title);
 // and the driver take (a larger canvas is cut to the driver's limit, with a line on stderr).
 // Returns 1; a display that cannot be opened is a run-time error that says why.
 int engGraphics3D(int width, int height, int depth, int mode);
+/// The same as engGraphics3D.
 int engGraphics(int width, int height, int depth, int mode);
 // Frees every entity (entities != 0); brushes and textures are accepted for symmetry.
 void engClearWorld(int entities, int brushes, int textures);
@@ -91,6 +102,7 @@ int engWaitTimer(EngTimer timer);  // blocks until the next tick; ticks since th
 // while 0 is pending, and waits when a tick is due. On the headless backend the clock moves only
 // by waits, so a tick is always due: at least 1, fraction 0. A bad handle: 0, fraction 0.
 int engTimerPending(EngTimer timer, float* fraction);
+/// Frees the timer.
 void engFreeTimer(EngTimer timer);
 // The engine's clock: milliseconds since engBegin (virtual on the headless backend).
 int engMilliSecs();
@@ -102,6 +114,7 @@ int engKeyHit(int code);   // presses since this key's last query
 int engKeyDown(int code);  // 1 while held
 void engFlushKeys();       // forget every pending key and mouse-button hit
 int engMouseX();           // canvas pixels
+/// As engMouseX, down from the canvas's top.
 int engMouseY();
 int engMouseHit(int button);  // clicks since this button's last query (1 left, 2 right, 3 middle)
 // As engMouseHit, and where the last of those clicks was pressed (the pointer's position when
@@ -152,11 +165,17 @@ int engPadMapped(int control);  // the key it is mapped onto, 0 for none
 int engPadCount();              // pads plugged in now
 
 // ---- 2D ----------------------------------------------------------------------------------------
+/// The colour of the 2D calls that follow, 0..255 per channel.
 void engColor(int r, int g, int b);
+/// A line from (x1, y1) to (x2, y2), in canvas pixels.
 void engLine(int x1, int y1, int x2, int y2);
+/// A rectangle with its top left at (x, y); solid 1 fills it, 0 draws its outline.
 void engRect(int x, int y, int w, int h, int solid);
+/// The ellipse that fits the rectangle (x, y, w, h); solid as engRect.
 void engOval(int x, int y, int w, int h, int solid);
+/// One pixel.
 void engPlot(int x, int y);
+/// Text in the current font, its top left at (x, y), or centred on x and/or y where centrex / centrey are 1.
 void engText(int x, int y, const char* text, int centrex, int centrey);
 // 1: every text drawn from now on gets a one-pixel dark outline, so that it reads over bright
 // effects; 0: plain text again (the start).
@@ -164,63 +183,105 @@ void engTextShadow(int on);
 // Finds the face through fontconfig. Where no font can be found at all, a small built-in bitmap
 // font stands in (said once on stderr), so text always shows.
 EngFont engLoadFont(const char* name, int height, int bold, int italic, int underline);
+/// The font of the texts that follow.
 void engSetFont(EngFont font);
+/// Frees the font's handle; the font in use stays usable.
 void engFreeFont(EngFont font);
 int engFontHeight();                 // of the current font
 int engStringWidth(const char* text);  // in the current font
+/// Reads a picture (BMP) for the canvas; 0 when it cannot be read.
 EngImage engLoadImage(const char* file);
+/// Pixels of this colour are left out where the image is drawn.
 void engMaskImage(EngImage image, int r, int g, int b);
+/// The image is drawn centred on the point given to engDrawImage instead of from its top left.
 void engMidHandle(EngImage image);
+/// Draws the image at (x, y) on the canvas (frame is accepted and not used).
 void engDrawImage(EngImage image, int x, int y, int frame);
+/// Frees the image.
 void engFreeImage(EngImage image);
+/// In pixels.
 int engImageWidth(EngImage image);
+/// In pixels.
 int engImageHeight(EngImage image);
 
 // ---- entities ----------------------------------------------------------------------------------
+/// An entity that draws nothing: a point to place and turn others by (parent 0: none).
 EngEntity engCreatePivot(EngEntity parent);
+/// The camera the world is drawn through, looking along its +z.
 EngEntity engCreateCamera(EngEntity parent);
 EngEntity engCreateLight(int type, EngEntity parent);  // 1 directional (along its +z), 2 point
+/// A sphere of radius 1 with the given number of segments around.
 EngEntity engCreateSphere(int segments, EngEntity parent);
+/// A cube from -1 to 1 on every axis.
 EngEntity engCreateCube(EngEntity parent);
 EngEntity engLoadMesh(const char* file, EngEntity parent);  // DirectX .x: text, binary or compressed
+/// A sprite (a picture that always faces the camera) from a texture file, flags as engLoadTexture; 0 when it cannot be read.
 EngEntity engLoadSprite(const char* file, int flags, EngEntity parent);
 void engFreeEntity(EngEntity e);  // frees its children too
 
+/// Places the entity at (x, y, z): in its parent's space, or in the world's when global is 1.
 void engPositionEntity(EngEntity e, float x, float y, float z, int global);
+/// Sets the entity's orientation (see above), relative to its parent or, global 1, to the world.
 void engRotateEntity(EngEntity e, float pitch, float yaw, float roll, int global);
+/// Turns the entity by the angles given: about its own axes, or the world's when global is 1.
 void engTurnEntity(EngEntity e, float pitch, float yaw, float roll, int global);
+/// Sets the entity's scale on its own axes (global 1: as the world sees it, its parents' scale undone).
 void engScaleEntity(EngEntity e, float x, float y, float z, int global);
+/// Moves the entity by (x, y, z) in its parent's space, or in the world's when global is 1, whatever way it faces.
 void engTranslateEntity(EngEntity e, float x, float y, float z, int global);
+/// Moves the entity by (x, y, z) along its own axes: +z is forward, the way it faces.
 void engMoveEntity(EngEntity e, float x, float y, float z);
+/// Turns the entity so that its +z faces the target, with the roll given; nothing when they share a place.
 void engPointEntity(EngEntity e, EngEntity target, float roll);
 
+/// The entity's x, in its parent's space or (global 1) the world's.
 float engEntityX(EngEntity e, int global);
+/// As engEntityX, for y.
 float engEntityY(EngEntity e, int global);
+/// As engEntityX, for z.
 float engEntityZ(EngEntity e, int global);
+/// The entity's pitch in degrees, relative to its parent or (global 1) the world.
 float engEntityPitch(EngEntity e, int global);
+/// As engEntityPitch, for yaw.
 float engEntityYaw(EngEntity e, int global);
+/// As engEntityPitch, for roll.
 float engEntityRoll(EngEntity e, int global);
+/// The distance between two entities in the world.
 float engEntityDistance(EngEntity a, EngEntity b);
 
+/// Draws the entity again after engHideEntity.
 void engShowEntity(EngEntity e);
+/// Leaves the entity and its children out of the drawing (they still move).
 void engHideEntity(EngEntity e);
+/// The entity's opacity, 0 invisible .. 1 opaque.
 void engEntityAlpha(EngEntity e, float alpha);
 void engEntityBlend(EngEntity e, int mode);  // 1 alpha, 2 multiply, 3 add
 // FX bits: 1 full-bright, 2 vertex colours, 4 flat shading, 8 no fog, 16 both faces, 32 blended pass
 void engEntityFX(EngEntity e, int flags);
+/// Puts the texture on the entity (frame and index are accepted and not used).
 void engEntityTexture(EngEntity e, EngTexture texture, int frame, int index);
+/// Turns the mesh's faces inside out (for a sky seen from within).
 void engFlipMesh(EngEntity e);
+/// Turns the mesh's own vertices, once, leaving the entity's orientation alone.
 void engRotateMesh(EngEntity e, float pitch, float yaw, float roll);
+/// The sprite's turn in the screen's plane, in degrees.
 void engRotateSprite(EngEntity e, float angle);
+/// The sprite's size on its x and y (1 and 1 at its creation), times the entity's own scale.
 void engScaleSprite(EngEntity e, float x, float y);
 
 // ---- camera, light, texture --------------------------------------------------------------------
+/// What the camera sees lies between these distances.
 void engCameraRange(EngEntity cam, float nearDist, float farDist);
+/// The colour engRenderWorld clears the canvas with, 0..255 per channel.
 void engCameraClsColor(EngEntity cam, float r, float g, float b);
 void engCameraFogMode(EngEntity cam, int mode);  // 0 off, 1 linear
+/// The fog's colour, 0..255 per channel.
 void engCameraFogColor(EngEntity cam, float r, float g, float b);
+/// The fog starts at nearDist and hides everything from farDist on.
 void engCameraFogRange(EngEntity cam, float nearDist, float farDist);
+/// The light's colour, 0..255 per channel.
 void engLightColor(EngEntity light, float r, float g, float b);
+/// How far a point light reaches.
 void engLightRange(EngEntity light, float range);
 // Flags: 1 colour, 2 alpha, 4 masked (black cut out), 8 mipmaps, 16 clamp u, 32 clamp v.
 EngTexture engLoadTexture(const char* file, int flags);
@@ -240,6 +301,7 @@ void engFreeSound(EngSound sound);        // stops its channels
 // one is busy, at the volume and pan given (as engChannelVolume and engChannelPan take them; the
 // sound starts with them, not a moment before). Returns the channel, 0 for a bad handle.
 EngChannel engPlaySound(EngSound sound, float volume = 1, float pan = 0);
+/// Stops that playing of the sound.
 void engStopChannel(EngChannel channel);
 void engChannelVolume(EngChannel channel, float volume);  // 0 silent .. 1 as recorded
 void engChannelPan(EngChannel channel, float pan);        // -1 left .. 0 centre .. 1 right
@@ -248,6 +310,7 @@ int engChannelPlaying(EngChannel channel);  // 1 while the sound it was started 
 EngMusic engLoadMusic(const char* file);
 void engFreeMusic(EngMusic music);  // stops it when it is playing
 void engPlayMusic(EngMusic music);  // from its start; a track already playing goes on
+/// Stops the music playing.
 void engStopMusic();
 void engMusicVolume(float volume);   // 0 .. 1, of the music alone (ducking)
 void engMasterVolume(float volume);  // 0 .. 1, of everything

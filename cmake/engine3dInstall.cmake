@@ -1,0 +1,72 @@
+# Where an install puts things, and engine3d as a library other projects build on.
+#
+# Included from the top-level CMakeLists.txt just before its install rules. It sets
+#   SC_INSTALL_BINDIR, SC_INSTALL_DATADIR   the game's program and art folders, relative to the prefix
+#                                           (bin, share/starcorridor; Debian's games: games,
+#                                           share/games/starcorridor)
+# and installs, in the component `engine3d_dev` (on by default, SC_INSTALL_ENGINE=OFF leaves it out):
+#   include/engine3d/engine3d.h and engine3d_testing.h, lib/libengine3d.a,
+#   lib/cmake/engine3d/ (find_package(engine3d) gives engine3d::engine3d) and lib/pkgconfig/engine3d.pc.
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+set(SC_INSTALL_BINDIR "bin" CACHE STRING "Folder of the game's program, relative to the install prefix")
+set(SC_INSTALL_DATADIR "share/starcorridor" CACHE STRING "Folder of the game's art, relative to the install prefix")
+option(SC_INSTALL_ENGINE "Install engine3d's headers, library, CMake package and pkg-config file" ON)
+
+# The game finds its art relative to its own file, so an installed tree can still be moved (or
+# unpacked somewhere else whole) and run.
+file(RELATIVE_PATH SC_DATA_FROM_BIN "/prefix/${SC_INSTALL_BINDIR}" "/prefix/${SC_INSTALL_DATADIR}")
+set_property(SOURCE ${CMAKE_CURRENT_LIST_DIR}/../src/desktop.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+             SC_DATA_FROM_BIN="${SC_DATA_FROM_BIN}")
+
+if(SC_INSTALL_ENGINE)
+  set(ENGINE3D_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/engine3d)
+  # The build tree's own users (the game, the tests) see engine/include; an installed engine its
+  # include/engine3d, so a program writes #include "engine3d.h" either way.
+  set_target_properties(engine3d PROPERTIES INTERFACE_INCLUDE_DIRECTORIES
+                        "$<BUILD_INTERFACE:${CMAKE_SOURCE_DIR}/engine/include>;$<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/engine3d>")
+  install(TARGETS engine3d EXPORT engine3dTargets
+          ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT engine3d_dev)
+  install(FILES ${CMAKE_SOURCE_DIR}/engine/include/engine3d.h ${CMAKE_SOURCE_DIR}/engine/include/engine3d_testing.h
+          DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/engine3d COMPONENT engine3d_dev)
+  install(EXPORT engine3dTargets NAMESPACE engine3d:: DESTINATION ${ENGINE3D_CMAKEDIR} COMPONENT engine3d_dev)
+  configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/engine3dConfig.cmake.in
+                                ${CMAKE_BINARY_DIR}/engine3d/engine3dConfig.cmake
+                                INSTALL_DESTINATION ${ENGINE3D_CMAKEDIR})
+  write_basic_package_version_file(${CMAKE_BINARY_DIR}/engine3d/engine3dConfigVersion.cmake
+                                   VERSION ${SC_VERSION} COMPATIBILITY SameMajorVersion)
+  install(FILES ${CMAKE_BINARY_DIR}/engine3d/engine3dConfig.cmake ${CMAKE_BINARY_DIR}/engine3d/engine3dConfigVersion.cmake
+          DESTINATION ${ENGINE3D_CMAKEDIR} COMPONENT engine3d_dev)
+  # pkg-config: the library is static, so its dependencies are Requires.private (pkg-config --static).
+  # Its prefix is found from the file's own place, so the install may go anywhere (--prefix, DESTDIR).
+  file(RELATIVE_PATH ENGINE3D_PC_TO_PREFIX "/prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/prefix")
+  configure_file(${CMAKE_SOURCE_DIR}/engine/engine3d.pc.in ${CMAKE_BINARY_DIR}/engine3d/engine3d.pc @ONLY)
+  install(FILES ${CMAKE_BINARY_DIR}/engine3d/engine3d.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
+          COMPONENT engine3d_dev)
+endif()
+
+# ---- the tests of the above (label package) ----
+if(SC_TESTS)
+  if(SC_INSTALL_ENGINE)
+    # The examples, built against this build's installed engine as a project of their own, run headless.
+    add_test(NAME engine3d_examples COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-examples ${CMAKE_BINARY_DIR})
+    set_tests_properties(engine3d_examples PROPERTIES LABELS package TIMEOUT 600)
+  endif()
+  # The Debian packages from a clean copy, lintian, and the packaged game installed and played. It
+  # builds a Release tree of its own, so it runs only where Debian's packaging tools are.
+  find_program(SC_DPKG_BUILDPACKAGE dpkg-buildpackage)
+  find_program(SC_LINTIAN lintian)
+  if(SC_DPKG_BUILDPACKAGE AND SC_LINTIAN)
+    add_test(NAME deb_package COMMAND ${CMAKE_SOURCE_DIR}/scripts/build-deb --check --out ${CMAKE_BINARY_DIR}/deb)
+    set_tests_properties(deb_package PROPERTIES LABELS package TIMEOUT 900)
+  endif()
+endif()
+
+# The engine's reference: doxygen fails on any public call of engine3d.h without a comment.
+if(SC_TESTS)
+  find_program(SC_DOXYGEN doxygen)
+  if(SC_DOXYGEN)
+    add_test(NAME engine3d_reference COMMAND ${CMAKE_SOURCE_DIR}/scripts/engine-reference ${CMAKE_BINARY_DIR}/docs/engine3d)
+  endif()
+endif()
