@@ -7,8 +7,8 @@
 
 namespace allocwatch {
 
-void start();               // forget the largest so far and watch
-std::size_t stop();         // stop watching; the largest single allocation since start()
-long long held();           // bytes allocated through operator new and not yet deleted
+void start();        // forget the largest so far and watch
+std::size_t stop();  // stop watching; the largest single allocation since start()
+long long held();    // bytes allocated through operator new and not yet deleted
 
 }  // namespace allocwatch
