@@ -63,8 +63,7 @@ int main() {
     }
     for (auto& i : f.images) {
       if (i.file == "images/title.bmp") {
-        double fromMain =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - mainEntered).count();
+        double fromMain = std::chrono::duration<double>(std::chrono::steady_clock::now() - mainEntered).count();
         std::printf("startup: first menu frame %.0f ms after process start (%.0f ms after main); resident %.1f MB\n",
                     sinceProcessStart() * 1000.0, fromMain * 1000.0, residentKb() / 1024.0);
         std::fflush(stdout);

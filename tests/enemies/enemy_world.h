@@ -63,5 +63,4 @@ class EnemyWorld : public WorldFixture {
     return n;
   }
   static engine3d::Node* node(Entity* e) { return engine3d::scene().get(e->en()); }
-
 };

@@ -265,7 +265,7 @@ TEST_F(Sound, EndingTheEngineFreesEverythingAndStopsTheMusic) {
 TEST_F(Sound, PendingKeyHitsAreReadWithoutTakingInInput) {
   t::tapKey(kKeyM);
   EXPECT_EQ(engKeyHitPending(kKeyM), 0);  // not delivered yet
-  engFlip(1);                          // delivers the press
+  engFlip(1);                             // delivers the press
   EXPECT_EQ(engKeyHitPending(kKeyM), 1);
   EXPECT_EQ(engKeyHitPending(kKeyM), 0);
   EXPECT_EQ(engKeyHitPending(-1), 0);

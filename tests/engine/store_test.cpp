@@ -83,7 +83,9 @@ TEST_F(Store, EntityListNamesKindsParentsAndState) {
   const EngEntity light = engCreateLight(1, 0);
   auto list = engine3d::testing::entities();
   ASSERT_EQ(list.size(), 5u);
-  auto find = [&](EngEntity h) { return *std::find_if(list.begin(), list.end(), [&](auto& i) { return i.handle == h; }); };
+  auto find = [&](EngEntity h) {
+    return *std::find_if(list.begin(), list.end(), [&](auto& i) { return i.handle == h; });
+  };
   EXPECT_EQ(find(piv).kind, "pivot");
   EXPECT_EQ(find(cube).kind, "cube");
   EXPECT_EQ(find(ball).kind, "sphere");

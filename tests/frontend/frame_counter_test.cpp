@@ -43,7 +43,7 @@ TEST_F(FrameRate, PrintsOneLineASecondWhenAskedAndFlushesIt) {
   FrameCounter c(false, true);
   c.restart(0);
   testing::internal::CaptureStdout();
-  present(c, 0, 2000, 20);  // 50 a second
+  present(c, 0, 2000, 20);     // 50 a second
   present(c, 2000, 3100, 40);  // 25 a second
   // A frame long after the last one (the clock jumped): one line, then a new rhythm from there.
   c.presented(10000);

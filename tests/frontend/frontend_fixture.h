@@ -138,7 +138,8 @@ class PipeRescue {
   PipeRescue(std::string path, double secs) : path_(std::move(path)) {
     thread_ = std::thread([this, secs] {
       const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(secs);
-      while (!done_ && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      while (!done_ && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
       if (done_) return;
       fired = true;
       for (int i = 0; i < 200 && !done_; ++i) {  // until the stuck side has let go

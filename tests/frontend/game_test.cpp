@@ -465,7 +465,8 @@ TEST_F(Game, LettersOfTheNameDoNotReachTheNextGame) {
   ASSERT_GE(escAt, 0) << "no points in the first game";
   EXPECT_EQ(p.entries, 1);
   EXPECT_EQ(pauses, 0);
-  EXPECT_EQ(path(), (std::vector<S>{S::Menu, S::Play, S::Other, S::Entry, S::Table, S::Menu, S::Play, S::Table, S::Menu}));
+  EXPECT_EQ(path(),
+            (std::vector<S>{S::Menu, S::Play, S::Other, S::Entry, S::Table, S::Menu, S::Play, S::Table, S::Menu}));
   // The cross-hair is drawn only in the cockpit view.
   long second = firstIndex(S::Play, firstIndex(S::Table));
   ASSERT_GE(second, 0);

@@ -224,8 +224,8 @@ TEST_F(Round, GameToPromptToTableToMenuToGame) {
   std::vector<Screen> path = rec->screens();
   path.erase(std::unique(path.begin(), path.end()), path.end());
   using S = Screen;
-  EXPECT_EQ(path, (std::vector<S>{S::Menu, S::Play, S::Other, S::Entry, S::Table, S::Menu, S::Play, S::Table,
-                                  S::Menu}));
+  EXPECT_EQ(path,
+            (std::vector<S>{S::Menu, S::Play, S::Other, S::Entry, S::Table, S::Menu, S::Play, S::Table, S::Menu}));
   EXPECT_EQ(rec->count(S::Pause), 0);
   const std::string file = slurp("scores.dat");
   EXPECT_NE(file.find("Ace"), std::string::npos);

@@ -90,5 +90,4 @@ class RockWorld : public WorldFixture {
     return v;
   }
   static engine3d::Node* node(Entity* e) { return engine3d::scene().get(e->en()); }
-
 };

@@ -28,7 +28,6 @@ struct EmitterPeek : FXEmitter {
 
 class WorldTest : public WorldFixture {
  protected:
-
   static engine3d::testing::EntityInfo info(EngEntity h) {
     for (const auto& e : engine3d::testing::entities())
       if (e.handle == h) return e;
@@ -59,5 +58,4 @@ class WorldTest : public WorldFixture {
     engine3d::testing::onFlip(nullptr);
     return got;
   }
-
 };

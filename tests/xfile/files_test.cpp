@@ -67,7 +67,8 @@ TEST_F(Files, EachFailedLoadSaysOnceWhichFileAndWhy) {
   const EngEntity e = engLoadMesh(path.c_str(), 0);
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(e, 0u);
-  EXPECT_EQ(err, "engine3d: cannot load mesh " + path + ": line 3: expected a vertex coordinate, found the end of the file\n");
+  EXPECT_EQ(err, "engine3d: cannot load mesh " + path +
+                     ": line 3: expected a vertex coordinate, found the end of the file\n");
 }
 
 // A damaged model asked for again and again (as rocks are, every few steps): the first failure is

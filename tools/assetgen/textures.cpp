@@ -56,12 +56,12 @@ void shield(Out& out) {
   c.fill({0, 0, 0}, 1);
   // Hexagons with 8 cells across; the pattern repeats exactly across the width and height.
   const float cols = 8;
-  const float hw = W / cols;                    // cell width (flat to flat)
-  const float r = hw / std::sqrt(3.0f);         // cell radius
+  const float hw = W / cols;             // cell width (flat to flat)
+  const float r = hw / std::sqrt(3.0f);  // cell radius
   const float rowH = 1.5f * r;
   int rows = int(std::round(H / rowH));
   if (rows % 2) ++rows;
-  float sy = H / (rows * rowH);                 // squash so rows tile vertically
+  float sy = H / (rows * rowH);  // squash so rows tile vertically
   for (int y = 0; y < H; ++y)
     for (int x = 0; x < W; ++x) {
       float px = x + 0.5f, py = (y + 0.5f) / sy;

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Plays the real program on a virtual display, the way a person would, and keeps screenshots.
 #
-#   tests/gl_play/play.sh [build folder] [screenshot folder]
+#   tests/frontend/play.sh [build folder] [screenshot folder]
 #
 # Starts <build>/run/starcorridor from <build>/run under xvfb-run with software OpenGL, clicks
 # through the menu and the instructions with xdotool, plays for about a minute with keys held
