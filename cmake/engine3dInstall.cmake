@@ -26,7 +26,7 @@ if(SC_INSTALL_ENGINE)
   # include/engine3d, so a program writes #include "engine3d.h" either way.
   set_target_properties(engine3d PROPERTIES INTERFACE_INCLUDE_DIRECTORIES
                         "$<BUILD_INTERFACE:${CMAKE_SOURCE_DIR}/engine/include>;$<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/engine3d>")
-  install(TARGETS engine3d EXPORT engine3dTargets
+  install(TARGETS engine3d engine3d_deps EXPORT engine3dTargets  # the deps: its libraries, found again by the config
           ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT engine3d_dev)
   install(FILES ${CMAKE_SOURCE_DIR}/engine/include/engine3d.h ${CMAKE_SOURCE_DIR}/engine/include/engine3d_testing.h
           DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/engine3d COMPONENT engine3d_dev)
