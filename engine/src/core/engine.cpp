@@ -243,6 +243,7 @@ void engRenderWorld([[maybe_unused]] float tween) {
   Engine& E = g_engine;
   if (E.be) E.be->renderWorld(E.scene, tween);
   E.frame.rendered3d = true;
+  E.frame.tween = tween;
 }
 
 void engFlip(int vwait) {
@@ -253,10 +254,15 @@ void engFlip(int vwait) {
     hook(E.frame);
   }
   if (E.be) E.be->flip(vwait != 0);
+  if (E.shownHook && E.be) {
+    auto hook = E.shownHook;
+    hook(E.frame.number, E.be->shownAt() - E.clockBase);
+  }
   audioFrameShown();
   packWaitingPixels();
   const long next = E.frame.number + 1;
   E.frame.rendered3d = false;
+  E.frame.tween = 1;
   E.frame.texts.clear();
   E.frame.images.clear();
   E.frame.lines.clear();
@@ -337,6 +343,7 @@ void useHeadless() { g_engine.wantHeadless = true; }
 bool isHeadless() { return g_engine.be ? g_engine.be->headless() : headlessWanted(); }
 
 void onFlip(std::function<void(const Frame&)> fn) { g_engine.flipHook = std::move(fn); }
+void onShown(std::function<void(long, double)> fn) { g_engine.shownHook = std::move(fn); }
 void onRuntimeError(std::function<void(const std::string&)> fn) { g_engine.errorHook = std::move(fn); }
 
 void schedule(double seconds, std::function<void()> fn) {
@@ -353,6 +360,7 @@ double now() { return clockNow(); }
 void reset() {
   Engine& E = g_engine;
   E.flipHook = nullptr;
+  E.shownHook = nullptr;
   E.errorHook = nullptr;
   E.schedule.clear();
   E.events.clear();

@@ -288,6 +288,8 @@ class Backend {
   virtual void text(const FontRec& font, int x, int y, const std::string& utf8, Rgb c) = 0;  // top-left
   virtual void image(const ImageInst& img, int x, int y) = 0;  // top-left of the picture
   virtual void flip(bool vwait) = 0;
+  // Where on seconds() the last flip's picture went on screen.
+  virtual double shownAt() { return seconds(); }
   virtual void releaseMesh(const MeshData& mesh) = 0;  // an entity's own copy was freed
   // Whether decoded pixels should wait packed (packPixels) until the backend first needs them.
   virtual bool packsWaitingPixels() const { return false; }

@@ -132,6 +132,7 @@ struct Engine {
   bool headlessPads = false;  // testing::useHeadlessPads: SDL's controllers without a window
   bool unpaced = false;
   std::function<void(const testing::Frame&)> flipHook;
+  std::function<void(long, double)> shownHook;
   std::function<void(const std::string&)> errorHook;
   std::deque<TestEvent> events;
   std::vector<Scheduled> schedule;  // kept sorted by (at, seq)

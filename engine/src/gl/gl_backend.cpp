@@ -95,6 +95,7 @@ class GLBackend final : public Backend {
     if (glReady_) canvas2d_.image(textures_, img, x, y);
   }
 
+  double shownAt() override { return platform_.shownAt(); }
   void flip(bool vwait) override {
     if (!glReady_) return;
     bindCanvas();

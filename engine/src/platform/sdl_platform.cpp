@@ -458,6 +458,7 @@ void SdlPlatform::present(bool vwait, bool swap) {
     swapInterval_ = interval;
   }
   if (swap) SDL_GL_SwapWindow(window_);
+  shown_ = seconds();
   if (!padsTried_) {  // a few milliseconds of device scanning, kept out of the way of the first frame
     padsTried_ = true;
     pads_.start();

@@ -46,6 +46,8 @@ class SdlPlatform {
   void present(bool vwait, bool swap = true);
   // Presents without touching the flip pacing (a redraw between frames).
   void swapOnly();
+  // Where on seconds() the last present put its picture on screen.
+  double shownAt() const { return shown_; }
 
   // Desktop full screen on or off; false when the window could not switch.
   bool setFullscreen(bool on);
@@ -73,6 +75,7 @@ class SdlPlatform {
   int savedX_ = 0, savedY_ = 0, savedW_ = 0, savedH_ = 0;
   int swapInterval_ = -1;
   FlipPacer pacer_;
+  double shown_ = 0;
   unsigned long long counterBase_ = 0;
   double counterPeriod_ = 0;
   void (*onExpose_)(void*) = nullptr;
