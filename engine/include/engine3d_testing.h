@@ -101,6 +101,12 @@ std::vector<std::uint8_t> readCanvas(int* width = nullptr, int* height = nullptr
 bool saveCanvas(const std::string& bmpPath);
 // Flip without waiting for the vertical blank or pacing (benchmarks).
 void setUnpacedFlips(bool on);
+// Headless only: a display of refresh `period` seconds (0: none, as at the start). engFlip(1) then
+// shows each frame at the display's next refresh (a frame that took longer, when it is done), and
+// the virtual clock moves on to it; drawTime(frame), when given, is how much of the clock drawing
+// frame number `frame` takes before its flip. The timers' queries answer from that clock, as on a
+// real display, instead of a tick being always due.
+void useVirtualDisplay(double period, std::function<double(long frame)> drawTime = nullptr);
 
 // An entity as engRenderWorld(tween) would draw it now, on either backend: its world position and
 // orientation (angles as engEntityPitch / Yaw / Roll(e, 1) give them), alpha, and a sprite's turn

@@ -71,6 +71,7 @@ class Slots {
 struct TimerRec {
   double t0 = 0, period = 0;
   long lastTick = 0;  // the tick index returned last
+  double heldAt = -1;  // engHoldTimer: the clock when the schedule stopped; -1 while it runs
 };
 
 // Scripted input from the testing hooks; a Barrier ends what one pump delivers.
@@ -130,6 +131,7 @@ struct Engine {
   // testing hooks
   bool wantHeadless = false;
   bool headlessPads = false;  // testing::useHeadlessPads: SDL's controllers without a window
+  VirtualDisplay virtualDisplay;  // testing::useVirtualDisplay
   bool unpaced = false;
   std::function<void(const testing::Frame&)> flipHook;
   std::function<void(long, double)> shownHook;

@@ -457,6 +457,18 @@ void SdlPlatform::present(bool vwait, bool swap) {
     SDL_GL_SetSwapInterval(interval);
     swapInterval_ = interval;
   }
+  // A driver that returns from the swap at once shows the frame there and then: the wait for the
+  // slot comes first, so the frame is seen at the moment it was drawn for.
+  const double entered = seconds();
+  const double drew = entered - shown_;  // since the last present: this frame's drawing
+  drawTime_ = std::min(drew, lastDraw_);  // the smaller of two: a world step before one is no frame's cost
+  lastDraw_ = drew;
+  double slot = -1;
+  if (paced && !pacer_.holdsSwap()) {
+    const double now = seconds();
+    slot = pacer_.slotAfter(now);
+    if (slot > now) sleepUntil(slot);
+  }
   if (swap) SDL_GL_SwapWindow(window_);
   shown_ = seconds();
   if (!padsTried_) {  // a few milliseconds of device scanning, kept out of the way of the first frame
@@ -467,8 +479,23 @@ void SdlPlatform::present(bool vwait, bool swap) {
     pacer_.unpaced();
     return;
   }
-  const double now = seconds(), slot = pacer_.slotAfter(now);
-  if (slot > now) sleepUntil(slot);
+  if (slot >= 0) {
+    // A swap that took most of a slot waited for the refresh after all (a window moved to a
+    // display that has one): from now on the driver keeps the pace.
+    if (swap && shown_ - slot > pacer_.period() * 0.75) pacer_.driverHolds(true);
+    return;
+  }
+  const double now = shown_;
+  slot = pacer_.slotAfter(now);
+  if (slot > now) {
+    pacer_.driverHolds(false);  // back from the swap before its slot: the driver does not wait
+    sleepUntil(slot);
+  }
+}
+
+double SdlPlatform::nextShown() {
+  const double now = seconds();
+  return pacer_.peek(now + drawTime_);
 }
 
 }  // namespace engine3d

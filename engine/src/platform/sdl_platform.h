@@ -48,6 +48,10 @@ class SdlPlatform {
   void swapOnly();
   // Where on seconds() the last present put its picture on screen.
   double shownAt() const { return shown_; }
+  // Where on seconds() a waiting present would put a frame begun now, drawn as fast as the last ones.
+  double nextShown();
+  // Whether present(vwait) waits for the refresh slot before its swap (a driver that does not wait).
+  bool waitsBeforeSwap(bool vwait) const { return vwait && !unpacedFlips() && !pacer_.holdsSwap(); }
 
   // Desktop full screen on or off; false when the window could not switch.
   bool setFullscreen(bool on);
@@ -76,6 +80,7 @@ class SdlPlatform {
   int swapInterval_ = -1;
   FlipPacer pacer_;
   double shown_ = 0;
+  double drawTime_ = 0, lastDraw_ = 0;  // the time frames took to draw, from one present to the next
   unsigned long long counterBase_ = 0;
   double counterPeriod_ = 0;
   void (*onExpose_)(void*) = nullptr;
