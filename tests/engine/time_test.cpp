@@ -100,8 +100,16 @@ TEST(FlipPacing, WaitingFlipsAreHeldToTheRefreshSlots) {
     now = pacer.slotAfter(now);
     EXPECT_NEAR(now, 10.0 + i * period, 1e-9) << "flip " << i;
   }
-  // A frame that took longer than a slot is shown when it is done, without a wait.
+  // A frame that took longer than a slot is shown when it is done, without a wait; the rhythm
+  // stays on its slots, so the next frame, quick again, is on time.
+  const double slot = now;
   now += 0.02;
+  EXPECT_EQ(pacer.slotAfter(now), now);
+  EXPECT_NEAR(pacer.peek(now + 0.001), slot + 2 * period, 1e-9);
+  EXPECT_NEAR(pacer.slotAfter(now + 0.001), slot + 2 * period, 1e-9);
+  now = slot + 2 * period;
+  // One later than a whole slot starts a new rhythm: no two frames in one slot.
+  now += 2.5 * period;
   EXPECT_EQ(pacer.slotAfter(now), now);
   // Close enough to the slot that sleeping would overshoot it: on time.
   now += period - 0.001;
@@ -138,12 +146,12 @@ TEST_F(Time, OnAVirtualDisplayFlipsKeepItsRefreshAndTheTimerAnswersForWhenTheNex
     EXPECT_EQ(dueAtFlip, at >= 0.04 ? 1 : 0) << "flip " << i;
   }
   // The first flip starts the rhythm after its drawing; the slow sixth is seen when it is done, and
-  // the rhythm goes on from there.
-  const std::vector<double> expected{0.003, 0.013, 0.023, 0.033, 0.043, 0.057, 0.067, 0.077};
+  // the rhythm goes on where it was.
+  const std::vector<double> expected{0.003, 0.013, 0.023, 0.033, 0.043, 0.057, 0.063, 0.073};
   for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(shown[i], expected[i], 1e-9) << "flip " << i + 1;
   engWaitTimer(timer);  // tick 1 (0.04) was past
   EXPECT_EQ(engTimerPending(timer, &now), 0);
-  EXPECT_NEAR(now, (0.077 - 0.04) / 0.04, 1e-4);
+  EXPECT_NEAR(now, (0.073 - 0.04) / 0.04, 1e-4);
   t::onShown(nullptr);
 }
 

@@ -353,8 +353,14 @@ int engTimerPendingAtFlip(EngTimer timer, float* fraction) {
   if (!t) return 0;
   if (!timerRuns()) return 1;
   if (t->heldAt >= 0) return ticksAt(*t, t->heldAt, fraction);
-  // Never before now: a display that reports nothing better shows the frame at once.
-  return ticksAt(*t, std::max(clockNow(), E.be->nextShown() - E.clockBase), fraction);
+  // Never before now: a display that reports nothing better shows the frame at once. A tick is
+  // due when even the earliest showing comes after it, so no refresh is missed on a guess; else
+  // the frame is this step's, drawn for when it is expected to be seen, at most all the way on.
+  const double now = clockNow();
+  const int due = ticksAt(*t, std::max(now, E.be->earliestShown() - E.clockBase), fraction);
+  if (due) return due;
+  if (ticksAt(*t, std::max(now, E.be->nextShown() - E.clockBase), fraction) && fraction) *fraction = 0.99999f;
+  return 0;
 }
 
 void engHoldTimer(EngTimer timer, int hold) {

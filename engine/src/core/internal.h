@@ -292,8 +292,10 @@ class Backend {
   virtual void flip(bool vwait) = 0;
   // Where on seconds() the last flip's picture went on screen.
   virtual double shownAt() { return seconds(); }
-  // Where on seconds() the next waiting flip is expected to put a frame begun now on screen.
+  // Where on seconds() the next waiting flip is expected to put a frame begun now on screen, and
+  // the earliest it could (a frame drawn in no time).
   virtual double nextShown() { return seconds(); }
+  virtual double earliestShown() { return nextShown(); }
   virtual void releaseMesh(const MeshData& mesh) = 0;  // an entity's own copy was freed
   // Whether decoded pixels should wait packed (packPixels) until the backend first needs them.
   virtual bool packsWaitingPixels() const { return false; }

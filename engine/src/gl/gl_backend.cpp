@@ -97,6 +97,7 @@ class GLBackend final : public Backend {
 
   double shownAt() override { return platform_.shownAt(); }
   double nextShown() override { return unpacedFlips() ? platform_.seconds() : platform_.nextShown(); }
+  double earliestShown() override { return unpacedFlips() ? platform_.seconds() : platform_.earliestShown(); }
   void flip(bool vwait) override {
     if (!glReady_) return;
     bindCanvas();

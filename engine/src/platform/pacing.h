@@ -31,7 +31,11 @@ class FlipPacer {
     if (last_ < 0 || now - last_ > 4 * period_) return last_ = now;  // after a pause: no catching up
     const double target = last_ + period_;
     // Close enough to the slot (sleeping would overshoot it): on time.
-    return last_ = now < target - kSlack ? target : now;
+    if (now < target - kSlack) return last_ = target;
+    // A frame late by less than a slot is shown when it is done, and the rhythm stays where it
+    // was: one slow frame (a world step before it) costs the next one none of its time.
+    last_ = now < target + period_ ? target : now;
+    return now;
   }
 
  private:

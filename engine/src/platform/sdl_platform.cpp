@@ -460,9 +460,8 @@ void SdlPlatform::present(bool vwait, bool swap) {
   // A driver that returns from the swap at once shows the frame there and then: the wait for the
   // slot comes first, so the frame is seen at the moment it was drawn for.
   const double entered = seconds();
-  const double drew = entered - shown_;  // since the last present: this frame's drawing
-  drawTime_ = std::min(drew, lastDraw_);  // the smaller of two: a world step before one is no frame's cost
-  lastDraw_ = drew;
+  drew_[drewAt_] = entered - shown_;  // since the last present: this frame's drawing (and a step's)
+  drewAt_ = (drewAt_ + 1) % kDrawnKept;
   double slot = -1;
   if (paced && !pacer_.holdsSwap()) {
     const double now = seconds();
@@ -494,8 +493,10 @@ void SdlPlatform::present(bool vwait, bool swap) {
 }
 
 double SdlPlatform::nextShown() {
-  const double now = seconds();
-  return pacer_.peek(now + drawTime_);
+  // The quickest of the last few frames: what drawing one takes, without a world step before it.
+  double drawing = drew_[0];
+  for (double d : drew_) drawing = std::min(drawing, d);
+  return pacer_.peek(seconds() + drawing);
 }
 
 }  // namespace engine3d

@@ -50,6 +50,7 @@ class SdlPlatform {
   double shownAt() const { return shown_; }
   // Where on seconds() a waiting present would put a frame begun now, drawn as fast as the last ones.
   double nextShown();
+  double earliestShown() { return pacer_.peek(seconds()); }  // a frame drawn in no time
   // Whether present(vwait) waits for the refresh slot before its swap (a driver that does not wait).
   bool waitsBeforeSwap(bool vwait) const { return vwait && !unpacedFlips() && !pacer_.holdsSwap(); }
 
@@ -80,7 +81,10 @@ class SdlPlatform {
   int swapInterval_ = -1;
   FlipPacer pacer_;
   double shown_ = 0;
-  double drawTime_ = 0, lastDraw_ = 0;  // the time frames took to draw, from one present to the next
+  // How long the last frames took to draw, from one present to the next.
+  static constexpr int kDrawnKept = 4;
+  double drew_[kDrawnKept] = {};
+  int drewAt_ = 0;
   unsigned long long counterBase_ = 0;
   double counterPeriod_ = 0;
   void (*onExpose_)(void*) = nullptr;
