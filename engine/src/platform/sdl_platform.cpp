@@ -460,13 +460,19 @@ void SdlPlatform::present(bool vwait, bool swap) {
   // A driver that returns from the swap at once shows the frame there and then: the wait for the
   // slot comes first, so the frame is seen at the moment it was drawn for.
   const double entered = seconds();
-  drew_[drewAt_] = entered - shown_;  // since the last present: this frame's drawing (and a step's)
-  drewAt_ = (drewAt_ + 1) % kDrawnKept;
+  if (askedAt_ >= 0) {  // from the question when it would be seen to here: drawing the frame
+    drew_[drewAt_] = entered - askedAt_;
+    drewAt_ = (drewAt_ + 1) % kDrawnKept;
+  }
+  const double promised = promised_;
+  askedAt_ = promised_ = -1;
   double slot = -1;
   if (paced && !pacer_.holdsSwap()) {
-    const double now = seconds();
-    slot = pacer_.slotAfter(now);
-    if (slot > now) sleepUntil(slot);
+    slot = pacer_.slotAfter(entered);
+    // A frame expected to miss its slot was drawn for a later moment: ready sooner, it waits for
+    // it. The rhythm stays on its slots, so the next frame is on time again.
+    if (promised > slot && promised - slot < pacer_.period()) slot = promised;
+    if (slot > entered) sleepUntil(slot);
   }
   if (swap) SDL_GL_SwapWindow(window_);
   shown_ = seconds();
@@ -493,10 +499,19 @@ void SdlPlatform::present(bool vwait, bool swap) {
 }
 
 double SdlPlatform::nextShown() {
-  // The quickest of the last few frames: what drawing one takes, without a world step before it.
-  double drawing = drew_[0];
-  for (double d : drew_) drawing = std::min(drawing, d);
-  return pacer_.peek(seconds() + drawing);
+  const double now = seconds();
+  double quickest = drew_[0], slowest = drew_[0];
+  for (double d : drew_) {
+    quickest = std::min(quickest, d);
+    slowest = std::max(slowest, d);
+  }
+  askedAt_ = now;
+  promised_ = -1;
+  // Drawn as quickly as the quickest of the last few, the frame makes its slot: it is for then.
+  const double onTime = pacer_.peek(now + quickest);
+  if (onTime > now + quickest) return onTime;
+  // Late whatever happens: drawn for when even the slowest of them would be done, and held to it.
+  return promised_ = std::max(onTime, now + slowest);
 }
 
 }  // namespace engine3d

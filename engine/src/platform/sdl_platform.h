@@ -81,10 +81,12 @@ class SdlPlatform {
   int swapInterval_ = -1;
   FlipPacer pacer_;
   double shown_ = 0;
-  // How long the last frames took to draw, from one present to the next.
+  // How long the last frames took to draw (from nextShown to present), and the moment nextShown
+  // promised the frame being drawn for when it expected it late (-1: none).
   static constexpr int kDrawnKept = 4;
   double drew_[kDrawnKept] = {};
   int drewAt_ = 0;
+  double askedAt_ = -1, promised_ = -1;
   unsigned long long counterBase_ = 0;
   double counterPeriod_ = 0;
   void (*onExpose_)(void*) = nullptr;
