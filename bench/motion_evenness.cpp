@@ -5,7 +5,8 @@
 // between the two frames, in steps of the timer, is 1 when the frame shows the world at the moment
 // it is seen. Prints the spread of that ratio (coefficient of variation), its smallest value over
 // the mean, and how far each frame's advance and interval vary. Run under a display; passes its
-// switches to the game (--classic for the classic loop). MOTION_SECONDS sets the span (4).
+// switches to the game (--classic for the classic loop). MOTION_SECONDS sets the span (4);
+// MOTION_LIST=1 also prints every frame (its step, tween, when it was shown, its advance).
 #include "classes.h"
 #include "engine3d_testing.h"
 
