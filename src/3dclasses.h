@@ -121,6 +121,10 @@ class Timer {
   // Without waiting: the ticks due now (0 while the next is to come), and in `fraction` how far
   // time is through the current tick (engTimerPending).
   int pending(float* fraction);
+  // As pending, for when the next frame begun now will be seen (engTimerPendingAtFlip).
+  int pendingAtFlip(float* fraction);
+  // true stops the schedule (a pause); false lets it go on from there (engHoldTimer).
+  void hold(bool on);
 
  private:
   EngTimer t;

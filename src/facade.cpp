@@ -107,3 +107,5 @@ Timer::Timer(int fps) { t = engCreateTimer(fps); }
 Timer::~Timer() { engFreeTimer(t); }
 void Timer::wait() { engWaitTimer(t); }
 int Timer::pending(float* fraction) { return engTimerPending(t, fraction); }
+int Timer::pendingAtFlip(float* fraction) { return engTimerPendingAtFlip(t, fraction); }
+void Timer::hold(bool on) { engHoldTimer(t, on ? 1 : 0); }

@@ -1,7 +1,8 @@
 // The main program's body: title menu, game and high scores, round and round until the player
 // quits from the title menu. One world step per tick of a 25 Hz timer; no catching up. Between
 // two ticks play draws as many frames as the display shows, each one the part of the way from the
-// previous step to this one that time has gone (the classic loop draws one frame a step).
+// previous step to this one that time has gone when the frame is seen (the classic loop draws one
+// frame a step).
 #include "classes.h"
 #include "desktop.h"
 
@@ -103,14 +104,19 @@ int play(desktop::Startup* desk, const LoopOptions& loop) {
       galaxy->update(world);
       if (desk) desk->watch(galaxy->player);
       world->update(1.0f);
-      // This step's frames, paced by the display's flips, until the next tick is due: each drawn
-      // the part of the way from the previous step that time has gone. A tick already due (the
-      // classic loop, a slow frame, the headless backend's clock) gets the step as it is, once.
-      float fraction = 0;
-      int due = loop.classic ? 1 : t2->pending(&fraction);
+      // This step's frames, paced by the display's flips: each drawn as the world is at the moment
+      // it will be seen, the part of the way from the previous step that time will have gone by
+      // then. A frame that would be seen after the next tick is that step's: the loop goes back to
+      // wait for the tick, so the step runs when it comes. A step whose first frame is already
+      // late (the classic loop, a slow frame, the headless backend's clock) gets it as it is, once.
       int frames = 0;
       for (;;) {
-        world->render(due ? 1.0f : fraction);
+        float tween = 1;
+        if (!loop.classic && t2->pendingAtFlip(&tween)) {
+          if (frames > 0) break;
+          tween = 1;
+        }
+        world->render(tween);
         galaxy->drawimages(world);
         soundkeys(world, pace.perSecond());
         if (engKeyHitPending(kKeyF3) % 2) counter.toggle();  // taken in beside the loop's own keys
@@ -118,12 +124,15 @@ int play(desktop::Startup* desk, const LoopOptions& loop) {
         world->flip(1);
         counter.presented(engMilliSecs());
         ++frames;
-        if (due) break;
-        due = t2->pending(&fraction);
+        if (loop.classic) break;
       }
       pace.stepDrew(frames);
       if (world->keyhit(kKeyP)) {
+        // Play's time stops with the last frame seen, and goes on from there: the first frame
+        // after the pause carries on the motion, and the tick it waits for is as far off as it was.
+        t2->hold(true);
         pause(world, pauseimg);
+        t2->hold(false);
         counter.restart(engMilliSecs());  // the pause is no frame rate of play
       }
     }

@@ -102,6 +102,15 @@ int engWaitTimer(EngTimer timer);  // blocks until the next tick; ticks since th
 // while 0 is pending, and waits when a tick is due. On the headless backend the clock moves only
 // by waits, so a tick is always due: at least 1, fraction 0. A bad handle: 0, fraction 0.
 int engTimerPending(EngTimer timer, float* fraction);
+// As engTimerPending, for the frame the next engFlip(1) shows rather than for now: a tick is
+// pending when it comes before even the display's next refresh (the frame is the next step's);
+// otherwise 0, and fraction is for the moment the frame begun now is expected on screen (its
+// refresh, or later when frames take longer than one to draw; up to below 1), so that a frame
+// drawn at tween = fraction shows the world as it is when it is seen.
+int engTimerPendingAtFlip(EngTimer timer, float* fraction);
+// 1 stops the timer's schedule where it is (no tick comes, the fraction stays); 0 lets it go on
+// from there, every later tick moved by the time it was held. engWaitTimer lets a held timer go on.
+void engHoldTimer(EngTimer timer, int hold);
 /// Frees the timer.
 void engFreeTimer(EngTimer timer);
 // The engine's clock: milliseconds since engBegin (virtual on the headless backend).

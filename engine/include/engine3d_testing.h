@@ -40,6 +40,7 @@ struct Frame {
   std::vector<std::string> sounds;  // files of the sounds started since the previous flip
   std::string music;                // file of the music playing now, empty when none
   long steps = 0;  // engUpdateWorld calls since engBegin when it was shown: frames of one step share it
+  float tween = 1;  // what the frame's 3D scene was drawn at (engRenderWorld); 1 when none was drawn
 };
 struct EntityInfo {
   EngEntity handle;
@@ -78,6 +79,9 @@ void useHeadlessPads(bool on);
 
 // Called at every engFlip with what was drawn in 2D since the previous flip.
 void onFlip(std::function<void(const Frame&)> fn);
+// Called when engFlip has handed frame `number` (Frame::number) to the display, with the clock
+// (seconds since engBegin, as now()) at which it went on screen.
+void onShown(std::function<void(long number, double seconds)> fn);
 // Replaces print-and-exit. The hook must not return: throw (the tests' way) or end the program.
 void onRuntimeError(std::function<void(const std::string&)> fn);
 
@@ -97,6 +101,12 @@ std::vector<std::uint8_t> readCanvas(int* width = nullptr, int* height = nullptr
 bool saveCanvas(const std::string& bmpPath);
 // Flip without waiting for the vertical blank or pacing (benchmarks).
 void setUnpacedFlips(bool on);
+// Headless only: a display of refresh `period` seconds (0: none, as at the start). engFlip(1) then
+// shows each frame at the display's next refresh (a frame that took longer, when it is done), and
+// the virtual clock moves on to it; drawTime(frame), when given, is how much of the clock drawing
+// frame number `frame` takes before its flip. The timers' queries answer from that clock, as on a
+// real display, instead of a tick being always due.
+void useVirtualDisplay(double period, std::function<double(long frame)> drawTime = nullptr);
 
 // An entity as engRenderWorld(tween) would draw it now, on either backend: its world position and
 // orientation (angles as engEntityPitch / Yaw / Roll(e, 1) give them), alpha, and a sprite's turn

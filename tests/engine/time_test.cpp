@@ -2,6 +2,7 @@
 #include "headless_fixture.h"
 #include "platform/pacing.h"
 
+#include <cmath>
 #include <vector>
 
 using namespace engine3d;
@@ -99,8 +100,16 @@ TEST(FlipPacing, WaitingFlipsAreHeldToTheRefreshSlots) {
     now = pacer.slotAfter(now);
     EXPECT_NEAR(now, 10.0 + i * period, 1e-9) << "flip " << i;
   }
-  // A frame that took longer than a slot is shown when it is done, without a wait.
+  // A frame that took longer than a slot is shown when it is done, without a wait; the rhythm
+  // stays on its slots, so the next frame, quick again, is on time.
+  const double slot = now;
   now += 0.02;
+  EXPECT_EQ(pacer.slotAfter(now), now);
+  EXPECT_NEAR(pacer.peek(now + 0.001), slot + 2 * period, 1e-9);
+  EXPECT_NEAR(pacer.slotAfter(now + 0.001), slot + 2 * period, 1e-9);
+  now = slot + 2 * period;
+  // One later than a whole slot starts a new rhythm: no two frames in one slot.
+  now += 2.5 * period;
   EXPECT_EQ(pacer.slotAfter(now), now);
   // Close enough to the slot that sleeping would overshoot it: on time.
   now += period - 0.001;
@@ -112,4 +121,87 @@ TEST(FlipPacing, WaitingFlipsAreHeldToTheRefreshSlots) {
   // An unpaced flip in between also starts a new rhythm.
   pacer.unpaced();
   EXPECT_EQ(pacer.slotAfter(now + 0.002), now + 0.002);
+}
+
+// A virtual display of 100 Hz whose frames take 3 ms to draw, the sixth of them 14 ms (it misses
+// its refresh): flips show at the refreshes and the clock goes there; the timer query for the next
+// flip answers for the moment that flip will be seen, and the plain one for now.
+TEST_F(Time, OnAVirtualDisplayFlipsKeepItsRefreshAndTheTimerAnswersForWhenTheNextIsSeen) {
+  t::useVirtualDisplay(0.01, [](long frame) { return frame == 6 ? 0.014 : 0.003; });
+  const EngTimer timer = engCreateTimer(25);
+  std::vector<double> shown;
+  t::onShown([&](long, double at) { shown.push_back(at); });
+  float now = -1, atFlip = -1;
+  EXPECT_EQ(engTimerPending(timer, &now), 0) << "the clock runs: no tick is due before its time";
+  EXPECT_EQ(now, 0);
+  for (int i = 1; i <= 8; ++i) {
+    const double before = t::now();
+    const int dueAtFlip = engTimerPendingAtFlip(timer, &atFlip);
+    EXPECT_EQ(t::now(), before) << "asking does not move the clock";
+    engFlip(1);
+    ASSERT_EQ(shown.size(), static_cast<std::size_t>(i));
+    const double at = shown.back();
+    EXPECT_NEAR(t::now(), at, 1e-12);
+    EXPECT_NEAR(atFlip, std::fmod(at, 0.04) / 0.04, 1e-4) << "flip " << i << " seen at " << at;
+    EXPECT_EQ(dueAtFlip, at >= 0.04 ? 1 : 0) << "flip " << i;
+  }
+  // The first flip starts the rhythm after its drawing; the slow sixth is seen when it is done, and
+  // the rhythm goes on where it was.
+  const std::vector<double> expected{0.003, 0.013, 0.023, 0.033, 0.043, 0.057, 0.063, 0.073};
+  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(shown[i], expected[i], 1e-9) << "flip " << i + 1;
+  engWaitTimer(timer);  // tick 1 (0.04) was past
+  EXPECT_EQ(engTimerPending(timer, &now), 0);
+  EXPECT_NEAR(now, (0.073 - 0.04) / 0.04, 1e-4);
+  t::onShown(nullptr);
+}
+
+// Without a display that keeps time the headless clock moves only by waits: both queries find a
+// tick due, so a loop that draws until then draws once a step.
+TEST_F(Time, TheHeadlessClockHasATickDueForTheNextFlipToo) {
+  const EngTimer timer = engCreateTimer(25);
+  float fraction = -1;
+  EXPECT_EQ(engTimerPendingAtFlip(timer, &fraction), 1);
+  EXPECT_EQ(fraction, 0);
+  EXPECT_EQ(engTimerPendingAtFlip(0, &fraction), 0);
+}
+
+// A held timer's schedule stops: no tick comes and its fraction stays while it is held, and once
+// let go every tick comes later by the time it was held.
+TEST_F(Time, AHeldTimerGoesOnFromWhereItStopped) {
+  t::useVirtualDisplay(0.01);
+  const EngTimer timer = engCreateTimer(25);
+  engWaitTimer(timer);  // 0.04
+  while (t::now() < 0.05 - 1e-9) engKeyHit(kKeyEsc);  // 1 ms polls up to 0.05
+  engHoldTimer(timer, 1);
+  float fraction = -1;
+  while (t::now() < 0.5) engKeyHit(kKeyEsc);  // held past where ticks 2 to 12 were
+  EXPECT_EQ(engTimerPending(timer, &fraction), 0);
+  EXPECT_NEAR(fraction, 0.25, 1e-3);
+  EXPECT_EQ(engTimerPendingAtFlip(timer, &fraction), 0);
+  EXPECT_NEAR(fraction, 0.25, 1e-3);
+  const double heldFor = t::now() - 0.05;
+  engHoldTimer(timer, 0);
+  EXPECT_EQ(engTimerPending(timer, &fraction), 0);
+  EXPECT_NEAR(fraction, 0.25, 1e-3);
+  EXPECT_EQ(engWaitTimer(timer), 1);
+  EXPECT_NEAR(t::now(), 0.08 + heldFor, 1e-9) << "tick 2, moved on by the hold";
+  // A wait lets a held timer go on by itself; a bad handle is ignored.
+  engHoldTimer(timer, 1);
+  engHoldTimer(0, 1);
+  EXPECT_EQ(engWaitTimer(timer), 1);
+  EXPECT_NEAR(t::now(), 0.12 + heldFor, 1e-9);
+}
+
+TEST(FlipPacing, PeekSaysWhenAFlipWouldBeShownWithoutTakingTheSlot) {
+  const double period = 1.0 / 60;
+  FlipPacer pacer(period);
+  EXPECT_EQ(pacer.peek(5.0), 5.0) << "no rhythm yet: at once";
+  pacer.slotAfter(5.0);
+  EXPECT_NEAR(pacer.peek(5.004), 5.0 + period, 1e-12);
+  EXPECT_NEAR(pacer.peek(5.004), 5.0 + period, 1e-12) << "peeking takes nothing";
+  EXPECT_EQ(pacer.peek(5.02), 5.02) << "past the slot: when it is done";
+  EXPECT_EQ(pacer.peek(6.0), 6.0) << "after a pause: a new rhythm";
+  EXPECT_TRUE(pacer.holdsSwap());
+  pacer.driverHolds(false);
+  EXPECT_FALSE(pacer.holdsSwap());
 }

@@ -33,6 +33,8 @@ Engine& engine() { return g_engine; }
 Scene& scene() { return g_engine.scene; }
 Backend* backend() { return g_engine.be.get(); }
 bool headlessPadsWanted() { return g_engine.headlessPads; }
+const VirtualDisplay& virtualDisplay() { return g_engine.virtualDisplay; }
+long frameNumber() { return g_engine.frame.number; }
 bool unpacedFlips() { return g_engine.unpaced; }
 
 double clockNow() { return g_engine.be ? backendSeconds() - g_engine.clockBase : 0.0; }
@@ -244,6 +246,7 @@ void engRenderWorld([[maybe_unused]] float tween) {
   Engine& E = g_engine;
   if (E.be) E.be->renderWorld(E.scene, tween);
   E.frame.rendered3d = true;
+  E.frame.tween = tween;
 }
 
 void engFlip(int vwait) {
@@ -254,10 +257,15 @@ void engFlip(int vwait) {
     hook(E.frame);
   }
   if (E.be) E.be->flip(vwait != 0);
+  if (E.shownHook && E.be) {
+    auto hook = E.shownHook;
+    hook(E.frame.number, E.be->shownAt() - E.clockBase);
+  }
   audioFrameShown();
   packWaitingPixels();
   const long next = E.frame.number + 1;
   E.frame.rendered3d = false;
+  E.frame.tween = 1;
   E.frame.texts.clear();
   E.frame.images.clear();
   E.frame.lines.clear();
@@ -291,10 +299,31 @@ EngTimer engCreateTimer(int hz) {
   return g_engine.timers.add(t);
 }
 
+namespace {
+// The clock as a timer's schedule sees it: stopped where it was held.
+double timerClock(const TimerRec& t) { return t.heldAt >= 0 ? t.heldAt : clockNow(); }
+
+// Whether a timer's ticks come by themselves: not on the headless backend's clock, which moves
+// only by waits, unless a test gave it a display that keeps time.
+bool timerRuns() {
+  const Engine& E = g_engine;
+  return E.be && (!E.be->headless() || E.virtualDisplay.period > 0);
+}
+
+// The ticks engWaitTimer would return at clock time `at`, and how far `at` is through its tick.
+int ticksAt(const TimerRec& t, double at, float* fraction) {
+  const double ticks = (at - t.t0) / t.period;
+  const long k = static_cast<long>(std::floor(ticks));
+  if (fraction) *fraction = std::clamp(static_cast<float>(ticks - std::floor(ticks)), 0.0f, 0.99999f);
+  return k > t.lastTick ? static_cast<int>(std::min<long>(k - t.lastTick, 1 << 30)) : 0;
+}
+}  // namespace
+
 int engWaitTimer(EngTimer timer) {
   Engine& E = g_engine;
   TimerRec* t = E.timers.get(timer);
   if (!t) return 0;
+  if (t->heldAt >= 0) engHoldTimer(timer, 0);  // waiting for a tick lets the schedule go on
   markActivity(E);
   const long last = t->lastTick;
   long k = static_cast<long>(std::floor((clockNow() - t->t0) / t->period));
@@ -314,11 +343,36 @@ int engTimerPending(EngTimer timer, float* fraction) {
   const TimerRec* t = E.timers.get(timer);
   if (!t) return 0;
   // No clock that runs by itself: engWaitTimer would return at once, as it always does there.
-  if (!E.be || E.be->headless()) return 1;
-  const double ticks = (clockNow() - t->t0) / t->period;
-  const long k = static_cast<long>(std::floor(ticks));
-  if (fraction) *fraction = std::clamp(static_cast<float>(ticks - std::floor(ticks)), 0.0f, 0.99999f);
-  return k > t->lastTick ? static_cast<int>(std::min<long>(k - t->lastTick, 1 << 30)) : 0;
+  if (!timerRuns()) return 1;
+  return ticksAt(*t, timerClock(*t), fraction);
+}
+
+int engTimerPendingAtFlip(EngTimer timer, float* fraction) {
+  Engine& E = g_engine;
+  if (fraction) *fraction = 0;
+  const TimerRec* t = E.timers.get(timer);
+  if (!t) return 0;
+  if (!timerRuns()) return 1;
+  if (t->heldAt >= 0) return ticksAt(*t, t->heldAt, fraction);
+  // Never before now: a display that reports nothing better shows the frame at once. A tick is
+  // due when even the earliest showing comes after it, so no refresh is missed on a guess; else
+  // the frame is this step's, drawn for when it is expected to be seen, at most all the way on.
+  const double now = clockNow();
+  const int due = ticksAt(*t, std::max(now, E.be->earliestShown() - E.clockBase), fraction);
+  if (due) return due;
+  if (ticksAt(*t, std::max(now, E.be->nextShown() - E.clockBase), fraction) && fraction) *fraction = 0.99999f;
+  return 0;
+}
+
+void engHoldTimer(EngTimer timer, int hold) {
+  TimerRec* t = g_engine.timers.get(timer);
+  if (!t) return;
+  if (hold && t->heldAt < 0) {
+    t->heldAt = clockNow();
+  } else if (!hold && t->heldAt >= 0) {
+    t->t0 += clockNow() - t->heldAt;  // the schedule goes on from where it stopped
+    t->heldAt = -1;
+  }
 }
 
 void engFreeTimer(EngTimer timer) { g_engine.timers.remove(timer); }
@@ -338,6 +392,11 @@ void useHeadless() { g_engine.wantHeadless = true; }
 bool isHeadless() { return g_engine.be ? g_engine.be->headless() : headlessWanted(); }
 
 void onFlip(std::function<void(const Frame&)> fn) { g_engine.flipHook = std::move(fn); }
+void onShown(std::function<void(long, double)> fn) { g_engine.shownHook = std::move(fn); }
+
+void useVirtualDisplay(double period, std::function<double(long)> drawTime) {
+  g_engine.virtualDisplay = VirtualDisplay{period > 0 ? period : 0, std::move(drawTime)};
+}
 void onRuntimeError(std::function<void(const std::string&)> fn) { g_engine.errorHook = std::move(fn); }
 
 void schedule(double seconds, std::function<void()> fn) {
@@ -354,10 +413,12 @@ double now() { return clockNow(); }
 void reset() {
   Engine& E = g_engine;
   E.flipHook = nullptr;
+  E.shownHook = nullptr;
   E.errorHook = nullptr;
   E.schedule.clear();
   E.events.clear();
   E.headlessPads = false;
+  E.virtualDisplay = VirtualDisplay{};
   windowSetup() = WindowSetup{};
   resetInputState();  // a setting such as unpaced flips stays: it is no hook
 }

@@ -3,6 +3,8 @@
 // canvas/, assets/, core/) owns all state; a backend only reads it and draws.
 #pragma once
 
+#include <functional>
+
 #include "engine3d.h"
 #include "engine3d_testing.h"
 
@@ -288,6 +290,12 @@ class Backend {
   virtual void text(const FontRec& font, int x, int y, const std::string& utf8, Rgb c) = 0;  // top-left
   virtual void image(const ImageInst& img, int x, int y) = 0;  // top-left of the picture
   virtual void flip(bool vwait) = 0;
+  // Where on seconds() the last flip's picture went on screen.
+  virtual double shownAt() { return seconds(); }
+  // Where on seconds() the next waiting flip is expected to put a frame begun now on screen, and
+  // the earliest it could (a frame drawn in no time).
+  virtual double nextShown() { return seconds(); }
+  virtual double earliestShown() { return nextShown(); }
   virtual void releaseMesh(const MeshData& mesh) = 0;  // an entity's own copy was freed
   // Whether decoded pixels should wait packed (packPixels) until the backend first needs them.
   virtual bool packsWaitingPixels() const { return false; }
@@ -299,6 +307,18 @@ class Backend {
 
 std::unique_ptr<Backend> makeHeadlessBackend();
 bool headlessPadsWanted();  // testing::useHeadlessPads
+// testing::useVirtualDisplay: a headless display of refresh `period` (0: none) whose frames take
+// drawTime(frame number) seconds of the virtual clock to draw.
+struct VirtualDisplay {
+  double period = 0;
+  std::function<double(long)> drawTime;
+};
+const VirtualDisplay& virtualDisplay();
+long frameNumber();  // of the frame being drawn now (testing::Frame::number)
+// The engine's clock (seconds since engBegin), and a sleep on it that runs scheduled calls on the way:
+// the virtual display's flips take their time through these.
+void sleepUntilClock(double seconds);
+double clockNow();
 std::unique_ptr<Backend> makeGLBackend();  // engine/src/platform + engine/src/gl
 
 // ---- the engine's one state --------------------------------------------------------------------

@@ -71,6 +71,7 @@ class Slots {
 struct TimerRec {
   double t0 = 0, period = 0;
   long lastTick = 0;  // the tick index returned last
+  double heldAt = -1;  // engHoldTimer: the clock when the schedule stopped; -1 while it runs
 };
 
 // Scripted input from the testing hooks; a Barrier ends what one pump delivers.
@@ -131,8 +132,10 @@ struct Engine {
   // testing hooks
   bool wantHeadless = false;
   bool headlessPads = false;  // testing::useHeadlessPads: SDL's controllers without a window
+  VirtualDisplay virtualDisplay;  // testing::useVirtualDisplay
   bool unpaced = false;
   std::function<void(const testing::Frame&)> flipHook;
+  std::function<void(long, double)> shownHook;
   std::function<void(const std::string&)> errorHook;
   std::deque<TestEvent> events;
   std::vector<Scheduled> schedule;  // kept sorted by (at, seq)
@@ -159,8 +162,6 @@ class InputCall {
   void finish() const;
 };
 [[noreturn]] void endClosedProgram();
-void sleepUntilClock(double seconds);  // engine clock (since engBegin); runs scheduled calls on the way
-double clockNow();
 void runDueScheduled();
 void idleSleep();
 

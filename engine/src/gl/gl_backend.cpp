@@ -95,12 +95,18 @@ class GLBackend final : public Backend {
     if (glReady_) canvas2d_.image(textures_, img, x, y);
   }
 
+  double shownAt() override { return platform_.shownAt(); }
+  double nextShown() override { return unpacedFlips() ? platform_.seconds() : platform_.nextShown(); }
+  double earliestShown() override { return unpacedFlips() ? platform_.seconds() : platform_.earliestShown(); }
   void flip(bool vwait) override {
     if (!glReady_) return;
     bindCanvas();
     // A still screen (the same picture again) costs no drawing and no present, only the pacing.
     const bool changed = canvas2d_.finishFrame(textures_);
     if (changed && platform_.drawable()) showCanvas();
+    // The frame is finished before the wait for its slot, so the swap after it only shows it: a
+    // driver that draws at the swap would otherwise put it on screen late by its drawing time.
+    if (changed && platform_.drawable() && platform_.waitsBeforeSwap(vwait)) glFinish();
     platform_.present(vwait, changed);
     if (changed) afterSwap();
     bindCanvas();

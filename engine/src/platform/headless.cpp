@@ -1,7 +1,10 @@
 // The headless backend: no window, no GPU. Time is virtual and moves only when the engine sleeps
 // (timer waits, idle polling), so tests run as fast as the machine allows and are repeatable.
 #include "core/internal.h"
+#include "platform/pacing.h"
 #include "platform/sdl_pads.h"
+
+#include <algorithm>
 
 namespace engine3d {
 
@@ -35,7 +38,28 @@ class HeadlessBackend final : public Backend {
   void plot(int, int, Rgb) override {}
   void text(const FontRec&, int, int, const std::string&, Rgb) override {}
   void image(const ImageInst&, int, int) override {}
-  void flip(bool) override {}
+  // Only with a virtual display (a test's) does a flip take time: its frame's drawing, then the
+  // wait for the display's refresh, on the engine's clock so that scripted calls run on the way.
+  void flip(bool vwait) override {
+    const VirtualDisplay& d = virtualDisplay();
+    if (d.period <= 0) return;
+    if (pacer_.period() != d.period) pacer_.setPeriod(d.period);
+    sleepUntilClock(clockNow() + drawTime(d));
+    if (!vwait || unpacedFlips()) {
+      pacer_.unpaced();
+    } else {
+      sleepUntilClock(pacer_.slotAfter(clockNow()));
+    }
+    shown_ = clock_;
+  }
+  double shownAt() override { return virtualDisplay().period > 0 ? shown_ : clock_; }
+  double nextShown() override {
+    const VirtualDisplay& d = virtualDisplay();
+    if (d.period <= 0) return clock_;
+    const double base = clock_ - clockNow();
+    if (pacer_.period() != d.period) pacer_.setPeriod(d.period);
+    return base + pacer_.peek(clockNow() + drawTime(d));
+  }
   void releaseMesh(const MeshData&) override {}
   std::vector<std::uint8_t> readCanvas(int& w, int& h) override {
     w = h = 0;
@@ -43,8 +67,11 @@ class HeadlessBackend final : public Backend {
   }
 
  private:
-  double clock_ = 0;
+  static double drawTime(const VirtualDisplay& d) { return d.drawTime ? std::max(0.0, d.drawTime(frameNumber())) : 0.0; }
+
+  double clock_ = 0, shown_ = 0;
   int w_ = 0, h_ = 0;
+  FlipPacer pacer_;
   SdlPads pads_;
 };
 }  // namespace

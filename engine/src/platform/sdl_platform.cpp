@@ -492,7 +492,25 @@ void SdlPlatform::present(bool vwait, bool swap) {
     SDL_GL_SetSwapInterval(interval);
     swapInterval_ = interval;
   }
+  // A driver that returns from the swap at once shows the frame there and then: the wait for the
+  // slot comes first, so the frame is seen at the moment it was drawn for.
+  const double entered = seconds();
+  if (askedAt_ >= 0) {  // from the question when it would be seen to here: drawing the frame
+    drew_[drewAt_] = entered - askedAt_;
+    drewAt_ = (drewAt_ + 1) % kDrawnKept;
+  }
+  const double promised = promised_;
+  askedAt_ = promised_ = -1;
+  double slot = -1;
+  if (paced && !pacer_.holdsSwap()) {
+    slot = pacer_.slotAfter(entered);
+    // A frame expected to miss its slot was drawn for a later moment: ready sooner, it waits for
+    // it. The rhythm stays on its slots, so the next frame is on time again.
+    if (promised > slot && promised - slot < pacer_.period()) slot = promised;
+    if (slot > entered) sleepUntil(slot);
+  }
   if (swap) SDL_GL_SwapWindow(window_);
+  shown_ = seconds();
   if (!padsTried_) {  // a few milliseconds of device scanning, kept out of the way of the first frame
     padsTried_ = true;
     pads_.start();
@@ -501,8 +519,34 @@ void SdlPlatform::present(bool vwait, bool swap) {
     pacer_.unpaced();
     return;
   }
-  const double now = seconds(), slot = pacer_.slotAfter(now);
-  if (slot > now) sleepUntil(slot);
+  if (slot >= 0) {
+    // A swap that took most of a slot waited for the refresh after all (a window moved to a
+    // display that has one): from now on the driver keeps the pace.
+    if (swap && shown_ - slot > pacer_.period() * 0.75) pacer_.driverHolds(true);
+    return;
+  }
+  const double now = shown_;
+  slot = pacer_.slotAfter(now);
+  if (slot > now) {
+    pacer_.driverHolds(false);  // back from the swap before its slot: the driver does not wait
+    sleepUntil(slot);
+  }
+}
+
+double SdlPlatform::nextShown() {
+  const double now = seconds();
+  double quickest = drew_[0], slowest = drew_[0];
+  for (double d : drew_) {
+    quickest = std::min(quickest, d);
+    slowest = std::max(slowest, d);
+  }
+  askedAt_ = now;
+  promised_ = -1;
+  // Drawn as quickly as the quickest of the last few, the frame makes its slot: it is for then.
+  const double onTime = pacer_.peek(now + quickest);
+  if (onTime > now + quickest) return onTime;
+  // Late whatever happens: drawn for when even the slowest of them would be done, and held to it.
+  return promised_ = std::max(onTime, now + slowest);
 }
 
 }  // namespace engine3d

@@ -50,6 +50,13 @@ class SdlPlatform {
   void present(bool vwait, bool swap = true);
   // Presents without touching the flip pacing (a redraw between frames).
   void swapOnly();
+  // Where on seconds() the last present put its picture on screen.
+  double shownAt() const { return shown_; }
+  // Where on seconds() a waiting present would put a frame begun now, drawn as fast as the last ones.
+  double nextShown();
+  double earliestShown() { return pacer_.peek(seconds()); }  // a frame drawn in no time
+  // Whether present(vwait) waits for the refresh slot before its swap (a driver that does not wait).
+  bool waitsBeforeSwap(bool vwait) const { return vwait && !unpacedFlips() && !pacer_.holdsSwap(); }
 
   // Desktop full screen on or off; false when the window could not switch.
   bool setFullscreen(bool on);
@@ -78,6 +85,13 @@ class SdlPlatform {
   int savedX_ = 0, savedY_ = 0, savedW_ = 0, savedH_ = 0;
   int swapInterval_ = -1;
   FlipPacer pacer_;
+  double shown_ = 0;
+  // How long the last frames took to draw (from nextShown to present), and the moment nextShown
+  // promised the frame being drawn for when it expected it late (-1: none).
+  static constexpr int kDrawnKept = 4;
+  double drew_[kDrawnKept] = {};
+  int drewAt_ = 0;
+  double askedAt_ = -1, promised_ = -1;
   unsigned long long counterBase_ = 0;
   double counterPeriod_ = 0;
   void (*onExpose_)(void*) = nullptr;
