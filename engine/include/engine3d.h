@@ -145,6 +145,27 @@ void engInputLimit(int bytes);
 const char* engInputSoFar();
 void engLocate(int x, int y);  // moves the text cursor (top left of the canvas at start)
 
+// ---- key map and key names ---------------------------------------------------------------------
+// Every key acts as its own code at engBegin. A mapped key acts as another code for engKeyHit,
+// engKeyDown and engKeyHitPending (its presses are hits of that code, held it holds that code)
+// and no longer as itself; several keys may act as one code. Remapping a key while it is held
+// moves it to the new code without a hit. engInput reads the keys as typed, never through the map.
+// Bad keys or codes are ignored.
+void engKeyMap(int key, int code);  // the key acts as code from now on (0: as nothing, key: itself)
+int engKeyMapped(int key);          // the code the key acts as (itself unless mapped), 0 for none
+void engKeyMapReset();              // every key acts as itself again
+// The key's name as the window's keyboard layout labels it ("Space", "Left Ctrl", "A"), SDL's
+// names for the US layout without a window or on the headless backend; "" for a code with no
+// name. Engine-owned until the next call.
+const char* engKeyName(int code);
+// The code of a key name as engKeyName gives it (in any case), in the window's layout first, else
+// the US layout's; 0 for an unknown name.
+int engKeyFromName(const char* name);
+// A pad control's name ("A", "Start", "DPadUp", "LeftTrigger", as the EngPadControl names
+// without the prefix, the d-pad's with "DPad"); "" for a bad control.
+const char* engPadControlName(int control);
+int engPadControlFromName(const char* name);  // the control of a name (any case), -1 for none
+
 // ---- game controllers --------------------------------------------------------------------------
 // Pads come through SDL's game controller interface with the mapping database SDL carries, so most
 // pads are known by name and laid out alike; they may be plugged in or out at any time, several at

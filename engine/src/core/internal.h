@@ -235,6 +235,8 @@ struct Input {
   int padMap[EngPadControls] = {};  // the key each control acts as, 0 for none
   int padHeld[256] = {};            // how many held pad controls act as each key now
   std::vector<PadState> pads;       // plugged in, in the order they came
+  // the key map (input/keymap.cpp): `down` holds the keys as pressed, hits count the codes they act as
+  std::int16_t keyMap[256] = {};  // what each key acts as: 0 itself, -1 nothing, else that code
 };
 
 // The pad side of the input state, fed by a platform's controller events (or scripted ones).
@@ -246,7 +248,15 @@ void padUnplugged(Input& in, int id);  // lets go of what it held
 void padButton(Input& in, int id, int control, bool held);  // a pad not yet seen is plugged in
 void padAxis(Input& in, int id, int axis, int value);
 void padRemap(Input& in, int control, int code);
-inline bool keyHeld(const Input& in, int code) { return in.down[code] || in.padHeld[code] > 0; }
+// Keys as the window reports them (a platform's or scripted events): presses go through the key map.
+void keyPressed(Input& in, int key);  // a press of a key not yet held is a hit of what it acts as
+void keyReleased(Input& in, int key);
+int keyActsAs(const Input& in, int key);  // the code the program reads for the key, 0 for none
+bool keyHeld(const Input& in, int code);  // a key acting as it, or a pad control mapped onto it
+// The fixed key names (SDL's for the US layout): what every backend without a layout of its own
+// names keys by, and what a name the layout does not know is looked up in.
+const char* fixedKeyName(int code);  // "" for a code with none
+int fixedKeyFromName(const std::string& name);  // any case; 0 for none
 
 // ---- backend -----------------------------------------------------------------------------------
 // What the program asked of its window, before or after opening it; kept across engBegin and engEnd
@@ -302,6 +312,10 @@ class Backend {
   virtual std::vector<std::uint8_t> readCanvas(int& w, int& h) = 0;
   // Switches the open window (WindowSetup says how a new one opens); without a window it only records.
   virtual void setFullscreen(bool on) { windowSetup().fullscreen = on; }
+  // The key's name in the keyboard layout of the window, "" where the backend has no layout (the
+  // fixed names then hold); and the code a name in that layout stands for, 0 for none.
+  virtual std::string keyName(int /*code*/) { return ""; }
+  virtual int keyFromName(const std::string& /*name*/) { return 0; }
 };
 
 

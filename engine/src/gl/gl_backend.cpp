@@ -57,6 +57,8 @@ class GLBackend final : public Backend {
   }
 
   void pump(Input& in) override { platform_.pump(in); }
+  std::string keyName(int code) override { return layoutKeyName(code); }
+  int keyFromName(const std::string& name) override { return layoutKeyFromName(name); }
   double seconds() override { return platform_.seconds(); }
   void sleepUntil(double t) override { platform_.sleepUntil(t); }
   void message(const std::string& text) override { platform_.message(text); }

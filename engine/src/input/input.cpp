@@ -10,11 +10,6 @@ namespace {
 bool validKey(int code) { return code >= 0 && code < 256; }
 bool validButton(int b) { return b >= 1 && b <= 3; }
 
-void press(Input& in, int code) {
-  if (!validKey(code)) return;
-  if (!in.down[code]) ++in.hits[code];  // a press while held would be a repeat
-  in.down[code] = true;
-}
 
 // Delivers scripted events up to the next barrier: what one pump of a real window would see.
 bool deliverTestEvents(Input& in) {
@@ -29,10 +24,8 @@ bool deliverTestEvents(Input& in) {
     }
     any = true;
     switch (ev.type) {
-      case TestEvent::Press: press(in, ev.a); break;
-      case TestEvent::Release:
-        if (validKey(ev.a)) in.down[ev.a] = false;
-        break;
+      case TestEvent::Press: keyPressed(in, ev.a); break;
+      case TestEvent::Release: keyReleased(in, ev.a); break;
       case TestEvent::Move:
         in.mouseX = ev.a;
         in.mouseY = ev.b;
@@ -267,10 +260,12 @@ const char* engInput(const char* promptText) {
       e.input.typed.clear();
       e.inInput = false;
       // The keys typed into the line were text, not commands: a P or V in a name must not pause
-      // or turn the view of what comes next. Only the Enter that ended the line stays a hit.
+      // or turn the view of what comes next. Only the Enter that ended the line stays a hit, as
+      // the code the key map makes of it.
       static_assert(sizeof hitsBefore == sizeof e.input.hits);
+      const int enter = keyActsAs(e.input, kEnterKey), padEnter = keyActsAs(e.input, kPadEnterKey);
       for (int code = 0; code < 256; ++code)
-        if (code != kEnterKey && code != kPadEnterKey) e.input.hits[code] = hitsBefore[code];
+        if (code == 0 || (code != enter && code != padEnter)) e.input.hits[code] = hitsBefore[code];
     }
   } editing(E);
   E.inputLine.clear();

@@ -150,6 +150,32 @@ int scanCodeOf(int sdlScancode) {
   return table[sdlScancode];
 }
 
+namespace {
+SDL_Scancode sdlScancodeOf(int code) {
+  for (const auto& k : kKeys)
+    if (k.code == code) return k.sdl;
+  return SDL_SCANCODE_UNKNOWN;
+}
+}  // namespace
+
+std::string layoutKeyName(int code) {
+  const SDL_Scancode sc = sdlScancodeOf(code);
+  if (sc == SDL_SCANCODE_UNKNOWN || !SDL_WasInit(SDL_INIT_VIDEO)) return "";
+  // The keyboard's own symbol for the key where it has one ("Q" for the key right of Tab on an
+  // AZERTY keyboard's "A"), else the key's place.
+  const char* name = SDL_GetKeyName(SDL_GetKeyFromScancode(sc));
+  if (!name || !*name) name = SDL_GetScancodeName(sc);
+  return name ? name : "";
+}
+
+int layoutKeyFromName(const std::string& name) {
+  if (name.empty() || !SDL_WasInit(SDL_INIT_VIDEO)) return 0;
+  const SDL_Keycode key = SDL_GetKeyFromName(name.c_str());
+  if (key != SDLK_UNKNOWN)
+    if (const int code = scanCodeOf(SDL_GetScancodeFromKey(key)); code > 0) return code;
+  return scanCodeOf(SDL_GetScancodeFromName(name.c_str()));
+}
+
 SdlPlatform::~SdlPlatform() { close(); }
 
 std::string SdlPlatform::open(int canvasW, int canvasH, int mode, const std::string& title) {
@@ -429,17 +455,12 @@ void SdlPlatform::pump(Input& in) {
         if (sc == SDL_SCANCODE_BACKSPACE) in.typed += '\b';  // repeats delete on, as in any editor
         if (ev.key.repeat) break;
         if (enter) in.typed += '\n';
-        int code = scanCodeOf(sc);
-        if (code > 0 && code < 256) {
-          in.down[code] = true;
-          ++in.hits[code];
-        }
+        keyPressed(in, scanCodeOf(sc));
         break;
       }
       case SDL_KEYUP: {
         got = true;
-        int code = scanCodeOf(ev.key.keysym.scancode);
-        if (code > 0 && code < 256) in.down[code] = false;
+        keyReleased(in, scanCodeOf(ev.key.keysym.scancode));
         break;
       }
       case SDL_TEXTINPUT:

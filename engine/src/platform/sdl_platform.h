@@ -100,5 +100,8 @@ class SdlPlatform {
 
 // PC set 1 scan code (extended keys + 128) of an SDL scancode; 0 when the key has none.
 int scanCodeOf(int sdlScancode);
+// Key names in the keyboard layout SDL reads from the window system ("" / 0 before SDL's video starts).
+std::string layoutKeyName(int code);
+int layoutKeyFromName(const std::string& name);
 
 }  // namespace engine3d
