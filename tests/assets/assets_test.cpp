@@ -74,6 +74,7 @@ const std::vector<Screen> kScreens = {
     {"images/quitc.bmp", 100, 100},   {"images/quitc_on.bmp", 100, 100},   // the others: radius 50
     {"images/highscc.bmp", 100, 100}, {"images/highscc_on.bmp", 100, 100},
     {"images/instc.bmp", 100, 100},   {"images/instc_on.bmp", 100, 100},
+    {"images/optionsc.bmp", 80, 80},  {"images/optionsc_on.bmp", 80, 80},  // Options: radius 40
     {"images/quit.bmp", 100, 50},     {"images/quit_on.bmp", 100, 50},     // the hot rectangles
     {"images/back.bmp", 100, 50},     {"images/back_on.bmp", 100, 50},
     {"images/instructions.bmp", 800, 600}};

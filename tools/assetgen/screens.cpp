@@ -51,7 +51,9 @@ void title(Out& out) {
 }
 
 // ---- round menu buttons --------------------------------------------------------------------------
-void roundButton(Out& out, const std::string& rel, int radius, const std::vector<std::string>& label, bool lit) {
+// labelSize 0: the menu's sizes by radius and lines.
+void roundButton(Out& out, const std::string& rel, int radius, const std::vector<std::string>& label, bool lit,
+                 int labelSize = 0) {
   int S = radius * 2;
   Canvas c(S, S);
   float cx = S * 0.5f, cy = S * 0.5f;
@@ -84,7 +86,7 @@ void roundButton(Out& out, const std::string& rel, int radius, const std::vector
   }
   TextStyle st;
   st.face = Face::SansBold;
-  st.size = radius >= 70 ? 36 : (label.size() > 1 ? 17 : 22);
+  st.size = labelSize > 0 ? labelSize : radius >= 70 ? 36 : (label.size() > 1 ? 17 : 22);
   st.col = lit ? rgb(255, 245, 220) : pal::ice;
   st.bottomCol = lit ? pal::amber : pal::cyan;
   st.outline = rgb(2, 6, 20);
@@ -289,6 +291,8 @@ void makeScreens(Out& out) {
     roundButton(out, "images/quitc" + on + ".bmp", 50, {"QUIT"}, lit);
     roundButton(out, "images/highscc" + on + ".bmp", 50, {"HIGH", "SCORES"}, lit);
     roundButton(out, "images/instc" + on + ".bmp", 50, {"HOW TO", "PLAY"}, lit);
+    // Options: smaller, for the title menu's free lower left corner.
+    roundButton(out, "images/optionsc" + on + ".bmp", 40, {"OPTIONS"}, lit, 12);
     rectButton(out, "images/quit" + on + ".bmp", "QUIT", lit);
     rectButton(out, "images/back" + on + ".bmp", "BACK", lit);
   }
