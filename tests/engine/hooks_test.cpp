@@ -68,5 +68,5 @@ TEST_F(Hooks, HeadlessIsKnownBeforeAndAfterOpening) {
   EXPECT_TRUE(t::isHeadless());  // chosen, not yet open
   engBegin();
   engGraphics3D(800, 600, 32, 1);
-  EXPECT_TRUE(backend()->headless());
+  EXPECT_TRUE(platform()->headless());
 }

@@ -1,6 +1,6 @@
 // Scene entity wrappers: file checks, world-space accessors, ownership of engine objects.
 #include "common/fixture.h"
-#include "core/internal.h"
+#include "scene/scene.h"
 #include "particles/test_files.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
 // The facade: the optional colour of 2D operations, typed input, key hits, mouse hit tests,
 // images and the fatal-error message.
 #include "common/fixture.h"
-#include "core/state.h"
+#include "core/engine.h"
 #include "particles/test_files.h"
 
 #include <cstring>

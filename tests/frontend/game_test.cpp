@@ -1,5 +1,5 @@
 // The main program end to end, headless and seeded: menu, play, pause, score entry and table.
-#include "core/internal.h"
+#include "scene/scene.h"
 #include "frontend_fixture.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 // Particles, emitters and explosions: life arithmetic, spawn order, bursts, streams, replays.
 #include "common/fixture.h"
-#include "core/internal.h"
+#include "scene/scene.h"
 #include "particles/test_files.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 // Geometry on the CPU side: the built-in shapes and the .x loader's cache, materials and
 // texture paths.
-#include "core/internal.h"
+#include "assets/assets.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The word of a bonus: a second sphere on the first, the same size, showing only its near side.
 #include "rock_world.h"
 
-#include "core/internal.h"
+#include "scene/scene.h"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "common/fixture.h"
-#include "core/internal.h"
+#include "scene/scene.h"
 
 #include <vector>
 

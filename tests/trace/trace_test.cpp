@@ -13,7 +13,7 @@
 //   cd build-test/run && SC_TRACE_WRITE=1 ../test_trace
 // which rewrites tests/trace/golden.txt in the source tree; review it with git diff before committing.
 #include "common/fixture.h"
-#include "core/internal.h"
+#include "scene/scene.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // How the world and the player's ship set up their scene objects: values the renderer reads back.
 #include "world_fixture.h"
 
-#include "core/internal.h"
+#include "scene/scene.h"
 
 namespace {
 

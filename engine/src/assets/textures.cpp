@@ -10,7 +10,7 @@
 // go of them once the driver has its copy.
 #include "assets/asset_file.h"
 #include "assets/bmp.h"
-#include "core/state.h"
+#include "core/engine.h"
 
 #include <zlib.h>
 
@@ -173,8 +173,8 @@ std::shared_ptr<TextureRec> decodeTexture(const std::string& file, int flags, st
 }
 
 bool packsPixels() {
-  const Backend* be = backend();
-  return be && be->packsWaitingPixels();
+  const Renderer* r = renderer();
+  return r && r->packsWaitingPixels();
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // Pieces of the OpenGL backend: shader helpers, GPU texture registry, the 2D batcher and the
-// 3D scene renderer. All of them draw into the canvas framebuffer owned by GLBackend.
+// 3D scene renderer. All of them draw into the canvas framebuffer owned by GLRenderer (gl_renderer.cpp).
 #pragma once
 
-#include "core/internal.h"
+#include "render/renderer.h"
 
 #include <epoxy/gl.h>
 

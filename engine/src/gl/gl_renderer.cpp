@@ -1,4 +1,4 @@
-// The real backend: an SDL window showing the canvas, which the 3D pass and the 2D layer draw into
+// The OpenGL renderer: the SDL platform's window showing the canvas, which the 3D pass and the 2D layer draw into
 // and which keeps its content across flips. The canvas is an offscreen framebuffer shown by one
 // more pass; or, where the driver keeps the window's back buffer across swaps (a software
 // rasterizer drawing into a window of the canvas's size), that back buffer itself, so that a frame
@@ -14,20 +14,18 @@ namespace engine3d {
 
 namespace {
 
-class GLBackend final : public Backend {
+class GLRenderer final : public Renderer {
  public:
-  ~GLBackend() override { close(); }
-  bool headless() const override { return false; }
+  explicit GLRenderer(SdlPlatform& window) : platform_(window) {}
+  ~GLRenderer() override { close(); }
 
-  std::string open(int width, int height, int mode, const std::string& title) override {
+  std::string open(int width, int height) override {
     close();
     frames_ = 0;
     cw_ = width;
     ch_ = height;
-    std::string why = platform_.open(cw_, ch_, mode, title);
-    if (!why.empty()) return why;
-    platform_.setOnExpose([](void* self) { static_cast<GLBackend*>(self)->show(); }, this);
-    why = initGL();
+    platform_.setOnExpose([](void* self) { static_cast<GLRenderer*>(self)->show(); }, this);
+    const std::string why = initGL();
     if (!why.empty()) close();
     return why;
   }
@@ -37,9 +35,10 @@ class GLBackend final : public Backend {
     height = ch_;
   }
 
+  // Before the platform closes the window: the GL objects go with its context.
   void close() override {
-    if (!platform_.isOpen()) return;
-    if (glReady_) {
+    platform_.setOnExpose(nullptr, nullptr);
+    if (glReady_ && platform_.isOpen()) {
       canvas2d_.shutdown();
       renderer_.shutdown();
       textures_.release();
@@ -53,14 +52,7 @@ class GLBackend final : public Backend {
       glReady_ = false;
       keepsBackBuffer_ = direct_ = false;
     }
-    platform_.close();
   }
-
-  void pump(Input& in) override { platform_.pump(in); }
-  double seconds() override { return platform_.seconds(); }
-  void sleepUntil(double t) override { platform_.sleepUntil(t); }
-  void message(const std::string& text) override { platform_.message(text); }
-  void setFullscreen(bool on) override { platform_.setFullscreen(on); }
 
   void cls() override {
     if (glReady_) canvas2d_.clear();  // anything queued is dropped; the clear itself waits
@@ -95,11 +87,8 @@ class GLBackend final : public Backend {
     if (glReady_) canvas2d_.image(textures_, img, x, y);
   }
 
-  double shownAt() override { return platform_.shownAt(); }
-  double nextShown() override { return unpacedFlips() ? platform_.seconds() : platform_.nextShown(); }
-  double earliestShown() override { return unpacedFlips() ? platform_.seconds() : platform_.earliestShown(); }
-  void flip(bool vwait) override {
-    if (!glReady_) return;
+  bool finishFrame(bool vwait) override {
+    if (!glReady_) return false;
     bindCanvas();
     // A still screen (the same picture again) costs no drawing and no present, only the pacing.
     const bool changed = canvas2d_.finishFrame(textures_);
@@ -107,7 +96,11 @@ class GLBackend final : public Backend {
     // The frame is finished before the wait for its slot, so the swap after it only shows it: a
     // driver that draws at the swap would otherwise put it on screen late by its drawing time.
     if (changed && platform_.drawable() && platform_.waitsBeforeSwap(vwait)) glFinish();
-    platform_.present(vwait, changed);
+    return changed;
+  }
+
+  void afterPresent(bool changed) override {
+    if (!glReady_) return;
     if (changed) afterSwap();
     bindCanvas();
     gl::releaseIdleCompiler();
@@ -337,7 +330,7 @@ void main() { oCol = texture(uCanvas, vUv); }
 
   void bindCanvas() { glBindFramebuffer(GL_FRAMEBUFFER, direct_ ? 0 : fbo_); }
 
-  SdlPlatform platform_;
+  SdlPlatform& platform_;
   gl::TextureRegistry textures_;
   gl::Canvas2D canvas2d_;
   gl::Renderer3D renderer_;
@@ -353,6 +346,9 @@ void main() { oCol = texture(uCanvas, vUv); }
 
 }  // namespace
 
-std::unique_ptr<Backend> makeGLBackend() { return std::make_unique<GLBackend>(); }
+std::unique_ptr<Renderer> makeGLRenderer(Platform& window) {
+  auto* sdl = dynamic_cast<SdlPlatform*>(&window);
+  return sdl ? std::make_unique<GLRenderer>(*sdl) : nullptr;
+}
 
 }  // namespace engine3d
