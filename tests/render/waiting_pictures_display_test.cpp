@@ -5,6 +5,7 @@
 #include "assets/bmp.h"
 #include "bmp/bmp_writer.h"
 #include "core/engine.h"
+#include "startup/startup.h"
 
 #include <algorithm>
 #include <fstream>

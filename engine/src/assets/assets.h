@@ -1,5 +1,5 @@
 // What the assets module offers: the records of loaded pictures, fonts and models, their loaders
-// (cached by file and parameters), the waiting pixels' packing and the fonts' measures.
+// (cached by file and parameters), the handles' caches and the fonts' measures.
 #pragma once
 
 #include "engine3d.h"
@@ -23,10 +23,10 @@ struct TextureRec {
   int w = 0, h = 0;
   bool hasAlpha = false;  // the file had an alpha channel
   std::vector<std::uint8_t> rgba;  // emptied by the OpenGL backend once the driver has a copy
-  std::vector<std::uint8_t> packed;  // rgba deflated (and rgba empty) while it waits for the driver
-  std::uint32_t gpu = 0;  // backend's object, 0 until uploaded
+  std::vector<std::uint8_t> packed;  // rgba deflated (and rgba empty) while it waits for the driver (startup/)
+  std::uint32_t gpu = 0;  // renderer's object, 0 until uploaded
   // A large picture's pixels while a worker converts them (nothing is left there that could fail);
-  // settlePixels takes them into rgba before anything reads it.
+  // settlePixels (startup/startup.h) takes them into rgba before anything reads it.
   std::future<std::vector<std::uint8_t>> converting;
 };
 
@@ -38,18 +38,6 @@ struct ImageRec {  // a 2D picture; pixels shared per file
   std::uint32_t gpu = 0;
 };
 
-// Pixels loaded long before they are first drawn (the game loads every texture at start) wait
-// deflated: a backend that uploads them asks for that. Pack moves rgba into packed; unpack gives
-// the pixels back (rgba when it holds them, else inflated from packed), empty when damaged.
-void packPixels(std::vector<std::uint8_t>& rgba, std::vector<std::uint8_t>& packed);
-std::vector<std::uint8_t> unpackPixels(const std::vector<std::uint8_t>& rgba, const std::vector<std::uint8_t>& packed,
-                                       std::size_t size);
-// After each flip: packs one picture loaded since and not yet uploaded (packing them all as they
-// load would hold up the first frame).
-void packWaitingPixels();
-// Waits for a texture's pixels still being converted and takes them in; nothing for any other.
-void settlePixels(TextureRec& rec);
-inline void settlePixels(ImageRec&) {}
 struct ImageInst {  // what an EngImage handle names
   std::shared_ptr<ImageRec> rec;
   bool masked = false;

@@ -2,6 +2,7 @@
 // errors and the testing hooks that are not about input or 2D.
 #include "audio/audio.h"
 #include "core/engine.h"
+#include "startup/startup.h"
 
 #include <algorithm>
 #include <chrono>
@@ -143,6 +144,7 @@ void engEnd() {
   closeDisplay(E);
   E.renderer.reset();
   E.platform.reset();
+  displayClosed();
   E.clockBase = 0;
   E.canvasW = E.canvasH = 0;
   E.inputLine.clear();
@@ -170,21 +172,14 @@ int openGraphics(int width, int height, int mode) {
     renderer = makeNullRenderer();
   }
   // The window takes a while to come up (the video system and the GL driver load): the font
-  // system starts meanwhile, and is done by the time the window is.
-  std::thread fonts;
-  if (!platform->headless()) {
-    try {
-      fonts = std::thread(warmUpFonts);
-    } catch (const std::system_error&) {
-      // No thread to be had: the first font loaded starts it instead.
-    }
-  }
+  // system starts meanwhile (startup/), and is done by the time the window is.
+  FontWarmUp fonts(!platform->headless());
   std::string why = platform->open(width, height, mode, windowSetup().title);
   if (why.empty()) {
     why = renderer->open(width, height);
     if (!why.empty()) platform->close();
   }
-  if (fonts.joinable()) fonts.join();
+  fonts.join();
   if (!why.empty()) {
     renderer.reset();
     platform.reset();
@@ -194,9 +189,8 @@ int openGraphics(int width, int height, int mode) {
   E.renderer = std::move(renderer);
   E.renderer->canvasSize(E.canvasW, E.canvasH);
   E.clockBase = E.platform->seconds();
-  // The sound device opens once the first frame is shown rather than in front of it; the video
-  // system is up by then, so the two SDL start-ups never run at once.
-  if (!E.platform->headless()) audioAfterFirstFrame();
+  // What waits for the first frame (the sound device) and for the upload (pictures): startup/.
+  displayOpened(E.renderer->packsWaitingPixels(), !E.platform->headless());
   return 1;
 }
 }  // namespace
@@ -278,8 +272,7 @@ void engFlip(int vwait) {
     auto hook = E.shownHook;
     hook(E.frame.number, E.platform->shownAt() - E.clockBase);
   }
-  audioFrameShown();
-  packWaitingPixels();
+  frameShown();  // startup/: the sound device after the first frame, a waiting picture packed
   const long next = E.frame.number + 1;
   E.frame.rendered3d = false;
   E.frame.tween = 1;

@@ -18,10 +18,6 @@ GLuint compileProgram(const char* name, const char* vs, const char* fs);
 // Programs are built when first needed; once none has been built for a while, the compiler's own
 // tables (several megabytes on Mesa) are let go. Called at every flip.
 void releaseIdleCompiler();
-// Gives the heap's free pages back to the system. The driver builds code of its own as new states
-// are first drawn, long after start-up, and leaves its scratch memory free but held: called every
-// few seconds.
-void returnFreeHeap();
 
 // GPU copies of shared pixel records. A record remembers its texture in `gpu`; the registry keeps
 // a weak reference so that ids of a dead context or a freed record are never trusted.

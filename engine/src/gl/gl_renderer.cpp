@@ -5,6 +5,7 @@
 // costs no second pass (on a software rasterizer the pass is about as dear as a bare frame).
 #include "gl/gl_internal.h"
 #include "platform/sdl_platform.h"
+#include "startup/startup.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -107,7 +108,7 @@ class GLRenderer final : public Renderer {
     if (++frames_ % 120 == 0) {  // let go of GPU copies whose records are gone
       textures_.sweep();
       renderer_.sweep();
-      gl::returnFreeHeap();
+      returnFreeHeap();  // startup/
     }
   }
 
@@ -156,32 +157,6 @@ class GLRenderer final : public Renderer {
     int dw = 0, dh = 0;
     platform_.drawableSize(dw, dh);
     return dw == cw_ && dh == ch_;
-  }
-
-  // Whether the window's back buffer comes back from a swap as it was: asked of the driver by two
-  // swaps of colours nobody can tell from black, and only trusted of software rasterizers, which
-  // draw into memory of their own (a GPU's swap chain hands back whichever buffer it likes).
-  bool probeKeptBackBuffer() {
-    const char* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    const std::string renderer = r ? r : "";
-    if (renderer.find("llvmpipe") == std::string::npos && renderer.find("softpipe") == std::string::npos)
-      return false;
-    if (!platform_.drawable()) return false;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    GLint depthBits = 0;  // 3D is drawn there too
-    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depthBits);
-    if (depthBits < 16) return false;
-    bool kept = true;
-    for (int v = 1; v <= 2 && kept; ++v) {
-      glClearColor(0, 0, v / 255.0f, 1);
-      glClear(GL_COLOR_BUFFER_BIT);
-      platform_.swapOnly();
-      std::uint8_t px[4] = {0, 0, 0, 0};
-      glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
-      kept = px[2] == v;
-    }
-    glClearColor(0, 0, 0, 1);
-    return kept;
   }
 
   // The canvas drawn into the window as one textured quad: on a software rasterizer this is the
@@ -283,7 +258,7 @@ class GLRenderer final : public Renderer {
     if (!canvas2d_.init(cw_, ch_) || !renderer_.init(cw_, ch_) || !initPresent())
       return "the driver cannot build the shaders";
     glReady_ = true;
-    keepsBackBuffer_ = probeKeptBackBuffer();
+    keepsBackBuffer_ = keepsBackBuffer(platform_);  // startup/: the canvas may be the back buffer
     direct_ = canBeDirect();
     bindCanvas();
     glViewport(0, 0, cw_, ch_);
