@@ -28,9 +28,7 @@ OUT="$out" bash "$kit" "$PWD" "$PWD/$build" 2>&1 | grep -E '^(RESULT|scene|no )'
 scene="$(dirname "$kit")/engine3d_scene.cpp"
 [ -f "$scene" ] || exit 0
 sed 's/engGraphics3D(800, 600, 32, 2)/engGraphics3D(800, 600, 32, 3)/' "$scene" >"$out/full.cpp"
-# The engine's pkg-config modules (x11 where the build found it, see SC_X11).
-deps="sdl2 SDL2_ttf zlib epoxy fontconfig"
-pkg-config --exists x11 && deps="$deps x11"
+deps=$(grep -o 'pkg_check_modules([A-Z0-9_]* REQUIRED IMPORTED_TARGET [^)]*' CMakeLists.txt | awk '{print $NF}' | tr '\n' ' ')
 # shellcheck disable=SC2086
 g++ -O2 -std=c++20 -Wall -Wno-unused-result -Iengine/include $(pkg-config --cflags sdl2 epoxy) "$out/full.cpp" \
   -o "$out/F" "$build/libengine3d.a" $(pkg-config --libs $deps) || exit 1

@@ -1,5 +1,6 @@
-// The headless platform: no window (and with it the null renderer: no GPU). Time is virtual and moves only when the engine sleeps
-// (timer waits, idle polling), so tests run as fast as the machine allows and are repeatable.
+// The headless platform: no window (and with it the null renderer: no GPU). Time is virtual and
+// moves only when the engine sleeps (timer waits, idle polling), so tests run as fast as the
+// machine allows and are repeatable.
 #include "platform/platform.h"
 #include "platform/pacing.h"
 #include "platform/sdl_pads.h"
