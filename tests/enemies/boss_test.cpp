@@ -46,9 +46,9 @@ TEST_F(BossTest, ApproachTakesFourHundredMovesSilentAndUntouchable) {
 
 TEST_F(BossTest, CannonIsAChildTurnedHalfACircleAndFollowsTheShip) {
   Boss b(master, player);
-  const engine3d::Node* cannon = node(b.cannon);
-  ASSERT_NE(cannon, nullptr);
-  EXPECT_EQ(cannon->kind, engine3d::Kind::Mesh);
+  const auto cannon = node(b.cannon);
+  ASSERT_TRUE(cannon);
+  EXPECT_EQ(cannon->kind, "mesh");
   EXPECT_NE(cannon->parent, 0u);
   EXPECT_TRUE(cannon->ownMesh);  // its geometry was turned, not the shared copy
   player->model()->position(8, 4, 0, 1);

@@ -80,9 +80,9 @@ TEST_F(EnemySection, KillFlashIsAnOrangePointLight) {
     place(9, 3, -4, 2.5f, 33);
     space->killenemy(master, 9);
     ASSERT_NE(space->expllight[n], nullptr);
-    const engine3d::Node* light = node(space->expllight[n]);
-    ASSERT_NE(light, nullptr);
-    EXPECT_EQ(light->kind, engine3d::Kind::Light);
+    const auto light = node(space->expllight[n]);
+    ASSERT_TRUE(light);
+    EXPECT_EQ(light->kind, "light");
     EXPECT_EQ(light->lightType, 2);
     EXPECT_EQ(light->parent, 0u);
     EXPECT_GE(light->lightRange, 3);

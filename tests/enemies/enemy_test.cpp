@@ -71,7 +71,7 @@ TEST_F(EnemyTest, EveryKindMatchesItsTableRow) {
     }
     // The flare rides on the ship at its listed spot (the ship is not rotated).
     ASSERT_NE(e.flare, nullptr);
-    EXPECT_NE(engine3d::scene().get(e.flare->en())->parent, 0u);
+    EXPECT_NE(engine3d::testing::entityState(e.flare->en())->parent, 0u);
     EXPECT_NEAR(e.flare->x() - e.model()->x(), row.fx, 1e-4);
     EXPECT_NEAR(e.flare->y() - e.model()->y(), row.fy, 1e-4);
     EXPECT_NEAR(e.flare->z() - e.model()->z(), row.fz, 1e-4);

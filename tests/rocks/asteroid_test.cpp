@@ -138,8 +138,8 @@ TEST_F(AsteroidTest, SmallRocksOfASplitAreSizedAndTumbledEachTheirOwnWay) {
     SCOPED_TRACE("small rock " + std::to_string(i));
     Asteroid* s = g->a[i];
     ASSERT_NE(s, nullptr);
-    const engine3d::Node* n = node(s->e1);
-    ASSERT_NE(n, nullptr);
+    const auto n = node(s->e1);
+    ASSERT_TRUE(n);
     EXPECT_GE(n->scale.x, 0.9f - eps);
     EXPECT_LE(n->scale.x, 1.2f + eps);
     EXPECT_GE(n->scale.y, 0.9f - eps);

@@ -55,9 +55,9 @@ TEST_F(BonusTest, SphereLooks) {
   for (int kind = 0; kind <= 8; ++kind) {
     SCOPED_TRACE("kind " + std::to_string(kind));
     Bonus b(master, kind);
-    const engine3d::Node* n = node(b.model());
-    ASSERT_NE(n, nullptr);
-    EXPECT_EQ(n->kind, engine3d::Kind::Sphere);
+    const auto n = node(b.model());
+    ASSERT_TRUE(n);
+    EXPECT_EQ(n->kind, "sphere");
     EXPECT_FLOAT_EQ(n->scale.x, 0.75f);
     EXPECT_FLOAT_EQ(n->scale.y, 0.75f);
     EXPECT_FLOAT_EQ(n->scale.z, 0.75f);
@@ -65,7 +65,7 @@ TEST_F(BonusTest, SphereLooks) {
     EXPECT_EQ(n->blend, 3);
     const auto worn = n->texture;
     EXPECT_NE(worn, nullptr);
-    // Each kind wears its own texture. (A new entity may move the scene's nodes: n is not used again.)
+    // Each kind wears its own texture.
     Sphere probe(master, 8, nullptr);
     probe.texture(bonustex[kind]);
     EXPECT_EQ(node(&probe)->texture, worn);
