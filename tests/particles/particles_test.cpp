@@ -1,5 +1,6 @@
 // Particles, emitters and explosions: life arithmetic, spawn order, bursts, streams, replays.
 #include "common/fixture.h"
+#include "common/matchers.h"
 #include "engine3d_testing.h"
 #include "particles/test_files.h"
 
@@ -217,25 +218,17 @@ TEST_F(ParticleTest, SpawnedParticlesTakeTheirValuesFromTheRanges) {
     const FX* p = e.particle(i);
     if (!p) continue;
     SCOPED_TRACE("slot " + std::to_string(i));
-    EXPECT_GE(p->vel, 1);
-    EXPECT_LE(p->vel, 2);
-    EXPECT_GE(p->decay, 0.01f);
-    EXPECT_LE(p->decay, 0.02f);
-    EXPECT_GE(p->a, 0);
-    EXPECT_LE(p->a, 360);
-    EXPECT_GE(p->turnspd, -3);
-    EXPECT_LE(p->turnspd, 3);
-    EXPECT_GE(p->scale, 0.5f);
-    EXPECT_LE(p->scale, 1.5f);
+    EXPECT_THAT(p->vel, InRange(1, 2));
+    EXPECT_THAT(p->decay, InRange(0.01f, 0.02f));
+    EXPECT_THAT(p->a, InRange(0, 360));
+    EXPECT_THAT(p->turnspd, InRange(-3, 3));
+    EXPECT_THAT(p->scale, InRange(0.5f, 1.5f));
     EXPECT_EQ(p->grav_accel, 0.0f);
     EXPECT_EQ(p->size_ratio, 0.25f);
     EXPECT_EQ(p->alpha_ratio, 1.0f);
-    EXPECT_GE(engEntityPitch(p->en(), 1), 10 - eps);
-    EXPECT_LE(engEntityPitch(p->en(), 1), 20 + eps);
-    EXPECT_GE(engEntityYaw(p->en(), 1), 30 - eps);
-    EXPECT_LE(engEntityYaw(p->en(), 1), 40 + eps);
-    EXPECT_GE(engEntityRoll(p->en(), 1), 5 - eps);
-    EXPECT_LE(engEntityRoll(p->en(), 1), 15 + eps);
+    EXPECT_THAT(engEntityPitch(p->en(), 1), InRange(10 - eps, 20 + eps));
+    EXPECT_THAT(engEntityYaw(p->en(), 1), InRange(30 - eps, 40 + eps));
+    EXPECT_THAT(engEntityRoll(p->en(), 1), InRange(5 - eps, 15 + eps));
     used.insert(files[p->en()]);
   }
   EXPECT_EQ(used, (std::set<std::string>{img1, img2}));

@@ -1,5 +1,6 @@
 // How the world and the player's ship set up their scene objects: values the renderer reads back.
 #include "world_fixture.h"
+#include "common/matchers.h"
 
 #include "engine3d_testing.h"
 
@@ -80,10 +81,8 @@ TEST_F(BuildTest, DustGrainIsScaledByItsOwnWidthAndHeight) {
   for (int i = 0; i < 20; ++i) {
     Dust d(master, dustimgs[9]);
     const auto n = node(&d);
-    EXPECT_GE(n.spriteSX, 0.8f - 1e-5f);
-    EXPECT_LE(n.spriteSX, 1.4f + 1e-5f);
-    EXPECT_GE(n.spriteSY, 0.8f - 1e-5f);
-    EXPECT_LE(n.spriteSY, 1.4f + 1e-5f);
+    EXPECT_THAT(n.spriteSX, InRange(0.8f - 1e-5f, 1.4f + 1e-5f));
+    EXPECT_THAT(n.spriteSY, InRange(0.8f - 1e-5f, 1.4f + 1e-5f));
     square += n.spriteSX == n.spriteSY;
     d.move();
     EXPECT_FLOAT_EQ(node(&d).spriteAngle, d.a) << "spun in the screen plane";
