@@ -147,7 +147,8 @@ class Startup {
   void gameStarts(PlShip* player);
   // After each step of play: remembers the view when the player switched it.
   void watch(PlShip* player);
-  // After M, - or =: keeps what the player changed.
+  // After M, - or = changed the sound (the screens' ScreenFrame calls it): keeps what the player
+  // changed.
   void soundChanged();
 
   Settings settings;
