@@ -3,7 +3,8 @@
 #include "classes.h"
 #include "desktop.h"
 
-ScreenFrame::ScreenFrame(Master* m, const Setup& setup) : m_(m), setup_(setup), startBefore_(engPadMapped(EngPadStart)) {
+ScreenFrame::ScreenFrame(Master* m, const Setup& setup)
+    : m_(m), setup_(setup), startBefore_(engPadMapped(EngPadStart)) {
   if (setup_.flush) m_->flushhits();
   if (setup_.dropEnter) m_->keyhit(kKeyEnter);
   if (setup_.start != startBefore_) engPadMap(EngPadStart, setup_.start);
