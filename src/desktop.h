@@ -127,7 +127,9 @@ class Settings {
 };
 
 // ---- start-up --------------------------------------------------------------------------------------
-// Everything the main program does before and around play for the installed game.
+// Everything the main program does before and around play for the installed game, and the one owner
+// of the player's settings while it runs: the screens reach it through Space::desk and tell it what
+// the player changed.
 class Startup {
  public:
   Startup() = default;
