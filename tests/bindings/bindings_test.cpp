@@ -3,7 +3,13 @@
 // writing and reading back, and the bindings as the engine then reads the keys and the pad.
 #include "bindings.h"
 #include "desktop.h"
-#include "engine/headless_fixture.h"
+#include "engine3d.h"
+#include "engine3d_testing.h"
+#include "keys.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
 
 #include <set>
 #include <string>
@@ -14,8 +20,27 @@ namespace t = engine3d::testing;
 namespace {
 
 constexpr int kKeyF = 33, kKeyW = 17, kKeyS = 31, kKeyTab = 15, kKeyQ = 16, kKeyX = 45;
+constexpr int kRightTriggerAxis = 5;  // the pad's axes as SDL numbers them
 
-using BindingsTest = Headless;
+struct EngineError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// A bare headless engine: the bindings act through the engine's key map and pad map alone.
+class BindingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    t::reset();
+    t::useHeadless();
+    t::onRuntimeError([](const std::string& m) { throw EngineError(m); });
+    engBegin();
+    ASSERT_EQ(engGraphics3D(800, 600, 32, 1), 1);
+  }
+  void TearDown() override {
+    engEnd();
+    t::reset();
+  }
+};
 
 std::vector<Action> allActions() {
   std::vector<Action> v;
@@ -265,9 +290,9 @@ TEST_F(BindingsTest, InPlayTheBoundKeysAndControlsActAndTheOldOnesDoNot) {
   engFlip(1);
   engFlip(1);
   EXPECT_EQ(engKeyHit(kKeySpace), 0);
-  t::movePadAxis(engine3d::kPadRightTrigger, 32767);
+  t::movePadAxis(kRightTriggerAxis, 32767);
   EXPECT_EQ(engKeyDown(kKeySpace), 1);
-  t::movePadAxis(engine3d::kPadRightTrigger, 0);
+  t::movePadAxis(kRightTriggerAxis, 0);
 
   // The name typed after play is the text typed, whatever the keys mean in play.
   engFlushKeys();

@@ -13,7 +13,6 @@
 //   cd build-test/run && SC_TRACE_WRITE=1 ../test_trace
 // which rewrites tests/trace/golden.txt in the source tree; review it with git diff before committing.
 #include "common/fixture.h"
-#include "core/internal.h"
 
 #include <gtest/gtest.h>
 
@@ -141,7 +140,7 @@ class Trace : public ::testing::Test {
       if (Explosion* x = space->expl[k])
         s.push_back(format(" expl %d kind %d live %d %s", k, x->kind(), x->liveParticles(), at(x).c_str()));
       if (Light* l = space->expllight[k]) {
-        const engine3d::Node* n = engine3d::scene().get(l->en());
+        const auto n = T::entityState(l->en());
         s.push_back(format(" flash %d rgb %.0f %.0f %.0f range %.3f", k, n->lightR, n->lightG, n->lightB, n->lightRange));
       }
     }

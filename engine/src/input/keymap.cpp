@@ -1,6 +1,6 @@
 // The key map (which code the program reads for each key pressed), the names of keys and of pad
 // controls in both directions.
-#include "core/state.h"
+#include "core/engine.h"
 
 #include <cstring>
 #include <string>
@@ -64,10 +64,10 @@ bool sameName(const std::string& a, const char* b) {
   return true;
 }
 
-// Backends with a keyboard layout of their own (a window); none for headless runs, whose names stay fixed.
-Backend* layoutBackend() {
-  Backend* be = backend();
-  return be && !be->headless() ? be : nullptr;
+// Platforms with a keyboard layout of their own (a window); none for headless runs, whose names stay fixed.
+Platform* layoutPlatform() {
+  Platform* p = platform();
+  return p && !p->headless() ? p : nullptr;
 }
 
 }  // namespace
@@ -131,7 +131,7 @@ const char* engKeyName(int code) {
   static std::string name;  // engine-owned until the next call
   name.clear();
   if (!validKey(code) || code == 0) return "";
-  if (Backend* be = layoutBackend()) name = be->keyName(code);
+  if (Platform* be = layoutPlatform()) name = be->keyName(code);
   if (name.empty()) name = fixedKeyName(code);
   return name.c_str();
 }
@@ -140,7 +140,7 @@ int engKeyFromName(const char* name) {
   if (!name || !*name) return 0;
   const std::string n = name;
   // The layout's names first: a name written from this keyboard means the key it was written for.
-  if (Backend* be = layoutBackend())
+  if (Platform* be = layoutPlatform())
     if (const int code = be->keyFromName(n); validKey(code) && code > 0) return code;
   return fixedKeyFromName(n);
 }

@@ -6,7 +6,6 @@
 #include "platform/x11_window.h"
 
 #include <SDL.h>
-#include <SDL_syswm.h>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -176,6 +175,9 @@ int layoutKeyFromName(const std::string& name) {
   return scanCodeOf(SDL_GetScancodeFromName(name.c_str()));
 }
 
+std::string SdlPlatform::keyName(int code) { return layoutKeyName(code); }
+int SdlPlatform::keyFromName(const std::string& name) { return layoutKeyFromName(name); }
+
 SdlPlatform::~SdlPlatform() { close(); }
 
 std::string SdlPlatform::open(int canvasW, int canvasH, int mode, const std::string& title) {
@@ -247,7 +249,7 @@ std::string SdlPlatform::open(int canvasW, int canvasH, int mode, const std::str
   if (limitW_ && limitH_) SDL_SetWindowMaximumSize(window_, limitW_, limitH_);
   const bool full = setup.fullscreen;
   setup.fullscreen = false;
-  if (full) setFullscreen(true);
+  if (full) switchFullscreen(true);
 
   SDL_DisplayMode dm;
   int display = SDL_GetWindowDisplayIndex(window_);
@@ -386,7 +388,7 @@ bool SdlPlatform::fullscreen() const {
   return coverFull_ || (window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0);
 }
 
-bool SdlPlatform::setFullscreen(bool on) {
+bool SdlPlatform::switchFullscreen(bool on) {
   if (!drawable()) return false;
   if (on == fullscreen()) return true;
   if (x11::hasWindowManager(window_)) {
@@ -413,7 +415,7 @@ bool SdlPlatform::setFullscreen(bool on) {
 
 void SdlPlatform::toggleFullscreen() {
   const bool full = fullscreen();
-  if (setFullscreen(!full) && windowSetup().onFullscreen) windowSetup().onFullscreen(full ? 0 : 1);
+  if (switchFullscreen(!full) && windowSetup().onFullscreen) windowSetup().onFullscreen(full ? 0 : 1);
 }
 
 void SdlPlatform::pump(Input& in) {
@@ -554,7 +556,7 @@ void SdlPlatform::present(bool vwait, bool swap) {
   }
 }
 
-double SdlPlatform::nextShown() {
+double SdlPlatform::nextPacedShown() {
   const double now = seconds();
   double quickest = drew_[0], slowest = drew_[0];
   for (double d : drew_) {
@@ -569,5 +571,7 @@ double SdlPlatform::nextShown() {
   // Late whatever happens: drawn for when even the slowest of them would be done, and held to it.
   return promised_ = std::max(onTime, now + slowest);
 }
+
+std::unique_ptr<Platform> makeSdlPlatform() { return std::make_unique<SdlPlatform>(); }
 
 }  // namespace engine3d
