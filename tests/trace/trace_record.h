@@ -72,7 +72,8 @@ inline Step traceDigest(Space* space, int step) {
     }
   }
   if (Boss* b = space->boss)
-    s.push_back(format(" boss z %.3f hull %d reload %d flare %d", b->zcoord(), b->hull, b->rch, b->flare->liveParticles()));
+    s.push_back(format(" boss z %.3f mesh %.3f hull %d reload %d flare %d", b->zcoord(), b->model()->z(), b->hull, b->rch,
+                       b->flare->liveParticles()));
   int grains = 0;
   double sx = 0, sy = 0, sz = 0;
   for (Dust* d : space->dust)
