@@ -94,7 +94,8 @@ void BM_RecordOneStep(benchmark::State& state) {
     got += rec.down(kKeyLeft) + rec.down(kKeyRight) + rec.down(kKeyDown) + rec.down(kKeyUp);
     got += rec.hit(kKeyV) + rec.down(kKeySpace) + rec.hit(kKeyP);
     benchmark::DoNotOptimize(got);
-    rec.stepDone(++n, n);
+    ++n;
+    rec.stepDone(n, n);
     // A game is at most kReplayMaxSteps long: start again before the record is full.
     if (n % 100000 == 0) rec.start(1u, 0);
   }
