@@ -208,8 +208,8 @@ bool readReplay(const std::string& path, Replay& out, std::string& error) {
     ::close(fd);
     return refuse("it is " + std::to_string(st.st_size) + " bytes, more than any replay");
   }
-  // One byte more than the largest replay tells a file that grew since it was looked at.
-  std::string bytes(kReplayMaxFile + 1, '\0');
+  // One byte more than its size tells a file that grew since it was looked at (then refused).
+  std::string bytes(static_cast<std::size_t>(st.st_size) + 1, '\0');
   std::size_t n = 0;
   int why = 0;
   while (n < bytes.size()) {
