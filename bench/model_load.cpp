@@ -1,7 +1,7 @@
 // Loading the game's 20 models from a cold model cache (textures stay cached, as in the game), the
 // parsing alone, and the same bytes read only, for scale. Runs in the run folder.
 #include "assets/xfile.h"
-#include "core/internal.h"
+#include "assets/assets.h"
 
 #include <benchmark/benchmark.h>
 

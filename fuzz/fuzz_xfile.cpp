@@ -2,7 +2,7 @@
 // names a vertex, every array has the size its vertices call for, the bounds are finite.
 // With XFILE_SEED_DIR set, first writes seeds there: the game's models and the reader's test files
 // in every encoding (text, binary with 32- and 64-bit floats, both compressed).
-#include "core/internal.h"
+#include "assets/assets.h"
 #include "xfile/encode.h"
 #include "xfile/samples.h"
 #include "xfile/well_formed.h"

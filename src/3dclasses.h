@@ -177,12 +177,11 @@ bool soundon();
 void setsoundon(bool on);
 int soundvolume();
 void setsoundvolume(int percent);
-// M toggles the sound, - and = step the volume by 10 %. Called once a frame by every screen that
-// takes them, before its flip: it draws what changed for a second (`fps` frames of that screen);
-// with fps 0 (a screen that does not redraw) it only applies the keys.
-void soundkeys(Master* m, int fps);
-// Called after the keys of soundkeys changed the switch or the volume (null: no one is told).
-void onsoundkeys(void (*fn)());
+// M toggles the sound, - and = step the volume by 10 %. Called once a frame (through the screen's
+// ScreenFrame) by every screen that takes them, before its flip: it draws what changed for a
+// second (`fps` frames of that screen); with fps 0 (a screen that does not redraw) it only applies
+// the keys. True when they changed the switch or the volume, which the caller keeps.
+bool soundkeys(Master* m, int fps);
 
 // ---- scene entities ----------------------------------------------------------------------------
 class Texture {

@@ -106,7 +106,9 @@ constexpr std::size_t kMaxSettingsBytes = 64 * 1024;
 std::string g_scoreFile = "scores.dat";
 std::string g_scoreProblem;
 
-Startup* g_startup = nullptr;  // for the engine's full-screen notice, which carries no context
+// The one start-up whose window is open, for the engine's full-screen notice, which carries no
+// context of its own. Everything else reaches the start-up through the screens (Space::desk).
+Startup* g_startup = nullptr;
 
 }  // namespace
 
@@ -666,7 +668,6 @@ int Startup::begin(int argc, const char* const* argv) {
 Startup::~Startup() {
   if (g_startup != this) return;
   engOnFullscreen(nullptr);
-  onsoundkeys(nullptr);
   g_startup = nullptr;
 }
 
@@ -682,9 +683,6 @@ void Startup::beforeWindow() {
   setsoundvolume(volume_);
   setsoundon(soundOn_ && !options.mute);
   if (options.mute) soundOn_ = false;  // from here on, the state the player sees
-  onsoundkeys([] {
-    if (g_startup) g_startup->soundChanged();
-  });
 }
 
 void Startup::soundChanged() {

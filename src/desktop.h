@@ -127,7 +127,9 @@ class Settings {
 };
 
 // ---- start-up --------------------------------------------------------------------------------------
-// Everything the main program does before and around play for the installed game.
+// Everything the main program does before and around play for the installed game, and the one owner
+// of the player's settings while it runs: the screens reach it through Space::desk and tell it what
+// the player changed.
 class Startup {
  public:
   Startup() = default;
@@ -147,7 +149,8 @@ class Startup {
   void gameStarts(PlShip* player);
   // After each step of play: remembers the view when the player switched it.
   void watch(PlShip* player);
-  // After M, - or =: keeps what the player changed.
+  // After M, - or = changed the sound (the screens' ScreenFrame calls it): keeps what the player
+  // changed.
   void soundChanged();
 
   Settings settings;

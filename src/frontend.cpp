@@ -162,7 +162,7 @@ int Space::drstart(Master* master) {
   BeginAnim* s2[700] = {};
   // Play is lit from the start, so Enter plays at once; the pointer takes the light once it moves.
   ButtonFocus focus(kMenuNext, kMenuButtons, kPlay, kPlay);
-  master->flushhits();  // a click or key made before the menu appeared does not count
+  ScreenFrame frame(master, {.desk = desk});  // a click or key made before the menu appeared does not count
   music(Tune::Menu);
 
   while (a == 0) {
@@ -190,17 +190,12 @@ int Space::drstart(Master* master) {
       case kQuit: a = -1; break;
       case kPlay: a = 1; break;
       case kInstructions:
-        if (!drawinstr(master)) a = -1;
-        master->flushhits();  // what was done there stays there
+        if (!frame.open([&] { return drawinstr(master); })) a = -1;
         break;
-      case kScores:
-        disphighscores(master);
-        master->flushhits();
-        break;
+      case kScores: frame.open([&] { disphighscores(master); }); break;
       default: break;
     }
-    soundkeys(master, 60);
-    master->flip(1);
+    frame.flip();
   }
 
   for (auto& b : button) {
@@ -223,7 +218,7 @@ bool Space::drawinstr(Master* master) {
   Image* back[2] = {new Image("images/back.bmp", false), new Image("images/back_on.bmp", false)};
   bool r2 = true;
   ButtonFocus focus(kInstNext, kInstButtons, kInstBack);
-  master->flushhits();  // the keys and clicks of the menu stay there
+  ScreenFrame frame(master, {.desk = desk});  // the keys and clicks of the menu stay there
 
   for (;;) {
     if (master->keyhit(kKeyEnter)) break;  // Enter always means Back here
@@ -234,8 +229,7 @@ bool Space::drawinstr(Master* master) {
     steer(master, focus);
     quit[focus.lit() == kInstQuit ? 1 : 0]->draw(kInstX[kInstQuit], kInstY);
     back[focus.lit() == kInstBack ? 1 : 0]->draw(kInstX[kInstBack], kInstY);
-    soundkeys(master, 60);
-    master->flip(1);
+    frame.flip();
     const int b = pressed(master, mouse, focus, instButtonAt, false);
     if (b == kInstQuit) {
       r2 = false;

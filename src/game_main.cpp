@@ -37,7 +37,7 @@ class FramesPerStep {
 
 // A game controller plays as the keys do: the engine turns its controls into these keys. Start is
 // Enter on every screen (it presses the lit button, leaves the table, ends the pause) and P during
-// play, where Enter means nothing.
+// play, where Enter means nothing: each screen's ScreenFrame says which.
 void mappad() {
   struct Use {
     int control, key;
@@ -54,19 +54,74 @@ void mappad() {
 
 // Frozen on the last frame with the pause picture over it, until Enter or Esc. Nothing is drawn
 // while waiting; the engine's key query sleeps when it finds nothing new, so this does not spin.
-void pause(Master* world, Image* pauseimg) {
+void pause(Master* world, Image* pauseimg, desktop::Startup* desk) {
   pauseimg->draw(400, 300);
   world->flip(1);
-  world->keyhit(kKeyEnter);  // an Enter hit during play must not end the pause at once
-  engPadMap(EngPadStart, kKeyEnter);  // Start, which paused, resumes
+  // An Enter hit during play must not end the pause at once; Start, which paused, resumes.
+  ScreenFrame frame(world, {.flush = false, .dropEnter = true, .desk = desk});
   duckmusic(true);
   for (;;) {
-    soundkeys(world, 0);  // nothing is redrawn here: what changed shows once play goes on
+    frame.keys();  // nothing is redrawn here: what changed shows once play goes on
     if (world->keyhit(kKeyEnter)) break;
     if (world->keyhit(kKeyEsc)) break;
   }
   duckmusic(false);
-  engPadMap(EngPadStart, kKeyP);
+}
+
+// What lasts from game to game of one run.
+struct Run {
+  Master* world;
+  desktop::Startup* desk;  // null for a plain run in the working folder
+  const LoopOptions& loop;
+  Timer* ticks;
+  Image* pauseimg;
+  FrameCounter& counter;
+  FramesPerStep& pace;
+};
+
+// One game, until Esc or the hull runs out; true when it ran out (Esc is taken first).
+bool playGame(Run& run, Space* galaxy) {
+  Master* world = run.world;
+  music(Tune::Play);
+  ScreenFrame frame(world, {.start = kKeyP, .flush = false, .counter = &run.counter, .desk = run.desk});
+  run.counter.restart(engMilliSecs());
+  for (;;) {
+    run.ticks->wait();
+    // Esc first: when it was hit, dead() is not asked.
+    if (world->keyhit(kKeyEsc)) return false;
+    if (galaxy->dead()) return true;
+    galaxy->update(world);
+    if (run.desk) run.desk->watch(galaxy->player);
+    world->update(1.0f);
+    // This step's frames, paced by the display's flips: each drawn as the world is at the moment
+    // it will be seen, the part of the way from the previous step that time will have gone by
+    // then. A frame that would be seen after the next tick is that step's: the loop goes back to
+    // wait for the tick, so the step runs when it comes. A step whose first frame is already
+    // late (the classic loop, a slow frame, the headless backend's clock) gets it as it is, once.
+    frame.setFps(run.pace.perSecond());
+    int frames = 0;
+    for (;;) {
+      float tween = 1;
+      if (!run.loop.classic && run.ticks->pendingAtFlip(&tween)) {
+        if (frames > 0) break;
+        tween = 1;
+      }
+      world->render(tween);
+      galaxy->drawimages(world);
+      frame.flip();
+      ++frames;
+      if (run.loop.classic) break;
+    }
+    run.pace.stepDrew(frames);
+    if (world->keyhit(kKeyP)) {
+      // Play's time stops with the last frame seen, and goes on from there: the first frame
+      // after the pause carries on the motion, and the tick it waits for is as far off as it was.
+      run.ticks->hold(true);
+      pause(world, run.pauseimg, run.desk);
+      run.ticks->hold(false);
+      run.counter.restart(engMilliSecs());  // the pause is no frame rate of play
+    }
+  }
 }
 
 // desk: the installed game's start-up and settings; null for a plain run in the working folder.
@@ -81,69 +136,24 @@ int play(desktop::Startup* desk, const LoopOptions& loop) {
   bool quit = false;
   FrameCounter counter(loop.showFps, loop.printFps);
   FramesPerStep pace;
-
-  while (!quit) {
-    Space* galaxy = new Space(world);
-    if (galaxy->drstart(world) == -1) quit = true;
-    world->flushhits();  // keys hit on the menu are not the game's
-    if (desk && !quit) desk->gameStarts(galaxy->player);
-    bool lost = false;  // the hull ran out (not Esc, which is taken first)
-    if (!quit) {
-      music(Tune::Play);
-      engPadMap(EngPadStart, kKeyP);
-      counter.restart(engMilliSecs());
-    }
+  Run run{world, desk, loop, t2, pauseimg, counter, pace};
+  {
+    // Between the screens: what is hit on one is not the next one's.
+    ScreenFrame between(world, {.flush = false, .soundKeys = false});
     while (!quit) {
-      t2->wait();
-      // Esc first: when it was hit, dead() is not asked.
-      if (world->keyhit(kKeyEsc)) break;
-      if (galaxy->dead()) {
-        lost = true;
-        break;
+      Space* galaxy = new Space(world);
+      galaxy->desk = desk;
+      if (between.open([&] { return galaxy->drstart(world); }) == -1) quit = true;
+      if (!quit) {
+        if (desk) desk->gameStarts(galaxy->player);
+        const bool lost = playGame(run, galaxy);
+        stopmusic();  // the game is over: no tune under the game-over picture or the name entry
+        if (lost) galaxy->gameover(world);  // Esc is the player's own choice to stop: no ceremony
+        galaxy->sendhighscore(world);
+        galaxy->disphighscores(world);
       }
-      galaxy->update(world);
-      if (desk) desk->watch(galaxy->player);
-      world->update(1.0f);
-      // This step's frames, paced by the display's flips: each drawn as the world is at the moment
-      // it will be seen, the part of the way from the previous step that time will have gone by
-      // then. A frame that would be seen after the next tick is that step's: the loop goes back to
-      // wait for the tick, so the step runs when it comes. A step whose first frame is already
-      // late (the classic loop, a slow frame, the headless backend's clock) gets it as it is, once.
-      int frames = 0;
-      for (;;) {
-        float tween = 1;
-        if (!loop.classic && t2->pendingAtFlip(&tween)) {
-          if (frames > 0) break;
-          tween = 1;
-        }
-        world->render(tween);
-        galaxy->drawimages(world);
-        soundkeys(world, pace.perSecond());
-        if (engKeyHitPending(kKeyF3) % 2) counter.toggle();  // taken in beside the loop's own keys
-        counter.draw(world);
-        world->flip(1);
-        counter.presented(engMilliSecs());
-        ++frames;
-        if (loop.classic) break;
-      }
-      pace.stepDrew(frames);
-      if (world->keyhit(kKeyP)) {
-        // Play's time stops with the last frame seen, and goes on from there: the first frame
-        // after the pause carries on the motion, and the tick it waits for is as far off as it was.
-        t2->hold(true);
-        pause(world, pauseimg);
-        t2->hold(false);
-        counter.restart(engMilliSecs());  // the pause is no frame rate of play
-      }
+      delete galaxy;
     }
-    engPadMap(EngPadStart, kKeyEnter);
-    if (!quit) {
-      stopmusic();  // the game is over: no tune under the game-over picture or the name entry
-      if (lost) galaxy->gameover(world);  // Esc is the player's own choice to stop: no ceremony
-      galaxy->sendhighscore(world);
-      galaxy->disphighscores(world);
-    }
-    delete galaxy;
   }
 
   delete pauseimg;

@@ -19,7 +19,7 @@ void Space::gameover(Master* m) {
   char shown[40];
   std::snprintf(shown, sizeof shown, "Your score: %u", static_cast<unsigned>(sc));
 
-  m->flushhits();  // keys of the last moments of play do not cut it short
+  ScreenFrame frame(m, {.soundKeys = false});  // keys of the last moments of play do not cut it short
   Font* big = new Font("Arial", 72, 1, 0, 0);
   Font* small = new Font("Arial", 28, 1, 0, 0);
   // Drawn over the frame in which the hull ran out, which the canvas still holds.
@@ -28,7 +28,7 @@ void Space::gameover(Master* m) {
   m->text(400, 330, shown, small, 1, 1, 255, 255, 255);
   if (best) m->text(400, 370, "New high score!", small, 1, 1, 255, 220, 60);
   m->textshadow(false);
-  m->flip(1);
+  frame.flip();
 
   Timer* t = new Timer(25);
   for (int i = 0; i < kTicks; ++i) {

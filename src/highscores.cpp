@@ -415,7 +415,8 @@ int Space::sendhighscore(Master* m) {
   Font* font = new Font("Arial", 18, 0, 0, 0);
   m->cls();
   m->flip(1);
-  engFlushKeys();
+  // The name is typed into the engine's own line editor: no sound keys here, M is a letter.
+  ScreenFrame frame(m, {.soundKeys = false});
   // The score it is for, above the line the name is typed on.
   char shown[40];
   std::snprintf(shown, sizeof shown, "Your score: %u", static_cast<unsigned>(sc));
@@ -458,8 +459,10 @@ void Space::disphighscores(Master* m) {
     }
   }
 
-  m->flushhits();  // keys and clicks of the screen before (an Esc typed into the name) stay there
-  m->keyhit(kKeyEnter);  // the Enter that ended the name entry must not close the table at once
+  // Keys and clicks of the screen before (an Esc typed into the name) stay there, and so does the
+  // Enter that ended the name entry, which must not close the table at once.
+  // The sound keys are play's and the menus' only (as the README's table of keys says).
+  ScreenFrame frame(m, {.dropEnter = true, .soundKeys = false});
   Font* scfont = new Font("Times", 20, 0, 0, 0);
   Font* scfont2 = new Font("Times", 30, 0, 0, 0);
   for (;;) {
@@ -476,7 +479,7 @@ void Space::disphighscores(Master* m) {
     for (std::size_t i = 0; i < notes.size(); ++i)
       m->text(400, 450 + 25 * static_cast<int>(i), notes[i].c_str(), scfont, 1, 0, 255, 170, 40);
     if (m->keyhit(kKeyEsc)) break;
-    m->flip(1);
+    frame.flip();
   }
   delete scfont;
   delete scfont2;

@@ -38,7 +38,6 @@ float listener = 0;
 
 bool on = true;
 int volume = 100;
-void (*keysChanged)() = nullptr;
 
 Font* notefont = nullptr;
 char note[48] = "";
@@ -131,16 +130,14 @@ void setsoundvolume(int percent) {
   applyMaster();
 }
 
-void onsoundkeys(void (*fn)()) { keysChanged = fn; }
-
-void soundkeys(Master* m, int fps) {
+bool soundkeys(Master* m, int fps) {
   // Hits already taken in by the screen's own queries: reading these takes in nothing new.
   const int toggles = engKeyHitPending(kKeyM);
   const int steps = engKeyHitPending(kKeyEquals) + engKeyHitPending(kKeyPadPlus) - engKeyHitPending(kKeyMinus) -
                     engKeyHitPending(kKeyPadMinus);
   if (toggles % 2) setsoundon(!on);
   if (steps) setsoundvolume(volume + 10 * steps);
-  if ((toggles % 2 || steps) && keysChanged) keysChanged();
+  const bool changed = toggles % 2 || steps;
   if (steps) {
     std::snprintf(note, sizeof note, on ? "Volume %d%%" : "Volume %d%% (sound off)", volume);
     noteLeft = 1;
@@ -148,7 +145,8 @@ void soundkeys(Master* m, int fps) {
     std::snprintf(note, sizeof note, "%s", on ? "Sound on" : "Sound off");
     noteLeft = 1;
   }
-  if (fps <= 0 || noteLeft <= 1e-3f) return;  // the margin takes up rounding in the sum of frames
+  if (fps <= 0 || noteLeft <= 1e-3f) return changed;  // the margin takes up rounding in the sum of frames
   m->text(700, 572, note, notefont, 1, 1, 255, 200, 80);
   noteLeft -= 1.0f / static_cast<float>(fps);
+  return changed;
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -116,5 +117,56 @@ struct DrawnEntity {
   float alpha = 0, spriteAngle = 0, spriteSX = 0, spriteSY = 0;
 };
 DrawnEntity drawnEntity(EngEntity e, float tween);
+
+// What the program has set on an entity, as the scene holds it now (not blended for a frame: see
+// drawnEntity for that). Nothing for a bad or freed handle. The defaults are a new entity's.
+struct EntityState {
+  struct Xyz {
+    float x = 0, y = 0, z = 0;
+  };
+  std::string kind;  // as EntityInfo::kind
+  EngEntity parent = 0;
+  Xyz pos;              // its own position, in its parent's space
+  Xyz scale{1, 1, 1};   // its own scale (engScaleEntity)
+  bool visible = true;  // its own flag: a hidden parent does not clear it
+  float alpha = 1;
+  int blend = 0;  // engEntityBlend; 0 until set (the kind's own blend)
+  int fx = 0;     // engEntityFX
+  // Which texture it wears: the same value for every entity wearing that texture, null for none.
+  const void* texture = nullptr;
+  std::string textureFile;  // that texture's file, empty when none
+  bool ownMesh = false;     // its geometry is its own (flipped or turned), not the shared copy
+  // a sprite's turn in the screen plane and its width and height (engRotateSprite, engScaleSprite)
+  float spriteAngle = 0, spriteSX = 1, spriteSY = 1;
+  // a camera's range, clear colour and fog
+  float camNear = 1, camFar = 1000;
+  float clsR = 0, clsG = 0, clsB = 0;
+  int fogMode = 0;
+  float fogR = 0, fogG = 0, fogB = 0, fogNear = 1, fogFar = 1000;
+  // a light's type, colour and range
+  int lightType = 1;
+  float lightR = 255, lightG = 255, lightB = 255, lightRange = 1000;
+};
+std::optional<EntityState> entityState(EngEntity e);
+
+// The scene's ambient light (engAmbientLight), 0 to 255 a channel.
+struct Colour {
+  float r = 0, g = 0, b = 0;
+};
+Colour ambientLight();
+
+// What an image handle holds: its drawing handle (engMidHandle moves it to the middle) and its
+// mask colour. Nothing for a bad or freed handle.
+struct ImageState {
+  std::string file;
+  int width = 0, height = 0;
+  int handleX = 0, handleY = 0;
+  bool masked = false;
+  int maskR = 0, maskG = 0, maskB = 0;
+};
+std::optional<ImageState> imageState(EngImage image);
+
+// The title the program gave its window (engAppTitle), kept across engBegin and engEnd.
+std::string windowTitle();
 
 }  // namespace engine3d::testing

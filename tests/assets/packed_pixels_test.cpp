@@ -1,6 +1,7 @@
 // Pixels that wait deflated for the driver: they come back exactly, or stay as they were when
 // packing gains nothing, and damaged packed data gives nothing rather than wrong pixels.
-#include "core/internal.h"
+#include "assets/assets.h"
+#include "startup/startup.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #include "audio/mixer.h"
 #include "engine3d.h"
 #include "engine3d_testing.h"
+#include "common/matchers.h"
 
 #include <gtest/gtest.h>
 
@@ -101,8 +102,7 @@ TEST(SoundFiles, EveryOneIsA16BitMonoWavAndTheSetIsUnderSixMegabytes) {
 TEST(SoundFiles, LengthsSuitWhenTheyPlay) {
   for (const auto& rel : kTracks) {
     const Wav w = readWav(rel);
-    EXPECT_GE(w.seconds(), 30.0) << rel;
-    EXPECT_LE(w.seconds(), 60.0) << rel;
+    EXPECT_THAT(w.seconds(), InRange(30.0, 60.0)) << rel;
   }
   for (const auto& rel : kEffects) EXPECT_LT(readWav(rel).seconds(), 4.0) << rel;
   // These repeat quickly: the gun up to five times a second, the buttons as the pointer passes.

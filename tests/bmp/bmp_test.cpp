@@ -4,7 +4,7 @@
 #include "assets/bmp.h"
 #include "bmp/bmp_writer.h"
 #include "common/alloc_watch.h"
-#include "core/internal.h"
+#include "assets/assets.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

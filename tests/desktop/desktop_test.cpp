@@ -882,6 +882,76 @@ TEST_F(Program, TheSoundKeysAreKeptForTheNextRun) {
   EXPECT_EQ(slurp(settingsFile()), "sound = on\nvolume = 60\n");
 }
 
+// Every screen that takes the sound keys keeps what they change at once, not only play: M on the
+// menu, - on the instructions screen and in the pause, each in the file before the next screen.
+TEST_F(Program, TheSoundKeysAreKeptFromEveryScreenThatTakesThem) {
+  std::vector<std::pair<Screen, std::string>> onEntry;  // the file as each screen came up
+  long at = 0, menus = 0;
+  Screen last = Screen::Other;
+  bool named = false, paused = false;
+  Recorder script([&](const T::Frame& f, long) {
+    const Screen s = screenOf(f);
+    if (s == Screen::Other) return;  // between screens
+    if (s != last) {
+      at = 0;
+      if (s == Screen::Menu) ++menus;
+      onEntry.emplace_back(s, fs::exists(settingsFile()) ? slurp(settingsFile()) : "");
+    }
+    last = s;
+    const long i = at++;
+    switch (s) {
+      case Screen::Menu: {
+        // First to the instructions, then play, then quit.
+        const int x = menus <= 2 ? 400 : 200, y = menus == 1 ? 440 : menus == 2 ? 260 : 400;
+        if (i == 0) T::moveMouse(x, y);
+        if (i == 1 && menus == 1) T::tapKey(kKeyM);
+        if (i == 3) T::clickMouse(1);
+        break;
+      }
+      case Screen::Instructions:
+        if (i == 1) T::tapKey(kKeyMinus);
+        if (i == 3) T::tapKey(kKeyEnter);
+        break;
+      case Screen::Play:
+        if (i == 2 && !paused) T::tapKey(kKeyP);
+        if (i == 4 && paused) T::tapKey(kKeyEsc);
+        break;
+      case Screen::Pause:
+        paused = true;
+        T::schedule(T::now() + 0.05, [] { T::tapKey(kKeyMinus); });
+        T::schedule(T::now() + 0.1, [] { T::tapKey(kKeyEnter); });
+        break;
+      case Screen::Entry:
+        if (!named) T::typeText("Ace\n");
+        named = true;
+        break;
+      case Screen::Table:
+        if (i == 1) T::tapKey(kKeyEnter);
+        break;
+      default: break;
+    }
+  });
+  EXPECT_EQ(runWith({}), 0);
+  T::onFlip(nullptr);
+  EXPECT_FALSE(script.overran);
+  std::vector<Screen> order;
+  for (auto& e : onEntry) order.push_back(e.first);
+  ASSERT_GE(order.size(), 5u);
+  EXPECT_EQ(std::vector<Screen>(order.begin(), order.begin() + 5),
+            (std::vector<Screen>{Screen::Menu, Screen::Instructions, Screen::Menu, Screen::Play, Screen::Pause}));
+  desktop::Settings s;
+  auto read = [&](std::size_t i) {
+    std::string error;
+    EXPECT_TRUE(s.parse(onEntry.at(i).second, error)) << error;
+    return std::make_pair(s.get(desktop::kSound).value_or("-"), s.get(desktop::kVolume).value_or("-"));
+  };
+  EXPECT_EQ(read(1), std::make_pair(std::string("off"), std::string("-"))) << "M on the menu";
+  EXPECT_EQ(read(2), std::make_pair(std::string("off"), std::string("90"))) << "- on the instructions screen";
+  ASSERT_GE(onEntry.size(), 6u);
+  EXPECT_EQ(onEntry[5].first, Screen::Play);
+  EXPECT_EQ(read(5), std::make_pair(std::string("off"), std::string("80"))) << "- in the pause";
+}
+
 TEST_F(Program, TheFrameRateCounterComesFromTheSwitchOrTheSettingAndF3SwitchesIt) {
   struct Case {
     std::string settings;

@@ -1,5 +1,6 @@
 // The boss: approach, hover, fire timing, strikes, retreat and reward, and its hull bar.
 #include "enemy_world.h"
+#include "common/matchers.h"
 
 #include <optional>
 
@@ -46,9 +47,9 @@ TEST_F(BossTest, ApproachTakesFourHundredMovesSilentAndUntouchable) {
 
 TEST_F(BossTest, CannonIsAChildTurnedHalfACircleAndFollowsTheShip) {
   Boss b(master, player);
-  const engine3d::Node* cannon = node(b.cannon);
-  ASSERT_NE(cannon, nullptr);
-  EXPECT_EQ(cannon->kind, engine3d::Kind::Mesh);
+  const auto cannon = node(b.cannon);
+  ASSERT_TRUE(cannon);
+  EXPECT_EQ(cannon->kind, "mesh");
   EXPECT_NE(cannon->parent, 0u);
   EXPECT_TRUE(cannon->ownMesh);  // its geometry was turned, not the shared copy
   player->model()->position(8, 4, 0, 1);
@@ -90,8 +91,7 @@ TEST_F(BossTest, FirstShotOnTheTwentySixthHoverStepThenEvery19To45) {
   ASSERT_EQ(shotSteps.size(), 8u);
   EXPECT_EQ(shotSteps[0], 26);
   for (size_t i = 1; i < shotSteps.size(); ++i) {
-    EXPECT_GE(shotSteps[i] - shotSteps[i - 1], 19);
-    EXPECT_LE(shotSteps[i] - shotSteps[i - 1], 45);
+    EXPECT_THAT(shotSteps[i] - shotSteps[i - 1], InRange(19, 45));
   }
 }
 
@@ -214,8 +214,7 @@ TEST_F(BossTest, HullBarColourAndWidthAtEachBoundary) {
     // The record holds the resolved top-left corner of the centred caption around (400, 8).
     EXPECT_LT(cap.x, 400);
     EXPECT_GT(cap.x, 330);
-    EXPECT_LE(cap.y, 8);
-    EXPECT_GE(cap.y, 0);
+    EXPECT_THAT(cap.y, InRange(0, 8));
     EXPECT_TRUE(cap.centreX);
     EXPECT_TRUE(cap.centreY);
     EXPECT_EQ(cap.font, "Georgia");

@@ -1,5 +1,6 @@
 // The enemy section and the kill rule of the world's step, and the enemy missile section.
 #include "enemy_world.h"
+#include "common/matchers.h"
 
 #include <cmath>
 #include <ostream>
@@ -80,17 +81,14 @@ TEST_F(EnemySection, KillFlashIsAnOrangePointLight) {
     place(9, 3, -4, 2.5f, 33);
     space->killenemy(master, 9);
     ASSERT_NE(space->expllight[n], nullptr);
-    const engine3d::Node* light = node(space->expllight[n]);
-    ASSERT_NE(light, nullptr);
-    EXPECT_EQ(light->kind, engine3d::Kind::Light);
+    const auto light = node(space->expllight[n]);
+    ASSERT_TRUE(light);
+    EXPECT_EQ(light->kind, "light");
     EXPECT_EQ(light->lightType, 2);
     EXPECT_EQ(light->parent, 0u);
-    EXPECT_GE(light->lightRange, 3);
-    EXPECT_LE(light->lightRange, 4);
-    EXPECT_GE(light->lightR, 220);
-    EXPECT_LE(light->lightR, 255);
-    EXPECT_GE(light->lightG, 80);
-    EXPECT_LE(light->lightG, 130);
+    EXPECT_THAT(light->lightRange, InRange(3, 4));
+    EXPECT_THAT(light->lightR, InRange(220, 255));
+    EXPECT_THAT(light->lightG, InRange(80, 130));
     EXPECT_EQ(light->lightB, 0);
     EXPECT_EQ(light->lightR, std::round(light->lightR)) << "whole steps of colour";
     EXPECT_NEAR(space->expllight[n]->x(), -4, 1e-4);

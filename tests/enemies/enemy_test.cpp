@@ -1,5 +1,6 @@
 // Enemy ships on their own: the kind table, start position and speed, flight and the flare.
 #include "enemy_world.h"
+#include "common/matchers.h"
 
 #include <cstring>
 
@@ -71,7 +72,7 @@ TEST_F(EnemyTest, EveryKindMatchesItsTableRow) {
     }
     // The flare rides on the ship at its listed spot (the ship is not rotated).
     ASSERT_NE(e.flare, nullptr);
-    EXPECT_NE(engine3d::scene().get(e.flare->en())->parent, 0u);
+    EXPECT_NE(engine3d::testing::entityState(e.flare->en())->parent, 0u);
     EXPECT_NEAR(e.flare->x() - e.model()->x(), row.fx, 1e-4);
     EXPECT_NEAR(e.flare->y() - e.model()->y(), row.fy, 1e-4);
     EXPECT_NEAR(e.flare->z() - e.model()->z(), row.fz, 1e-4);
@@ -90,15 +91,12 @@ TEST_F(EnemyTest, StartPositionAndSpeedByLevel) {
     PlShip::level = level;
     for (int i = 0; i < 20; ++i) {
       Enemy e(master, 2);
-      EXPECT_GE(e.x, -10);
-      EXPECT_LE(e.x, 10);
-      EXPECT_GE(e.y, -2);
-      EXPECT_LE(e.y, 5);
+      EXPECT_THAT(e.x, InRange(-10, 10));
+      EXPECT_THAT(e.y, InRange(-2, 5));
       EXPECT_EQ(e.z, 150);
       EXPECT_EQ(e.xvel, 0);
       EXPECT_EQ(e.yvel, 0);
-      EXPECT_GE(e.zvel, 0.25f + 0.125f * level);
-      EXPECT_LE(e.zvel, 0.75f + 0.128f * level);
+      EXPECT_THAT(e.zvel, InRange(0.25f + 0.125f * level, 0.75f + 0.128f * level));
       EXPECT_NEAR(e.model()->x(), e.x, 1e-5);
       EXPECT_NEAR(e.model()->y(), e.y, 1e-5);
       EXPECT_NEAR(e.model()->z(), 150, 1e-5);

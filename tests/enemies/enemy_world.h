@@ -3,8 +3,9 @@
 #pragma once
 
 #include "common/fixture.h"
-#include "core/internal.h"
+#include "engine3d_testing.h"
 
+#include <optional>
 #include <string>
 
 class EnemyWorld : public WorldFixture {
@@ -62,5 +63,8 @@ class EnemyWorld : public WorldFixture {
     for (auto* l : space->expllight) n += l != nullptr;
     return n;
   }
-  static engine3d::Node* node(Entity* e) { return engine3d::scene().get(e->en()); }
+  // What the scene holds of e: nothing once it is freed.
+  static std::optional<engine3d::testing::EntityState> node(Entity* e) {
+    return engine3d::testing::entityState(e->en());
+  }
 };

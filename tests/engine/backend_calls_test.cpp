@@ -1,5 +1,5 @@
 // What the core hands a backend: resolved 2D positions, mesh releases, the canvas for saving.
-// A recording backend stands in for the window.
+// A recording platform and renderer stand in for the window.
 #include "headless_fixture.h"
 
 #include <SDL.h>
@@ -14,50 +14,65 @@ namespace t = engine3d::testing;
 
 namespace {
 
-struct Recording final : Backend {
+// What both halves saw, in order.
+struct Recording {
   std::vector<std::string> calls;
   std::vector<std::uint64_t> released;
   int pumps = 0;
   bool windowed = true;
-  bool headless() const override { return !windowed; }
+};
+
+struct RecordingPlatform final : Platform {
+  explicit RecordingPlatform(Recording& r) : rec(r) {}
+  Recording& rec;
+  bool headless() const override { return !rec.windowed; }
   std::string open(int, int, int, const std::string&) override { return {}; }
-  void close() override { calls.push_back("close"); }
+  void close() override { rec.calls.push_back("close"); }
+  void pump(Input&) override { ++rec.pumps; }
+  double seconds() override { return 0; }
+  void sleepUntil(double) override {}
+  void message(const std::string& m) override {
+    rec.calls.push_back("message " + m);
+    std::fprintf(stderr, "[box] %s\n", m.c_str());  // seen by a death test's child
+  }
+  void present(bool vwait, bool) override { rec.calls.push_back(vwait ? "flip 1" : "flip 0"); }
+};
+
+struct RecordingRenderer final : Renderer {
+  explicit RecordingRenderer(Recording& r) : rec(r) {}
+  Recording& rec;
+  std::string open(int, int) override { return {}; }
+  void close() override {}
   void canvasSize(int& w, int& h) const override {
     w = 800;
     h = 600;
   }
-  void pump(Input&) override { ++pumps; }
-  double seconds() override { return 0; }
-  void sleepUntil(double) override {}
-  void message(const std::string& m) override {
-    calls.push_back("message " + m);
-    std::fprintf(stderr, "[box] %s\n", m.c_str());  // seen by a death test's child
-  }
-  void cls() override { calls.push_back("cls"); }
-  void renderWorld(const Scene& s, float) override { calls.push_back("world " + std::to_string(s.liveCount)); }
+  void cls() override { rec.calls.push_back("cls"); }
+  void renderWorld(const Scene& s, float) override { rec.calls.push_back("world " + std::to_string(s.liveCount)); }
   void line(int x1, int y1, int x2, int y2, Rgb) override {
-    calls.push_back("line " + std::to_string(x1) + "," + std::to_string(y1) + "," + std::to_string(x2) + "," +
-                    std::to_string(y2));
+    rec.calls.push_back("line " + std::to_string(x1) + "," + std::to_string(y1) + "," + std::to_string(x2) + "," +
+                        std::to_string(y2));
   }
   void rect(int x, int y, int w, int h, bool solid, Rgb c) override {
-    calls.push_back("rect " + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(w) + "," +
-                    std::to_string(h) + (solid ? " solid " : " ") + std::to_string(c.r));
+    rec.calls.push_back("rect " + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(w) + "," +
+                        std::to_string(h) + (solid ? " solid " : " ") + std::to_string(c.r));
   }
   void oval(int x, int y, int w, int h, bool, Rgb) override {
-    calls.push_back("oval " + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(w) + "," +
-                    std::to_string(h));
+    rec.calls.push_back("oval " + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(w) + "," +
+                        std::to_string(h));
   }
   void plot(int x, int y, Rgb c) override {
-    calls.push_back("plot " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(c.g));
+    rec.calls.push_back("plot " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(c.g));
   }
   void text(const FontRec& f, int x, int y, const std::string& s, Rgb) override {
-    calls.push_back("text " + std::to_string(x) + "," + std::to_string(y) + " " + s + " " + f.name);
+    rec.calls.push_back("text " + std::to_string(x) + "," + std::to_string(y) + " " + s + " " + f.name);
   }
   void image(const ImageInst& img, int x, int y) override {
-    calls.push_back("image " + std::to_string(x) + "," + std::to_string(y) + (img.masked ? " masked" : ""));
+    rec.calls.push_back("image " + std::to_string(x) + "," + std::to_string(y) + (img.masked ? " masked" : ""));
   }
-  void flip(bool vwait) override { calls.push_back(vwait ? "flip 1" : "flip 0"); }
-  void releaseMesh(const MeshData& m) override { released.push_back(m.uid); }
+  bool finishFrame(bool) override { return true; }
+  void afterPresent(bool) override {}
+  void releaseMesh(const MeshData& m) override { rec.released.push_back(m.uid); }
   std::vector<std::uint8_t> readCanvas(int& w, int& h) override {
     w = 3;
     h = 2;
@@ -71,11 +86,12 @@ class BackendCalls : public Headless {
  protected:
   void SetUp() override {
     Headless::SetUp();
-    auto rec = std::make_unique<Recording>();
-    be = rec.get();
-    engine().be = std::move(rec);
+    be = std::make_unique<Recording>();
+    engine().platform = std::make_unique<RecordingPlatform>(*be);
+    engine().renderer = std::make_unique<RecordingRenderer>(*be);
   }
-  Recording* be = nullptr;
+  // Outlives the engine's two halves, which the next test's engEnd lets go.
+  std::shared_ptr<Recording> be;
 };
 
 std::string writeBmp(const std::string& name, int w, int h) {

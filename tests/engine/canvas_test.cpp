@@ -1,4 +1,5 @@
 // The 2D record, text measured with real fonts, images and textures with their caches, failed loads.
+#include "canvas/canvas.h"
 #include "headless_fixture.h"
 
 #include <SDL.h>

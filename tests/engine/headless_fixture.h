@@ -1,7 +1,7 @@
 // A bare headless engine (no game classes) for the engine's own tests.
 #pragma once
 
-#include "core/state.h"
+#include "core/engine.h"
 #include "engine3d.h"
 #include "engine3d_testing.h"
 #include "keys.h"

@@ -20,7 +20,7 @@ TEST(Life, BeginAndEndManyTimesStartsClean) {
     t::tapKey(kKeyEsc);
     engFlip(1);
     engEnd();
-    EXPECT_EQ(backend(), nullptr);
+    EXPECT_EQ(platform(), nullptr);
     EXPECT_EQ(engKeyHit(kKeyEsc), 0);  // input does not leak into the next run
   }
 }
@@ -33,7 +33,7 @@ TEST(Life, BeginWithoutEndStartsCleanToo) {
   engCreatePivot(0);
   engWaitTimer(engCreateTimer(10));
   engBegin();  // the previous run never ended
-  EXPECT_EQ(backend(), nullptr);
+  EXPECT_EQ(platform(), nullptr);
   EXPECT_TRUE(t::entities().empty());
   engGraphics3D(800, 600, 32, 1);
   EXPECT_EQ(t::now(), 0);
@@ -90,6 +90,6 @@ TEST(Life, EnvironmentChoosesTheHeadlessBackend) {
   EXPECT_TRUE(t::isHeadless());
   engBegin();
   ASSERT_EQ(engGraphics3D(800, 600, 32, 1), 1);
-  EXPECT_TRUE(backend()->headless());
+  EXPECT_TRUE(platform()->headless());
   engEnd();
 }

@@ -1,6 +1,6 @@
 // Scene entity wrappers: file checks, world-space accessors, ownership of engine objects.
 #include "common/fixture.h"
-#include "core/internal.h"
+#include "engine3d_testing.h"
 #include "particles/test_files.h"
 
 #include <functional>
@@ -176,10 +176,10 @@ TEST_F(EntitiesTest, DeletingATextureKeepsTheEngineTexture) {
   // The handle still names a loaded texture: another entity can still be given it.
   Cube other(master, nullptr);
   engEntityTexture(other.en(), h, 0, 0);
-  ASSERT_NE(engine3d::scene().get(box.en()), nullptr);
-  ASSERT_NE(engine3d::scene().get(other.en()), nullptr);
-  EXPECT_NE(engine3d::scene().get(box.en())->texture, nullptr);
-  EXPECT_NE(engine3d::scene().get(other.en())->texture, nullptr);
+  ASSERT_TRUE(engine3d::testing::entityState(box.en()));
+  ASSERT_TRUE(engine3d::testing::entityState(other.en()));
+  EXPECT_NE(engine3d::testing::entityState(box.en())->texture, nullptr);
+  EXPECT_NE(engine3d::testing::entityState(other.en())->texture, nullptr);
 }
 
 TEST_F(EntitiesTest, AppearanceOperationsReachTheEngine) {

@@ -1,7 +1,7 @@
 // The facade: the optional colour of 2D operations, typed input, key hits, mouse hit tests,
 // images and the fatal-error message.
 #include "common/fixture.h"
-#include "core/state.h"
+#include "engine3d_testing.h"
 #include "particles/test_files.h"
 
 #include <cstring>
@@ -74,7 +74,7 @@ TEST_F(FacadeTest, TextUsesTheGivenFontCentringAndColourRule) {
   EXPECT_EQ((Rgb{f.texts[1].r, f.texts[1].g, f.texts[1].b}), (Rgb{200, 100, 50}));
 }
 
-TEST_F(FacadeTest, TheWindowIsTitledWithTheGamesName) { EXPECT_EQ(engine3d::windowSetup().title, "Star Corridor"); }
+TEST_F(FacadeTest, TheWindowIsTitledWithTheGamesName) { EXPECT_EQ(engine3d::testing::windowTitle(), "Star Corridor"); }
 
 TEST_F(FacadeTest, InputReturnsTheCallersOwnCopy) {
   Font font("Times", 20, 0, 0, 0);
@@ -167,15 +167,15 @@ TEST_F(FacadeTest, ImageIsMaskedAndCentredOnlyWhenAsked) {
   EXPECT_EQ(engImageWidth(plain.handle()), 8);
   EXPECT_EQ(engImageHeight(centred.handle()), 6);
   // Centring moves the handle to the middle; magenta is masked on both.
-  const engine3d::ImageInst* p = engine3d::engine().images.get(plain.handle());
-  const engine3d::ImageInst* c = engine3d::engine().images.get(centred.handle());
-  ASSERT_NE(p, nullptr);
-  ASSERT_NE(c, nullptr);
+  const auto p = engine3d::testing::imageState(plain.handle());
+  const auto c = engine3d::testing::imageState(centred.handle());
+  ASSERT_TRUE(p);
+  ASSERT_TRUE(c);
   EXPECT_EQ(p->handleX, 0);
   EXPECT_EQ(p->handleY, 0);
   EXPECT_EQ(c->handleX, 4);
   EXPECT_EQ(c->handleY, 3);
-  for (const engine3d::ImageInst* im : {p, c}) {
+  for (const auto& im : {p, c}) {
     EXPECT_TRUE(im->masked);
     EXPECT_EQ(im->maskR, 255);
     EXPECT_EQ(im->maskG, 0);

@@ -1,5 +1,6 @@
 // The raw random source and the range draws built on it.
 #include "3dclasses.h"
+#include "common/matchers.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +21,7 @@ TEST(RawRand, StaysWithin15BitsAndReachesBothEnds) {
   bool sawZero = false, sawMax = false;
   for (int i = 0; i < 2000000 && !(sawZero && sawMax); ++i) {
     const int r = rawRand();
-    ASSERT_GE(r, 0);
-    ASSERT_LE(r, RAW_RAND_MAX);
+    ASSERT_THAT(r, InRange(0, RAW_RAND_MAX));
     sawZero |= r == 0;
     sawMax |= r == RAW_RAND_MAX;
   }
@@ -63,8 +63,7 @@ TEST(RandInt, EitherOrderCoversTheInclusiveRange) {
   std::set<int> seen;
   for (int i = 0; i < 2000; ++i) {
     const int v = rand(5, 1);
-    ASSERT_GE(v, 1);
-    ASSERT_LE(v, 5);
+    ASSERT_THAT(v, InRange(1, 5));
     seen.insert(v);
   }
   EXPECT_EQ(seen, (std::set<int>{1, 2, 3, 4, 5}));
@@ -89,8 +88,7 @@ TEST(RandInt, WideRangesNeverPassTheSmallerBoundPlusTheRawMaximum) {
     const int hi = c.a < c.b ? c.b : c.a;
     for (int i = 0; i < 3000; ++i) {
       const int v = rand(c.a, c.b);
-      ASSERT_GE(v, lo);
-      ASSERT_LE(v, hi);
+      ASSERT_THAT(v, InRange(lo, hi));
       ASSERT_LE(static_cast<long long>(v), static_cast<long long>(lo) + RAW_RAND_MAX);
     }
   }
@@ -115,8 +113,7 @@ TEST(RandFloat, ReversedUnitRangeReachesBothEnds) {
   setRandSeed(123u);
   for (int i = 0; i < 3000000 && !(sawLow && sawHigh); ++i) {
     const float v = rnd(1.0f, 0.0f);
-    ASSERT_GE(v, 0.0f);
-    ASSERT_LE(v, 1.0f);
+    ASSERT_THAT(v, InRange(0.0f, 1.0f));
     sawLow |= v == 0.0f;
     sawHigh |= v == 1.0f;
   }

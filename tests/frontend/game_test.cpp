@@ -1,10 +1,10 @@
 // The main program end to end, headless and seeded: menu, play, pause, score entry and table.
-#include "core/internal.h"
 #include "frontend_fixture.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
+#include <tuple>
 
 using namespace fe;
 
@@ -295,8 +295,8 @@ TEST_F(Game, AmbientLightIsOneTwentyEight) {
   Player p(1);
   int checked = 0;
   auto check = [&] {
-    const auto& sc = engine3d::scene();
-    EXPECT_EQ(std::make_tuple(sc.ambR, sc.ambG, sc.ambB), std::make_tuple(128.0f, 128.0f, 128.0f));
+    const auto sc = T::ambientLight();
+    EXPECT_EQ(std::make_tuple(sc.r, sc.g, sc.b), std::make_tuple(128.0f, 128.0f, 128.0f));
     ++checked;
   };
   p.onMenu = [&](const T::Frame&, long i) {

@@ -1,5 +1,6 @@
 // The title menu, its star streaks and the instructions screen.
 #include "frontend_fixture.h"
+#include "common/matchers.h"
 
 #include <climits>
 #include <cmath>
@@ -68,10 +69,8 @@ TEST_F(EngineTest, StreakDrawsItsFourValuesInOrder) {
   EXPECT_EQ(b.z, z);
   EXPECT_EQ(b.len, len);
   EXPECT_EQ(static_cast<int>(b.x) % 80, 0);
-  EXPECT_GE(b.x, -32000);
-  EXPECT_LE(b.x, 31920);
-  EXPECT_GE(b.y, -24000);
-  EXPECT_LE(b.y, 23920);
+  EXPECT_THAT(b.x, InRange(-32000, 31920));
+  EXPECT_THAT(b.y, InRange(-24000, 23920));
 }
 
 TEST_F(EngineTest, StreakLivesUntilItsDepthIsSpent) {
@@ -430,8 +429,7 @@ TEST_F(Instructions, KeysLeaveTheScreen) {
     if (i == 2) T::tapKey(kKeyEsc);
   });
   EXPECT_FALSE(esc.back);
-  EXPECT_GE(esc.frames.size(), 3u);
-  EXPECT_LE(esc.frames.size(), 4u);
+  EXPECT_THAT(esc.frames.size(), InRange(3u, 4u));
 }
 
 // Keys hit before the screen belong to the one before it: both are dropped, and the screen waits

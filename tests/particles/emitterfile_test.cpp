@@ -1,6 +1,7 @@
 // Emitters built from a definition file: the layout, equivalence with the setters, and files
 // that are damaged in every way we could think of.
 #include "common/fixture.h"
+#include "common/matchers.h"
 #include "particles/test_files.h"
 
 #include <climits>
@@ -255,8 +256,7 @@ TEST_F(EmitterFileTest, DamagedFilesLoadSafely) {
   for (std::size_t k = 0; k < files.size(); ++k) {
     SCOPED_TRACE("file " + std::to_string(k) + " of " + std::to_string(files.size()));
     std::unique_ptr<Peek> e(load(files[k]));
-    EXPECT_GE(e->slots(), 0);
-    EXPECT_LE(e->slots(), 100000);
+    EXPECT_THAT(e->slots(), InRange(0, 100000));
     EXPECT_LE(e->images(), 10);
     EXPECT_GE(e->prob(), 1);
     for (int i = 0; i < e->images(); ++i) {

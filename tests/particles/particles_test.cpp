@@ -1,12 +1,14 @@
 // Particles, emitters and explosions: life arithmetic, spawn order, bursts, streams, replays.
 #include "common/fixture.h"
-#include "core/internal.h"
+#include "common/matchers.h"
+#include "engine3d_testing.h"
 #include "particles/test_files.h"
 
 #include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,7 +25,8 @@ class ParticleTest : public EngineTest {
     ASSERT_TRUE(testfiles::writeBmp(img1, 4, 4, 255, 128, 0));
     ASSERT_TRUE(testfiles::writeBmp(img2, 4, 4, 255, 255, 255));
   }
-  const engine3d::Node* node(EngEntity h) { return engine3d::scene().get(h); }
+  // What the scene holds of h: nothing once it is freed.
+  std::optional<engine3d::testing::EntityState> node(EngEntity h) { return engine3d::testing::entityState(h); }
   testfiles::TempDir dir;
   std::string img1, img2;
 };
@@ -42,8 +45,8 @@ TEST_F(ParticleTest, SizeAlphaAndLifeFollowTheLifeBeforeEachDecay) {
   launcher.position(1, 2, 3, 1);
   // decay 0.1, alpha ratio 1, size ratio 0.5, scale 2, start angle 10, turn 5, speed 0
   FX p(img1.c_str(), 0, 0, 0, 0, 0, 0.1f, 10, 5, 1.0f, 0.5f, 2.0f, &launcher, 1);
-  ASSERT_NE(node(p.en()), nullptr);
-  EXPECT_EQ(node(p.en())->kind, engine3d::Kind::Sprite);
+  ASSERT_TRUE(node(p.en()));
+  EXPECT_EQ(node(p.en())->kind, "sprite");
   EXPECT_FLOAT_EQ(node(p.en())->spriteSX, 2.0f);
   EXPECT_FLOAT_EQ(node(p.en())->spriteAngle, 10.0f);
   EXPECT_NEAR(engEntityX(p.en(), 1), 1, 1e-5);
@@ -154,7 +157,7 @@ TEST_F(ParticleTest, ADamagedImageIsSaidOnceNotAtEverySpawnUntilItIsMended) {
   EXPECT_NE(err.find(damaged), std::string::npos) << err;
   for (int k = 0; k < e.slots(); ++k)
     if (e.particle(k)) {
-      EXPECT_EQ(node(e.particle(k)->en()), nullptr) << "drawn without a sprite";
+      EXPECT_FALSE(node(e.particle(k)->en())) << "drawn without a sprite";
     }
 
   // Mended, it is read again at the next spawn.
@@ -215,25 +218,17 @@ TEST_F(ParticleTest, SpawnedParticlesTakeTheirValuesFromTheRanges) {
     const FX* p = e.particle(i);
     if (!p) continue;
     SCOPED_TRACE("slot " + std::to_string(i));
-    EXPECT_GE(p->vel, 1);
-    EXPECT_LE(p->vel, 2);
-    EXPECT_GE(p->decay, 0.01f);
-    EXPECT_LE(p->decay, 0.02f);
-    EXPECT_GE(p->a, 0);
-    EXPECT_LE(p->a, 360);
-    EXPECT_GE(p->turnspd, -3);
-    EXPECT_LE(p->turnspd, 3);
-    EXPECT_GE(p->scale, 0.5f);
-    EXPECT_LE(p->scale, 1.5f);
+    EXPECT_THAT(p->vel, InRange(1, 2));
+    EXPECT_THAT(p->decay, InRange(0.01f, 0.02f));
+    EXPECT_THAT(p->a, InRange(0, 360));
+    EXPECT_THAT(p->turnspd, InRange(-3, 3));
+    EXPECT_THAT(p->scale, InRange(0.5f, 1.5f));
     EXPECT_EQ(p->grav_accel, 0.0f);
     EXPECT_EQ(p->size_ratio, 0.25f);
     EXPECT_EQ(p->alpha_ratio, 1.0f);
-    EXPECT_GE(engEntityPitch(p->en(), 1), 10 - eps);
-    EXPECT_LE(engEntityPitch(p->en(), 1), 20 + eps);
-    EXPECT_GE(engEntityYaw(p->en(), 1), 30 - eps);
-    EXPECT_LE(engEntityYaw(p->en(), 1), 40 + eps);
-    EXPECT_GE(engEntityRoll(p->en(), 1), 5 - eps);
-    EXPECT_LE(engEntityRoll(p->en(), 1), 15 + eps);
+    EXPECT_THAT(engEntityPitch(p->en(), 1), InRange(10 - eps, 20 + eps));
+    EXPECT_THAT(engEntityYaw(p->en(), 1), InRange(30 - eps, 40 + eps));
+    EXPECT_THAT(engEntityRoll(p->en(), 1), InRange(5 - eps, 15 + eps));
     used.insert(files[p->en()]);
   }
   EXPECT_EQ(used, (std::set<std::string>{img1, img2}));
@@ -268,7 +263,7 @@ TEST_F(ParticleTest, DefaultEmitterParticles) {
   EXPECT_NEAR(node(first)->spriteSX, 0.2f, 1e-5);  // drawn with the life it had before its 9th update
   EXPECT_NEAR(node(first)->alpha, 0.2f, 1e-5);
   e.update();  // its 10th: it dies, and a fresh particle takes the slot at once
-  EXPECT_EQ(node(first), nullptr);
+  EXPECT_FALSE(node(first));
   ASSERT_NE(e.particle(0), nullptr);
   EXPECT_NE(e.particle(0)->en(), first);
 }
@@ -286,7 +281,7 @@ TEST_F(ParticleTest, ADyingParticleFreesItsSlotForTheSameUpdate) {
   for (int i = 0; i < 4; ++i) {
     EXPECT_NE(second[i], 0u);
     EXPECT_NE(second[i], first[i]);  // a fresh particle in the freed slot
-    EXPECT_EQ(node(first[i]), nullptr);  // and the dead one's sprite is gone
+    EXPECT_FALSE(node(first[i]));  // and the dead one's sprite is gone
   }
 }
 

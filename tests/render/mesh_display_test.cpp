@@ -1,6 +1,7 @@
 // Geometry on the CPU side: the built-in shapes and the .x loader's cache, materials and
 // texture paths.
-#include "core/internal.h"
+#include "assets/assets.h"
+#include "common/matchers.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -32,8 +33,7 @@ void expectOutwardAndClosed(const MeshData& m, const char* what) {
     ASSERT_GT(n.x * centre.x + n.y * centre.y + n.z * centre.z, 0) << what << ": triangle " << t / 3 << " faces in";
   }
   for (float uv : p.uvs) {
-    EXPECT_GE(uv, 0.f) << what;
-    EXPECT_LE(uv, 1.f) << what;
+    EXPECT_THAT(uv, InRange(0.f, 1.f)) << what;
   }
 }
 

@@ -4,7 +4,7 @@
 #include "engine3d_testing.h"
 
 #include "common/gl_fixture.h"
-#include "core/internal.h"
+#include "core/engine.h"
 #include "gl/gl_internal.h"
 
 #include <SDL.h>

@@ -4,8 +4,8 @@
 #include "common/gl_fixture.h"
 #include "assets/bmp.h"
 #include "bmp/bmp_writer.h"
-#include "core/internal.h"
-#include "core/state.h"
+#include "core/engine.h"
+#include "startup/startup.h"
 
 #include <algorithm>
 #include <fstream>

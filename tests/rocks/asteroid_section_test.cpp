@@ -1,6 +1,7 @@
 // The asteroid section of the world's step: strikes and their points, rams, the slot bound by
 // level and the boss's block on spawns.
 #include "rock_world.h"
+#include "common/matchers.h"
 
 using AsteroidSection = RockWorld;
 
@@ -157,8 +158,7 @@ TEST_F(AsteroidSection, NewGroupsBySize) {
       space->updateasteroids(master);
       for (auto*& g : space->asteroids) {
         if (g == nullptr) continue;
-        ASSERT_GE(g->maxast, 2);
-        ASSERT_LE(g->maxast, level + 2);
+        ASSERT_THAT(g->maxast, InRange(2, level + 2));
         ++seen[g->maxast];
         ASSERT_NE(g->a[0], nullptr);
         EXPECT_EQ(g->a[0]->size(), 2);

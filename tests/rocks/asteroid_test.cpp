@@ -1,5 +1,6 @@
 // Rocks and asteroid groups on their own: construction, drift, splitting, strikes and rams.
 #include "rock_world.h"
+#include "common/matchers.h"
 
 #include <unistd.h>
 
@@ -32,12 +33,9 @@ TEST_F(AsteroidTest, NewRockStartsFarAheadWithTheDriftOfItsLevel) {
     for (int i = 0; i < 40; ++i) {
       Asteroid r(master, 2);
       EXPECT_FLOAT_EQ(r.z(), 150);
-      EXPECT_GE(r.x(), -11 - eps);
-      EXPECT_LE(r.x(), 11 + eps);
-      EXPECT_GE(r.y(), -3 - eps);
-      EXPECT_LE(r.y(), 6 + eps);
-      EXPECT_GE(r.zvel(), d.zvLo - eps);
-      EXPECT_LE(r.zvel(), d.zvHi + eps);
+      EXPECT_THAT(r.x(), InRange(-11 - eps, 11 + eps));
+      EXPECT_THAT(r.y(), InRange(-3 - eps, 6 + eps));
+      EXPECT_THAT(r.zvel(), InRange(d.zvLo - eps, d.zvHi + eps));
       EXPECT_LE(std::fabs(r.xvel()), d.v + eps);
       EXPECT_LE(std::fabs(r.yvel()), d.v + eps);
       EXPECT_LE(std::fabs(r.xr), 2 + eps);
@@ -119,8 +117,7 @@ TEST_F(AsteroidTest, LargeRockSplitsIntoEverySlot) {
       EXPECT_FLOAT_EQ(s->z(), 30);
       EXPECT_NEAR(s->xvel(), 0.01f, 0.05f + 1e-6f);
       EXPECT_NEAR(s->yvel(), -0.02f, 0.05f + 1e-6f);
-      EXPECT_GE(s->zvel(), 0.3f - 1e-6f);
-      EXPECT_LE(s->zvel(), 0.31f + 1e-6f);
+      EXPECT_THAT(s->zvel(), InRange(0.3f - 1e-6f, 0.31f + 1e-6f));
     }
     // The same missile, asked again, finds the small rocks: only the split itself spared them.
     EXPECT_TRUE(g->hit(pm));
@@ -138,14 +135,11 @@ TEST_F(AsteroidTest, SmallRocksOfASplitAreSizedAndTumbledEachTheirOwnWay) {
     SCOPED_TRACE("small rock " + std::to_string(i));
     Asteroid* s = g->a[i];
     ASSERT_NE(s, nullptr);
-    const engine3d::Node* n = node(s->e1);
-    ASSERT_NE(n, nullptr);
-    EXPECT_GE(n->scale.x, 0.9f - eps);
-    EXPECT_LE(n->scale.x, 1.2f + eps);
-    EXPECT_GE(n->scale.y, 0.9f - eps);
-    EXPECT_LE(n->scale.y, 1.1f + eps);
-    EXPECT_GE(n->scale.z, 0.9f - eps);
-    EXPECT_LE(n->scale.z, 1.08f + eps);
+    const auto n = node(s->e1);
+    ASSERT_TRUE(n);
+    EXPECT_THAT(n->scale.x, InRange(0.9f - eps, 1.2f + eps));
+    EXPECT_THAT(n->scale.y, InRange(0.9f - eps, 1.1f + eps));
+    EXPECT_THAT(n->scale.z, InRange(0.9f - eps, 1.08f + eps));
     for (float t : {s->xr, s->yr, s->zr}) EXPECT_LE(std::fabs(t), 2 + eps);
     square += n->scale.x == n->scale.y && n->scale.y == n->scale.z;
   }

@@ -1,5 +1,6 @@
 // Bonuses on their own: construction and draws, glitter, flight, and each kind's effect.
 #include "rock_world.h"
+#include "common/matchers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,15 +13,12 @@ TEST_F(BonusTest, LevelOneBonusFliesStraight) {
   for (int i = 0; i < 20; ++i) {
     Bonus b(master, 3);
     const float x = b.model()->x(), y = b.model()->y();
-    EXPECT_GE(x, -6);
-    EXPECT_LE(x, 6);
-    EXPECT_GE(y, -1);
-    EXPECT_LE(y, 1);
+    EXPECT_THAT(x, InRange(-6, 6));
+    EXPECT_THAT(y, InRange(-1, 1));
     EXPECT_FLOAT_EQ(b.model()->z(), 150);
     EXPECT_EQ(b.xv, 0.0f);
     EXPECT_EQ(b.yv, 0.0f);
-    EXPECT_GE(b.zv, 0.25f);
-    EXPECT_LE(b.zv, 0.4f);
+    EXPECT_THAT(b.zv, InRange(0.25f, 0.4f));
     EXPECT_EQ(b.type, 3);
     for (int k = 0; k < 10; ++k) ASSERT_TRUE(b.move());
     EXPECT_FLOAT_EQ(b.model()->x(), x);
@@ -42,8 +40,7 @@ TEST_F(BonusTest, HigherLevelsDriftSideways) {
       EXPECT_LE(std::abs(b.model()->y()), 1 + eps);
       EXPECT_LE(std::abs(b.xv), 0.01f * lv + eps);
       EXPECT_LE(std::abs(b.yv), 0.005f * lv + eps);
-      EXPECT_GE(b.zv, 0.25f * lv - eps);
-      EXPECT_LE(b.zv, 0.4f * lv + eps);
+      EXPECT_THAT(b.zv, InRange(0.25f * lv - eps, 0.4f * lv + eps));
       drifting += b.xv != 0 && b.yv != 0;
     }
     EXPECT_GT(drifting, 15);
@@ -55,9 +52,9 @@ TEST_F(BonusTest, SphereLooks) {
   for (int kind = 0; kind <= 8; ++kind) {
     SCOPED_TRACE("kind " + std::to_string(kind));
     Bonus b(master, kind);
-    const engine3d::Node* n = node(b.model());
-    ASSERT_NE(n, nullptr);
-    EXPECT_EQ(n->kind, engine3d::Kind::Sphere);
+    const auto n = node(b.model());
+    ASSERT_TRUE(n);
+    EXPECT_EQ(n->kind, "sphere");
     EXPECT_FLOAT_EQ(n->scale.x, 0.75f);
     EXPECT_FLOAT_EQ(n->scale.y, 0.75f);
     EXPECT_FLOAT_EQ(n->scale.z, 0.75f);
@@ -65,7 +62,7 @@ TEST_F(BonusTest, SphereLooks) {
     EXPECT_EQ(n->blend, 3);
     const auto worn = n->texture;
     EXPECT_NE(worn, nullptr);
-    // Each kind wears its own texture. (A new entity may move the scene's nodes: n is not used again.)
+    // Each kind wears its own texture.
     Sphere probe(master, 8, nullptr);
     probe.texture(bonustex[kind]);
     EXPECT_EQ(node(&probe)->texture, worn);

@@ -1,7 +1,7 @@
 // The word of a bonus: a second sphere on the first, the same size, showing only its near side.
 #include "rock_world.h"
 
-#include "core/internal.h"
+#include "engine3d_testing.h"
 
 #include <string>
 
@@ -15,14 +15,14 @@ TEST_F(BonusWord, RidesOnTheSphereAndShowsOnlyItsNearSide) {
     {
       Bonus b(master, kind);
       ASSERT_NE(b.label, nullptr);
-      const engine3d::Node* n = engine3d::scene().get(b.label->en());
-      ASSERT_NE(n, nullptr);
-      EXPECT_EQ(n->kind, engine3d::Kind::Sphere);
-      EXPECT_EQ(n->parent, engine3d::scene().indexOf(b.model()->en()) + 1) << "it turns and flies with the sphere";
+      const auto n = engine3d::testing::entityState(b.label->en());
+      ASSERT_TRUE(n);
+      EXPECT_EQ(n->kind, "sphere");
+      EXPECT_EQ(n->parent, b.model()->en()) << "it turns and flies with the sphere";
       EXPECT_EQ(n->fx, 1) << "unlit, and no far side to read mirrored";
       EXPECT_EQ(n->blend, 3);
       ASSERT_TRUE(n->texture);
-      EXPECT_EQ(n->texture->file, std::string("textures/bonuslabel") + words[kind] + ".bmp");
+      EXPECT_EQ(n->textureFile, std::string("textures/bonuslabel") + words[kind] + ".bmp");
       // Its own scale is 1: it is exactly as big as the sphere it rides on.
       EXPECT_FLOAT_EQ(n->scale.x, 1);
       EXPECT_FLOAT_EQ(n->scale.y, 1);

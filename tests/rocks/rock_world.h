@@ -3,8 +3,9 @@
 #pragma once
 
 #include "common/fixture.h"
-#include "core/internal.h"
+#include "engine3d_testing.h"
 
+#include <optional>
 #include <vector>
 
 class RockWorld : public WorldFixture {
@@ -89,5 +90,8 @@ class RockWorld : public WorldFixture {
     setRandSeed(seed);
     return v;
   }
-  static engine3d::Node* node(Entity* e) { return engine3d::scene().get(e->en()); }
+  // What the scene holds of e: nothing once it is freed.
+  static std::optional<engine3d::testing::EntityState> node(Entity* e) {
+    return engine3d::testing::entityState(e->en());
+  }
 };

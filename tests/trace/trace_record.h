@@ -4,7 +4,7 @@
 #pragma once
 
 #include "common/fixture.h"
-#include "core/internal.h"
+#include "engine3d_testing.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -67,7 +67,7 @@ inline Step traceDigest(Space* space, int step) {
     if (Explosion* x = space->expl[k])
       s.push_back(format(" expl %d kind %d live %d %s", k, x->kind(), x->liveParticles(), at(x).c_str()));
     if (Light* l = space->expllight[k]) {
-      const engine3d::Node* n = engine3d::scene().get(l->en());
+      const auto n = engine3d::testing::entityState(l->en());
       s.push_back(format(" flash %d rgb %.0f %.0f %.0f range %.3f", k, n->lightR, n->lightG, n->lightB, n->lightRange));
     }
   }

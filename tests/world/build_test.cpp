@@ -1,21 +1,22 @@
 // How the world and the player's ship set up their scene objects: values the renderer reads back.
 #include "world_fixture.h"
+#include "common/matchers.h"
 
-#include "core/internal.h"
+#include "engine3d_testing.h"
 
 namespace {
 
 class BuildTest : public WorldTest {
  protected:
-  static engine3d::Node& node(Entity* e) {
-    engine3d::Node* n = engine3d::scene().get(e->en());
+  static engine3d::testing::EntityState node(Entity* e) {
+    auto n = engine3d::testing::entityState(e->en());
     if (!n) throw std::runtime_error("no scene node");
     return *n;
   }
 };
 
 TEST_F(BuildTest, CameraLooksOverTheShipWithFogAndRange) {
-  const auto& cam = node(player->camera);
+  const auto cam = node(player->camera);
   EXPECT_FLOAT_EQ(cam.camNear, 0.2f);
   EXPECT_FLOAT_EQ(cam.camFar, 200);
   EXPECT_EQ(cam.fogMode, 1);
@@ -27,14 +28,14 @@ TEST_F(BuildTest, CameraLooksOverTheShipWithFogAndRange) {
 }
 
 TEST_F(BuildTest, ShieldBubbleIsAnAddedTexturedSphere) {
-  const auto& s = node(player->shield1);
+  const auto s = node(player->shield1);
   EXPECT_EQ(s.fx, 17);
   EXPECT_EQ(s.blend, 3);
   EXPECT_FLOAT_EQ(s.scale.x, 3.5f);
   EXPECT_FLOAT_EQ(s.scale.y, 3.5f);
   EXPECT_FLOAT_EQ(s.scale.z, 3.5f);
   ASSERT_TRUE(s.texture);
-  EXPECT_EQ(s.texture->file, "textures/shield.bmp");
+  EXPECT_EQ(s.textureFile, "textures/shield.bmp");
   EXPECT_TRUE(s.visible);
   EXPECT_FLOAT_EQ(s.alpha, 1);
 }
@@ -49,7 +50,7 @@ TEST_F(BuildTest, FlareRidesBehindTheTail) {
   EXPECT_FLOAT_EQ(EmitterPeek::y1Of(*f), 175);
   EXPECT_FLOAT_EQ(EmitterPeek::y2Of(*f), 185);
   EXPECT_FLOAT_EQ(EmitterPeek::scale2Of(*f), 0.48f);
-  const auto& n = node(f);
+  const auto n = node(f);
   EXPECT_NE(n.parent, 0u) << "attached to the ship's mesh";
   EXPECT_FLOAT_EQ(n.pos.y, 0.25f);
   EXPECT_FLOAT_EQ(n.pos.z, -2);
@@ -60,14 +61,14 @@ TEST_F(BuildTest, FlareRidesBehindTheTail) {
 }
 
 TEST_F(BuildTest, SkyBoxLightAndShipModel) {
-  const auto& sky = node(space->skybox);
+  const auto sky = node(space->skybox);
   EXPECT_EQ(sky.fx, 9);
   EXPECT_FLOAT_EQ(sky.scale.x, 150);
   EXPECT_FLOAT_EQ(sky.scale.z, 150);
   ASSERT_TRUE(sky.texture);
-  EXPECT_EQ(sky.texture->file, "textures/starbg.bmp");
+  EXPECT_EQ(sky.textureFile, "textures/starbg.bmp");
   EXPECT_TRUE(sky.ownMesh) << "flipped to be seen from inside";
-  const auto& light = node(space->light);
+  const auto light = node(space->light);
   EXPECT_EQ(light.lightType, 1);
   EXPECT_FLOAT_EQ(light.lightR, 200);
   EXPECT_FLOAT_EQ(light.lightB, 200);
@@ -79,14 +80,12 @@ TEST_F(BuildTest, DustGrainIsScaledByItsOwnWidthAndHeight) {
   int square = 0;
   for (int i = 0; i < 20; ++i) {
     Dust d(master, dustimgs[9]);
-    const auto& n = node(&d);
-    EXPECT_GE(n.spriteSX, 0.8f - 1e-5f);
-    EXPECT_LE(n.spriteSX, 1.4f + 1e-5f);
-    EXPECT_GE(n.spriteSY, 0.8f - 1e-5f);
-    EXPECT_LE(n.spriteSY, 1.4f + 1e-5f);
+    const auto n = node(&d);
+    EXPECT_THAT(n.spriteSX, InRange(0.8f - 1e-5f, 1.4f + 1e-5f));
+    EXPECT_THAT(n.spriteSY, InRange(0.8f - 1e-5f, 1.4f + 1e-5f));
     square += n.spriteSX == n.spriteSY;
     d.move();
-    EXPECT_FLOAT_EQ(n.spriteAngle, d.a) << "spun in the screen plane";
+    EXPECT_FLOAT_EQ(node(&d).spriteAngle, d.a) << "spun in the screen plane";
   }
   EXPECT_LT(square, 3);
 }

@@ -1,5 +1,6 @@
 // The world: construction and teardown, the bonus textures, the dust, the explosions and the step.
 #include "world_fixture.h"
+#include "common/matchers.h"
 
 #include <set>
 
@@ -84,8 +85,7 @@ TEST_F(SpaceTest, DustBirthWindowAndFirstFrame) {
   for (auto* d : space->dust) {
     if (!d) continue;
     // Born at z 80 in the 60 x 40 window and already moved once, at level 1 by 0.3 to 0.9.
-    EXPECT_GE(d->z(), 80 - 0.9f - 1e-4);
-    EXPECT_LE(d->z(), 80 - 0.3f + 1e-4);
+    EXPECT_THAT(d->z(), InRange(80 - 0.9f - 1e-4, 80 - 0.3f + 1e-4));
     EXPECT_LE(std::abs(d->x()), 30.05f);
     EXPECT_LE(std::abs(d->y()), 20.05f);
     EXPECT_LE(std::abs(d->xv), 0.05f);
@@ -117,11 +117,9 @@ TEST_F(SpaceTest, DustGrainBornAtLevelThree) {
     EXPECT_LE(std::abs(d.y()), 20.0f + 1e-4f);
     EXPECT_LE(std::abs(d.xv), 0.05f + 1e-6f);
     EXPECT_LE(std::abs(d.yv), 0.05f + 1e-6f);
-    EXPECT_LE(d.zv, -(0.2f + 0.1f * 3) + 1e-5f);
-    EXPECT_GE(d.zv, -(0.5f + 0.4f * 3) - 1e-5f);
+    EXPECT_THAT(d.zv, InRange(-(0.5f + 0.4f * 3) - 1e-5f, -(0.2f + 0.1f * 3) + 1e-5f));
     EXPECT_LE(std::abs(d.tv), 1.5f + 1e-5f);
-    EXPECT_GE(d.a, 0);
-    EXPECT_LE(d.a, 360);
+    EXPECT_THAT(d.a, InRange(0, 360));
     EXPECT_EQ(info(d.en()).file, dustimgs[i % 10]);
   }
 }
@@ -131,11 +129,9 @@ TEST_F(SpaceTest, DustSpeedIsFixedAtBirthByTheLevel) {
   PlShip::level = 5;
   for (int i = 0; i < 200; ++i) {
     Dust fast(master, dustimgs[i % 10]);
-    ASSERT_LE(fast.zv, -0.7f + 1e-5);
-    ASSERT_GE(fast.zv, -2.5f - 1e-5);
+    ASSERT_THAT(fast.zv, InRange(-2.5f - 1e-5, -0.7f + 1e-5));
   }
-  EXPECT_GE(slow.zv, -0.9f - 1e-5);
-  EXPECT_LE(slow.zv, -0.3f + 1e-5);
+  EXPECT_THAT(slow.zv, InRange(-0.9f - 1e-5, -0.3f + 1e-5));
   const float before = slow.z();
   EXPECT_TRUE(slow.move());
   EXPECT_FLOAT_EQ(slow.z(), before + slow.zv);

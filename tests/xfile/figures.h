@@ -6,7 +6,7 @@
 // that round a decimal differently in the last bit still agree.
 #pragma once
 
-#include "core/internal.h"
+#include "assets/assets.h"
 
 #include <cmath>
 #include <cstdint>

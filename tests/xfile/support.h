@@ -2,7 +2,7 @@
 // engine's loader (reason kept), and reading the result back.
 #pragma once
 
-#include "core/internal.h"
+#include "assets/assets.h"
 #include "xfile/encode.h"
 
 #include <gtest/gtest.h>

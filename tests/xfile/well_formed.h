@@ -3,7 +3,7 @@
 // for, finite bounds. Empty when so, else what is wrong.
 #pragma once
 
-#include "core/internal.h"
+#include "assets/assets.h"
 
 #include <cmath>
 #include <string>

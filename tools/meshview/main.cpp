@@ -2,7 +2,7 @@
 // Shows a .x model spinning under a light, or any picture the engine can load, in the engine's
 // own window. With --shot it draws one frame, writes the canvas as a BMP and exits (handy under
 // Xvfb for looking at generated assets). --mask cuts magenta out of a picture, as the game does.
-#include "core/internal.h"
+#include "assets/assets.h"
 #include "engine3d.h"
 #include "engine3d_testing.h"
 

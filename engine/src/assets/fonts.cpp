@@ -3,7 +3,7 @@
 // requested pixel height. Records are cached by every parameter. Where no font can be found at
 // all, the built-in bitmap font stands in, so that text still shows.
 #include "assets/builtin_font.h"
-#include "core/state.h"
+#include "core/engine.h"
 
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>

@@ -10,7 +10,7 @@
 // the average of the normals of the faces that meet at its position.
 #include "assets/asset_file.h"
 #include "assets/xfile.h"
-#include "core/internal.h"
+#include "assets/assets.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 // Built-in geometry: the cube and the sphere, shared by every entity that has not edited its own
 // copy. Front faces wind clockwise as seen from outside (left-handed space).
-#include "core/internal.h"
+#include "assets/assets.h"
 
 #include <algorithm>
 #include <atomic>

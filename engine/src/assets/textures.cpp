@@ -3,23 +3,21 @@
 // remembered too, with its time stamp (as models are): asked for again (a particle picture is, at
 // every spawn) it fails at once and silently, until the file changes.
 //
-// Texture flags are baked into the pixels here, and only here, so every backend sees the same
+// Texture flags are baked into the pixels here, and only here, so every renderer sees the same
 // thing: without flag 2 a texture is opaque whatever the file holds; with it, a picture without an
 // alpha channel gets its brightness (brightest channel) as alpha; with flag 4 pure black pixels
-// get alpha 0. The OpenGL backend keeps the pixels deflated until it first uploads them, and lets
-// go of them once the driver has its copy.
+// get alpha 0. The path is file -> decode -> pixels -> (the renderer's) upload; the start-up
+// module (startup/) hooks into it: a large picture's conversion on a worker, and pixels waiting
+// deflated for their upload.
 #include "assets/asset_file.h"
 #include "assets/bmp.h"
-#include "core/state.h"
-
-#include <zlib.h>
+#include "core/engine.h"
+#include "startup/startup.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <future>
 #include <new>
 #include <stdexcept>
-#include <system_error>
 #include <unordered_map>
 
 namespace engine3d {
@@ -78,12 +76,6 @@ void reportOnce(const char* what, std::string_view file, const std::string& why,
 
 constexpr const char* kNoMemory = "not enough memory for its pixels";
 
-// Pictures wait packed for their upload, but deflating every one as it loads would put all that
-// work in front of the first frame (the game loads its textures before the title menu shows).
-// They are packed one at each flip instead, those not uploaded (and so let go of) by then.
-std::vector<std::weak_ptr<TextureRec>> g_unpackedTextures;
-std::vector<std::weak_ptr<ImageRec>> g_unpackedImages;
-
 // Reads and decodes a BMP file; false with the reason on failure.
 bool decodeFile(const std::string& file, Picture& pic, std::string& why) {
   try {
@@ -107,12 +99,6 @@ void bakeAlpha(std::vector<std::uint8_t>& px, int flags, bool hasAlpha) {
   }
 }
 
-// Pictures of this many pixels and more (the 1024 x 1024 sky) are converted on a worker: loaded at
-// start and first drawn much later, they need not hold up the first frame.
-constexpr std::size_t kConvertLaterPixels = 512 * 512;
-
-bool packsPixels();
-
 std::shared_ptr<TextureRec> decodeTextureOrThrow(const std::string& file, int flags, std::string& why) {
   std::vector<std::uint8_t> bytes;
   FileStamp stamp;
@@ -127,34 +113,14 @@ std::shared_ptr<TextureRec> decodeTextureOrThrow(const std::string& file, int fl
   rec->hasAlpha = pic.hasAlpha;
   rec->file = file;
   rec->flags = flags;
-  if (deferred) {
-    auto convert = [bytes = std::move(bytes), w = pic.w, h = pic.h, rows, flags]() mutable {
+  if (deferred) {  // a 24-bit picture whose rows the reader left to convert
+    auto convert = std::make_shared<PixelJob>([bytes = std::move(bytes), w = pic.w, h = pic.h, rows, flags]() mutable {
       std::vector<std::uint8_t> px = convertBmp24(bytes.data(), w, h, rows);
       std::vector<std::uint8_t>().swap(bytes);  // the file's bytes go as soon as they are read
       bakeAlpha(px, flags, false);
       return px;
-    };
-    // Shared, so that it is still whole here when no thread could be had for it.
-    auto job = std::make_shared<decltype(convert)>(std::move(convert));
-    // Only with a window: where no start-up is to be shortened (the headless backend, the tools)
-    // no thread is left running, which a process that forks would lose mid-picture.
-    if (static_cast<std::size_t>(pic.w) * pic.h >= kConvertLaterPixels && packsPixels()) {
-      try {
-        rec->converting = std::async(std::launch::async, [job, file] {
-          try {
-            return (*job)();
-          } catch (const std::bad_alloc&) {
-            // Drawn without its pixels, as a texture the driver refuses is.
-            reportLoadFailure("texture", file, kNoMemory);
-            return std::vector<std::uint8_t>();
-          }
-        });
-        return rec;
-      } catch (const std::system_error&) {
-        // No thread to be had: converted here and now.
-      }
-    }
-    rec->rgba = (*job)();
+    });
+    if (!convertOnWorker(*rec, static_cast<std::size_t>(pic.w) * pic.h, convert)) rec->rgba = (*convert)();
     return rec;
   }
   rec->rgba = std::move(pic.rgba);
@@ -172,45 +138,7 @@ std::shared_ptr<TextureRec> decodeTexture(const std::string& file, int flags, st
   return nullptr;
 }
 
-bool packsPixels() {
-  const Backend* be = backend();
-  return be && be->packsWaitingPixels();
-}
-
 }  // namespace
-
-void packPixels(std::vector<std::uint8_t>& rgba, std::vector<std::uint8_t>& packed) {
-  packed.clear();
-  if (rgba.empty()) return;
-  // The fastest level: pictures of glows, stars and flat colour shrink five to twenty times.
-  uLongf n = compressBound(static_cast<uLong>(rgba.size()));
-  std::vector<std::uint8_t> out;
-  try {
-    out.resize(n);
-  } catch (const std::bad_alloc&) {
-    return;  // kept as it is
-  }
-  if (compress2(out.data(), &n, rgba.data(), static_cast<uLong>(rgba.size()), 1) != Z_OK || n >= rgba.size())
-    return;  // kept as it is: nothing gained
-  out.resize(n);
-  out.shrink_to_fit();
-  packed = std::move(out);
-  std::vector<std::uint8_t>().swap(rgba);
-}
-
-std::vector<std::uint8_t> unpackPixels(const std::vector<std::uint8_t>& rgba, const std::vector<std::uint8_t>& packed,
-                                       std::size_t size) {
-  if (!rgba.empty() || packed.empty()) return rgba;
-  std::vector<std::uint8_t> out;
-  try {
-    out.resize(size);
-  } catch (const std::bad_alloc&) {
-    return {};  // none to be had: drawn without them
-  }
-  uLongf n = static_cast<uLongf>(size);
-  if (uncompress(out.data(), &n, packed.data(), static_cast<uLong>(packed.size())) != Z_OK || n != size) return {};
-  return out;
-}
 
 namespace {
 // `failure`: what is remembered of the file's failure, when it failed (null for a file not there).
@@ -231,7 +159,7 @@ std::shared_ptr<TextureRec> findTexture(std::string_view file, int flags, std::s
     return nullptr;
   }
   g_failedTextures.erase(name);
-  if (packsPixels()) g_unpackedTextures.push_back(rec);
+  waitsForUpload(rec);
   if (it == g_textures.end()) it = g_textures.emplace(name, TexEntries{}).first;
   it->second.emplace_back(flags, rec);
   return rec;
@@ -263,10 +191,6 @@ std::shared_ptr<TextureRec> loadTextureFile(const std::string& file, int flags) 
   return rec;
 }
 
-void settlePixels(TextureRec& rec) {
-  if (rec.converting.valid()) rec.converting.get().swap(rec.rgba);
-}
-
 namespace {
 std::shared_ptr<ImageRec> loadImageFile(const std::string& file, std::string& why, Failed*& failure) {
   failure = nullptr;
@@ -287,7 +211,7 @@ std::shared_ptr<ImageRec> loadImageFile(const std::string& file, std::string& wh
   rec->h = pic.h;
   rec->rgba = std::move(pic.rgba);
   rec->file = file;
-  if (packsPixels()) g_unpackedImages.push_back(rec);
+  waitsForUpload(rec);
   g_images.emplace(file, rec);
   return rec;
 }
@@ -325,31 +249,11 @@ void clearTextureHandles() {
   g_textureHandles.clear();
 }
 
-template <class Rec>
-bool packOne(std::vector<std::weak_ptr<Rec>>& waiting) {
-  while (!waiting.empty()) {
-    std::shared_ptr<Rec> rec = waiting.back().lock();
-    waiting.pop_back();
-    if (rec) settlePixels(*rec);
-    if (rec && !rec->rgba.empty()) {  // still waiting for its upload
-      packPixels(rec->rgba, rec->packed);
-      return true;
-    }
-  }
-  return false;
-}
-
-void packWaitingPixels() {
-  if (!packsPixels()) return;
-  if (!packOne(g_unpackedTextures)) packOne(g_unpackedImages);
-}
-
 void clearAssetCaches() {
   clearMeshCache();
   g_textures.clear();
   g_images.clear();
-  g_unpackedTextures.clear();
-  g_unpackedImages.clear();
+  forgetWaitingPictures();
   g_failedTextures.clear();
   g_failedImages.clear();
   clearFontCache();

@@ -19,7 +19,7 @@
 
 #include "assets/asset_file.h"
 #include "audio/mixer.h"
-#include "core/state.h"
+#include "core/engine.h"
 
 #include <SDL.h>
 #include <dlfcn.h>

@@ -1,6 +1,7 @@
 // 2D drawing onto the canvas: colour, shapes, text (measured for centring), fonts and images.
 // Each call goes to the backend and into the frame record the testing hooks hand out.
-#include "core/state.h"
+#include "canvas/canvas.h"
+#include "core/engine.h"
 
 #include <algorithm>
 
@@ -65,24 +66,24 @@ void engColor(int r, int g, int b) { engine().color = Rgb{clampByte(r), clampByt
 
 void engLine(int x1, int y1, int x2, int y2) {
   Engine& E = engine();
-  if (E.be) E.be->line(x1, y1, x2, y2, E.color);
+  if (E.renderer) E.renderer->line(x1, y1, x2, y2, E.color);
   E.frame.lines.push_back({x1, y1, x2, y2, E.color.r, E.color.g, E.color.b});
 }
 
 void engRect(int x, int y, int w, int h, int solid) {
   Engine& E = engine();
-  if (E.be) E.be->rect(x, y, w, h, solid != 0, E.color);
+  if (E.renderer) E.renderer->rect(x, y, w, h, solid != 0, E.color);
   E.frame.rects.push_back({x, y, w, h, solid != 0, E.color.r, E.color.g, E.color.b});
 }
 
 void engOval(int x, int y, int w, int h, int solid) {
   Engine& E = engine();
-  if (E.be) E.be->oval(x, y, w, h, solid != 0, E.color);
+  if (E.renderer) E.renderer->oval(x, y, w, h, solid != 0, E.color);
 }
 
 void engPlot(int x, int y) {
   Engine& E = engine();
-  if (E.be) E.be->plot(x, y, E.color);
+  if (E.renderer) E.renderer->plot(x, y, E.color);
 }
 
 void engText(int x, int y, const char* text, int centrex, int centrey) {
@@ -95,13 +96,13 @@ void engText(int x, int y, const char* text, int centrex, int centrey) {
     if (centrex) x -= w / 2;
     if (centrey) y -= h / 2;
   }
-  if (font && E.be && !s.empty()) {
+  if (font && E.renderer && !s.empty()) {
     if (E.textShadow) {
       // The outline: the same text in black at the eight neighbouring pixels, under the text.
       static constexpr int kRing[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
-      for (const auto& d : kRing) E.be->text(*font, x + d[0], y + d[1], s, Rgb{0, 0, 0});
+      for (const auto& d : kRing) E.renderer->text(*font, x + d[0], y + d[1], s, Rgb{0, 0, 0});
     }
-    E.be->text(*font, x, y, s, E.color);
+    E.renderer->text(*font, x, y, s, E.color);
   }
   E.frame.texts.push_back({x, y, s, font ? font->name : std::string(), font ? font->height : 0, E.color.r,
                            E.color.g, E.color.b, centrex != 0, centrey != 0, E.textShadow});
@@ -170,7 +171,7 @@ void engDrawImage(EngImage image, int x, int y, [[maybe_unused]] int frame) {
   Engine& E = engine();
   ImageInst* im = E.images.get(image);
   if (!im) return;
-  if (E.be) E.be->image(*im, x - im->handleX, y - im->handleY);
+  if (E.renderer) E.renderer->image(*im, x - im->handleX, y - im->handleY);
   E.frame.images.push_back({im->rec->file, x, y});
 }
 

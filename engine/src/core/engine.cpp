@@ -1,7 +1,8 @@
-// Engine life, backend choice, the frame, timers, the clock with its scheduled calls, run-time
+// Engine life, the choice of platform and renderer, the frame, timers, the clock with its scheduled calls, run-time
 // errors and the testing hooks that are not about input or 2D.
 #include "audio/audio.h"
-#include "core/state.h"
+#include "core/engine.h"
+#include "startup/startup.h"
 
 #include <algorithm>
 #include <chrono>
@@ -26,18 +27,25 @@ bool headlessWanted() {
   return env && std::strcmp(env, "headless") == 0;
 }
 
-double backendSeconds() { return g_engine.be ? g_engine.be->seconds() : 0.0; }
+double platformSeconds() { return g_engine.platform ? g_engine.platform->seconds() : 0.0; }
+
+// The renderer's GL objects go before the window that holds their context.
+void closeDisplay(Engine& E) {
+  if (E.renderer) E.renderer->close();
+  if (E.platform) E.platform->close();
+}
 }  // namespace
 
 Engine& engine() { return g_engine; }
 Scene& scene() { return g_engine.scene; }
-Backend* backend() { return g_engine.be.get(); }
+Platform* platform() { return g_engine.platform.get(); }
+Renderer* renderer() { return g_engine.renderer.get(); }
 bool headlessPadsWanted() { return g_engine.headlessPads; }
 const VirtualDisplay& virtualDisplay() { return g_engine.virtualDisplay; }
 long frameNumber() { return g_engine.frame.number; }
 bool unpacedFlips() { return g_engine.unpaced; }
 
-double clockNow() { return g_engine.be ? backendSeconds() - g_engine.clockBase : 0.0; }
+double clockNow() { return g_engine.platform ? platformSeconds() - g_engine.clockBase : 0.0; }
 
 void runDueScheduled() {
   Engine& E = g_engine;
@@ -56,15 +64,15 @@ void runDueScheduled() {
 
 void sleepUntilClock(double target) {
   Engine& E = g_engine;
-  if (!E.be) return;
+  if (!E.platform) return;
   // Stop at each scheduled time on the way so that scripted events land in order.
   while (!E.schedule.empty() && E.schedule.front().at < target && !E.runningSchedule) {
     const double at = E.schedule.front().at;
-    if (at > clockNow()) E.be->sleepUntil(at + E.clockBase);
+    if (at > clockNow()) E.platform->sleepUntil(at + E.clockBase);
     if (clockNow() < at) break;  // a clock that did not move: never wait forever on it
     runDueScheduled();
   }
-  if (target > clockNow()) E.be->sleepUntil(target + E.clockBase);
+  if (target > clockNow()) E.platform->sleepUntil(target + E.clockBase);
   runDueScheduled();
 }
 
@@ -74,8 +82,8 @@ constexpr int kLongIdleRepeats = 1000;
 
 void idleSleep() {
   Engine& E = g_engine;
-  if (E.be && !E.be->headless()) {
-    // A real pause: a backend's sleepUntil may yield-spin its last moments for precision,
+  if (E.platform && !E.platform->headless()) {
+    // A real pause: a platform's sleepUntil may yield-spin its last moments for precision,
     // which is what an idle loop must not do.
     // Waking a thousand times a second costs a few percent of a core by itself, so a loop that has
     // idled for a while (the pause screen) backs off to 4 ms: still far below what a key press needs.
@@ -97,7 +105,7 @@ void InputCall::finish() const {
 void endClosedProgram() {
   Engine& E = g_engine;
   shutdownAudio();          // the device's thread must not mix on through exit's destructors
-  if (E.be) E.be->close();  // the window and its context go now, not in exit's static destructors
+  closeDisplay(E);  // the window and its context go now, not in exit's static destructors
   std::fflush(stdout);
   std::fflush(stderr);
   std::exit(0);
@@ -112,7 +120,7 @@ using namespace engine3d;
 void engBegin() {
   Engine& E = g_engine;
   // A run that never reached engEnd (a test that threw) must not leak into this one.
-  if (E.begun || E.be) engEnd();
+  if (E.begun || E.platform) engEnd();
   E.begun = true;
   E.color = Rgb{};
   E.frame = testing::Frame{1, false, {}, {}, {}, {}, {}, {}, 0};
@@ -133,10 +141,10 @@ void engEnd() {
   E.timers.clear();
   clearTextureHandles();
   clearAssetCaches();
-  if (E.be) {
-    E.be->close();
-    E.be.reset();
-  }
+  closeDisplay(E);
+  E.renderer.reset();
+  E.platform.reset();
+  displayClosed();
   E.clockBase = 0;
   E.canvasW = E.canvasH = 0;
   E.inputLine.clear();
@@ -148,42 +156,41 @@ void engEnd() {
 namespace {
 int openGraphics(int width, int height, int mode) {
   Engine& E = g_engine;
-  if (E.be) return 1;
+  if (E.platform) return 1;
   const std::string what =
       "engine3d: cannot open the " + std::to_string(width) + " x " + std::to_string(height) + " display: ";
   if (width < 1 || height < 1) engRuntimeError((what + "width and height must be at least 1").c_str());
-  std::unique_ptr<Backend> be;
-  if (headlessWanted()) {
-    be = makeHeadlessBackend();
-  } else {
-    be = makeGLBackend();
-    if (!be) {
-      std::fprintf(stderr, "engine3d: no graphics backend is available; running headless\n");
-      be = makeHeadlessBackend();
-    }
+  std::unique_ptr<Platform> platform;
+  std::unique_ptr<Renderer> renderer;
+  if (!headlessWanted()) {
+    platform = makeSdlPlatform();
+    if (platform) renderer = makeGLRenderer(*platform);
+    if (!renderer) std::fprintf(stderr, "engine3d: no graphics backend is available; running headless\n");
+  }
+  if (!renderer) {
+    platform = makeHeadlessPlatform();
+    renderer = makeNullRenderer();
   }
   // The window takes a while to come up (the video system and the GL driver load): the font
-  // system starts meanwhile, and is done by the time the window is.
-  std::thread fonts;
-  if (!be->headless()) {
-    try {
-      fonts = std::thread(warmUpFonts);
-    } catch (const std::system_error&) {
-      // No thread to be had: the first font loaded starts it instead.
-    }
+  // system starts meanwhile (startup/), and is done by the time the window is.
+  FontWarmUp fonts(!platform->headless());
+  std::string why = platform->open(width, height, mode, windowSetup().title);
+  if (why.empty()) {
+    why = renderer->open(width, height);
+    if (!why.empty()) platform->close();
   }
-  const std::string why = be->open(width, height, mode, windowSetup().title);
-  if (fonts.joinable()) fonts.join();
+  fonts.join();
   if (!why.empty()) {
-    be.reset();
+    renderer.reset();
+    platform.reset();
     engRuntimeError((what + why).c_str());
   }
-  E.be = std::move(be);
-  E.be->canvasSize(E.canvasW, E.canvasH);
-  E.clockBase = E.be->seconds();
-  // The sound device opens once the first frame is shown rather than in front of it; the video
-  // system is up by then, so the two SDL start-ups never run at once.
-  if (!E.be->headless()) audioAfterFirstFrame();
+  E.platform = std::move(platform);
+  E.renderer = std::move(renderer);
+  E.renderer->canvasSize(E.canvasW, E.canvasH);
+  E.clockBase = E.platform->seconds();
+  // What waits for the first frame (the sound device) and for the upload (pictures): startup/.
+  displayOpened(E.renderer->packsWaitingPixels(), !E.platform->headless());
   return 1;
 }
 }  // namespace
@@ -201,7 +208,7 @@ WindowSetup& engine3d::windowSetup() {
 void engAppIcon(const char* bmpFile) { windowSetup().icon = bmpFile ? bmpFile : ""; }
 
 void engSetFullscreen(int on) {
-  if (g_engine.be) g_engine.be->setFullscreen(on != 0);  // the window's platform records it when it worked
+  if (g_engine.platform) g_engine.platform->setFullscreen(on != 0);  // the window's platform records it when it worked
   else windowSetup().fullscreen = on != 0;
 }
 
@@ -228,9 +235,9 @@ void engRuntimeError(const char* text) {
   std::fprintf(stderr, "%s\n", line.c_str());
   std::fflush(stderr);
   shutdownAudio();  // silence while the box is up, and no mixing on through exit
-  if (E.be && !E.be->headless()) {
-    E.be->message(msg);
-    E.be->close();  // the window goes now, not in the static destructors that exit() runs
+  if (E.platform && !E.platform->headless()) {
+    E.platform->message(msg);
+    closeDisplay(E);  // the window goes now, not in the static destructors that exit() runs
   }
   std::exit(1);
 }
@@ -244,7 +251,7 @@ void engUpdateWorld([[maybe_unused]] float elapsed) {
 
 void engRenderWorld([[maybe_unused]] float tween) {
   Engine& E = g_engine;
-  if (E.be) E.be->renderWorld(E.scene, tween);
+  if (E.renderer) E.renderer->renderWorld(E.scene, tween);
   E.frame.rendered3d = true;
   E.frame.tween = tween;
 }
@@ -256,13 +263,16 @@ void engFlip(int vwait) {
     auto hook = E.flipHook;
     hook(E.frame);
   }
-  if (E.be) E.be->flip(vwait != 0);
-  if (E.shownHook && E.be) {
-    auto hook = E.shownHook;
-    hook(E.frame.number, E.be->shownAt() - E.clockBase);
+  if (E.renderer) {
+    const bool changed = E.renderer->finishFrame(vwait != 0);
+    E.platform->present(vwait != 0, changed);
+    E.renderer->afterPresent(changed);
   }
-  audioFrameShown();
-  packWaitingPixels();
+  if (E.shownHook && E.platform) {
+    auto hook = E.shownHook;
+    hook(E.frame.number, E.platform->shownAt() - E.clockBase);
+  }
+  frameShown();  // startup/: the sound device after the first frame, a waiting picture packed
   const long next = E.frame.number + 1;
   E.frame.rendered3d = false;
   E.frame.tween = 1;
@@ -279,7 +289,7 @@ void engFlip(int vwait) {
 
 void engCls() {
   Engine& E = g_engine;
-  if (E.be) E.be->cls();
+  if (E.renderer) E.renderer->cls();
   // What was drawn before is gone from the canvas, so it leaves the frame's record too.
   E.frame.rendered3d = false;
   E.frame.texts.clear();
@@ -307,7 +317,7 @@ double timerClock(const TimerRec& t) { return t.heldAt >= 0 ? t.heldAt : clockNo
 // only by waits, unless a test gave it a display that keeps time.
 bool timerRuns() {
   const Engine& E = g_engine;
-  return E.be && (!E.be->headless() || E.virtualDisplay.period > 0);
+  return E.platform && (!E.platform->headless() || E.virtualDisplay.period > 0);
 }
 
 // The ticks engWaitTimer would return at clock time `at`, and how far `at` is through its tick.
@@ -358,9 +368,9 @@ int engTimerPendingAtFlip(EngTimer timer, float* fraction) {
   // due when even the earliest showing comes after it, so no refresh is missed on a guess; else
   // the frame is this step's, drawn for when it is expected to be seen, at most all the way on.
   const double now = clockNow();
-  const int due = ticksAt(*t, std::max(now, E.be->earliestShown() - E.clockBase), fraction);
+  const int due = ticksAt(*t, std::max(now, E.platform->earliestShown() - E.clockBase), fraction);
   if (due) return due;
-  if (ticksAt(*t, std::max(now, E.be->nextShown() - E.clockBase), fraction) && fraction) *fraction = 0.99999f;
+  if (ticksAt(*t, std::max(now, E.platform->nextShown() - E.clockBase), fraction) && fraction) *fraction = 0.99999f;
   return 0;
 }
 
@@ -389,7 +399,7 @@ int engMilliSecs() {
 namespace engine3d::testing {
 
 void useHeadless() { g_engine.wantHeadless = true; }
-bool isHeadless() { return g_engine.be ? g_engine.be->headless() : headlessWanted(); }
+bool isHeadless() { return g_engine.platform ? g_engine.platform->headless() : headlessWanted(); }
 
 void onFlip(std::function<void(const Frame&)> fn) { g_engine.flipHook = std::move(fn); }
 void onShown(std::function<void(long, double)> fn) { g_engine.shownHook = std::move(fn); }
@@ -426,7 +436,7 @@ void reset() {
 std::vector<std::uint8_t> readCanvas(int* width, int* height) {
   int w = 0, h = 0;
   std::vector<std::uint8_t> px;
-  if (g_engine.be) px = g_engine.be->readCanvas(w, h);
+  if (g_engine.renderer) px = g_engine.renderer->readCanvas(w, h);
   if (px.size() < static_cast<std::size_t>(w) * h * 4) {
     px.clear();
     w = h = 0;

@@ -1,8 +1,8 @@
 // Pieces of the OpenGL backend: shader helpers, GPU texture registry, the 2D batcher and the
-// 3D scene renderer. All of them draw into the canvas framebuffer owned by GLBackend.
+// 3D scene renderer. All of them draw into the canvas framebuffer owned by GLRenderer (gl_renderer.cpp).
 #pragma once
 
-#include "core/internal.h"
+#include "render/renderer.h"
 
 #include <epoxy/gl.h>
 
@@ -18,10 +18,6 @@ GLuint compileProgram(const char* name, const char* vs, const char* fs);
 // Programs are built when first needed; once none has been built for a while, the compiler's own
 // tables (several megabytes on Mesa) are let go. Called at every flip.
 void releaseIdleCompiler();
-// Gives the heap's free pages back to the system. The driver builds code of its own as new states
-// are first drawn, long after start-up, and leaves its scratch memory free but held: called every
-// few seconds.
-void returnFreeHeap();
 
 // GPU copies of shared pixel records. A record remembers its texture in `gpu`; the registry keeps
 // a weak reference so that ids of a dead context or a freed record are never trusted.

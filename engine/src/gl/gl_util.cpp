@@ -1,12 +1,12 @@
 // Shader building and the GPU copies of textures and images.
 #include "gl/gl_internal.h"
+#include "startup/startup.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
 #include <unordered_set>
 #ifdef __GLIBC__
-#include <malloc.h>
 #endif
 
 namespace engine3d::gl {
@@ -54,13 +54,6 @@ void releaseIdleCompiler() {
   if (epoxy_gl_version() >= 41 || epoxy_has_gl_extension("GL_ARB_ES2_compatibility")) glReleaseShaderCompiler();
   returnFreeHeap();  // and the heap they sat in goes back to the system
 }
-
-void returnFreeHeap() {
-#ifdef __GLIBC__
-  malloc_trim(0);
-#endif
-}
-
 
 GLuint compileProgram(const char* name, const char* vs, const char* fs) {
   g_flipsSinceCompile = 0;

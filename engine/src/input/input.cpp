@@ -1,6 +1,7 @@
 // Keyboard and mouse state, scripted test input, the idle rule of polling loops, and the
 // typed-line editor behind engInput.
-#include "core/state.h"
+#include "canvas/canvas.h"
+#include "core/engine.h"
 
 #include <cstring>
 
@@ -86,11 +87,11 @@ constexpr double kIdlePumpInterval = 0.002;
 void pumpInput() {
   Engine& E = engine();
   E.input.changed = false;
-  if (E.be) {
-    const bool idling = E.idleRepeats > kRepeatBudget && !E.be->headless();
-    const double t = idling ? E.be->seconds() : 0.0;
+  if (E.platform) {
+    const bool idling = E.idleRepeats > kRepeatBudget && !E.platform->headless();
+    const double t = idling ? E.platform->seconds() : 0.0;
     if (!idling || t - E.lastIdlePump >= kIdlePumpInterval) {
-      E.be->pump(E.input);
+      E.platform->pump(E.input);
       if (idling) E.lastIdlePump = t;
     }
   }

@@ -1,6 +1,6 @@
 // Game controllers as keys: each control the program mapped acts as that key, and a stick or
 // trigger deflected far enough acts as a key held.
-#include "core/state.h"
+#include "core/engine.h"
 
 #include <algorithm>
 

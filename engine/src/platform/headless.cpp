@@ -1,6 +1,7 @@
-// The headless backend: no window, no GPU. Time is virtual and moves only when the engine sleeps
-// (timer waits, idle polling), so tests run as fast as the machine allows and are repeatable.
-#include "core/internal.h"
+// The headless platform: no window (and with it the null renderer: no GPU). Time is virtual and
+// moves only when the engine sleeps (timer waits, idle polling), so tests run as fast as the
+// machine allows and are repeatable.
+#include "platform/platform.h"
 #include "platform/pacing.h"
 #include "platform/sdl_pads.h"
 
@@ -9,20 +10,14 @@
 namespace engine3d {
 
 namespace {
-class HeadlessBackend final : public Backend {
+class HeadlessPlatform final : public Platform {
  public:
   bool headless() const override { return true; }
-  std::string open(int width, int height, int, const std::string&) override {
-    w_ = width;
-    h_ = height;
+  std::string open(int, int, int, const std::string&) override {
     if (headlessPadsWanted()) pads_.start();
     return {};
   }
   void close() override { pads_.stop(); }
-  void canvasSize(int& width, int& height) const override {
-    width = w_;
-    height = h_;
-  }
   // Scripted input is delivered by the core; SDL's pads come only when a test asked for them.
   void pump(Input& in) override { pads_.pumpAlone(in); }
   double seconds() override { return clock_; }
@@ -30,17 +25,9 @@ class HeadlessBackend final : public Backend {
     if (t > clock_) clock_ = t;
   }
   void message(const std::string&) override {}
-  void cls() override {}
-  void renderWorld(const Scene&, float) override {}
-  void line(int, int, int, int, Rgb) override {}
-  void rect(int, int, int, int, bool, Rgb) override {}
-  void oval(int, int, int, int, bool, Rgb) override {}
-  void plot(int, int, Rgb) override {}
-  void text(const FontRec&, int, int, const std::string&, Rgb) override {}
-  void image(const ImageInst&, int, int) override {}
   // Only with a virtual display (a test's) does a flip take time: its frame's drawing, then the
   // wait for the display's refresh, on the engine's clock so that scripted calls run on the way.
-  void flip(bool vwait) override {
+  void present(bool vwait, bool) override {
     const VirtualDisplay& d = virtualDisplay();
     if (d.period <= 0) return;
     if (pacer_.period() != d.period) pacer_.setPeriod(d.period);
@@ -60,22 +47,16 @@ class HeadlessBackend final : public Backend {
     if (pacer_.period() != d.period) pacer_.setPeriod(d.period);
     return base + pacer_.peek(clockNow() + drawTime(d));
   }
-  void releaseMesh(const MeshData&) override {}
-  std::vector<std::uint8_t> readCanvas(int& w, int& h) override {
-    w = h = 0;
-    return {};
-  }
 
  private:
   static double drawTime(const VirtualDisplay& d) { return d.drawTime ? std::max(0.0, d.drawTime(frameNumber())) : 0.0; }
 
   double clock_ = 0, shown_ = 0;
-  int w_ = 0, h_ = 0;
   FlipPacer pacer_;
   SdlPads pads_;
 };
 }  // namespace
 
-std::unique_ptr<Backend> makeHeadlessBackend() { return std::make_unique<HeadlessBackend>(); }
+std::unique_ptr<Platform> makeHeadlessPlatform() { return std::make_unique<HeadlessPlatform>(); }
 
 }  // namespace engine3d

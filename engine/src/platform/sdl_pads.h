@@ -2,7 +2,7 @@
 // test asks, for the headless backend.
 #pragma once
 
-#include "core/internal.h"
+#include "input/input.h"
 
 #include <utility>
 #include <vector>

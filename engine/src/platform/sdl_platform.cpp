@@ -6,7 +6,6 @@
 #include "platform/x11_window.h"
 
 #include <SDL.h>
-#include <SDL_syswm.h>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -221,7 +220,7 @@ std::string SdlPlatform::open(int canvasW, int canvasH, int mode, const std::str
   if (limitW_ && limitH_) SDL_SetWindowMaximumSize(window_, limitW_, limitH_);
   const bool full = setup.fullscreen;
   setup.fullscreen = false;
-  if (full) setFullscreen(true);
+  if (full) switchFullscreen(true);
 
   SDL_DisplayMode dm;
   int display = SDL_GetWindowDisplayIndex(window_);
@@ -360,7 +359,7 @@ bool SdlPlatform::fullscreen() const {
   return coverFull_ || (window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0);
 }
 
-bool SdlPlatform::setFullscreen(bool on) {
+bool SdlPlatform::switchFullscreen(bool on) {
   if (!drawable()) return false;
   if (on == fullscreen()) return true;
   if (x11::hasWindowManager(window_)) {
@@ -387,7 +386,7 @@ bool SdlPlatform::setFullscreen(bool on) {
 
 void SdlPlatform::toggleFullscreen() {
   const bool full = fullscreen();
-  if (setFullscreen(!full) && windowSetup().onFullscreen) windowSetup().onFullscreen(full ? 0 : 1);
+  if (switchFullscreen(!full) && windowSetup().onFullscreen) windowSetup().onFullscreen(full ? 0 : 1);
 }
 
 void SdlPlatform::pump(Input& in) {
@@ -533,7 +532,7 @@ void SdlPlatform::present(bool vwait, bool swap) {
   }
 }
 
-double SdlPlatform::nextShown() {
+double SdlPlatform::nextPacedShown() {
   const double now = seconds();
   double quickest = drew_[0], slowest = drew_[0];
   for (double d : drew_) {
@@ -548,5 +547,7 @@ double SdlPlatform::nextShown() {
   // Late whatever happens: drawn for when even the slowest of them would be done, and held to it.
   return promised_ = std::max(onTime, now + slowest);
 }
+
+std::unique_ptr<Platform> makeSdlPlatform() { return std::make_unique<SdlPlatform>(); }
 
 }  // namespace engine3d

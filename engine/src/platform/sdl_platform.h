@@ -1,7 +1,8 @@
-// The SDL side of the real backend: window, GL context, events, clock and flip pacing.
+// The SDL platform: window, GL context, events, clock, pads and flip pacing. The OpenGL renderer
+// draws into its window through the calls below the Platform ones.
 #pragma once
 
-#include "core/internal.h"
+#include "platform/platform.h"
 #include "platform/pacing.h"
 #include "platform/sdl_pads.h"
 
@@ -12,18 +13,19 @@ struct SDL_Window;
 
 namespace engine3d {
 
-class SdlPlatform {
+class SdlPlatform final : public Platform {
  public:
   // What a window icon may be: a 1024 x 1024 picture of 32 bits and its header, at most.
   static constexpr int kMaxIconSide = 1024;
   static constexpr long long kMaxIconBytes = 8ll << 20;
 
-  ~SdlPlatform();
+  ~SdlPlatform() override;
+  bool headless() const override { return false; }
   // Opens a window for a canvas of canvasW x canvasH (mode 2: not resizable; mode 3 or
   // windowSetup().fullscreen: desktop full screen; with its icon), titled `title`, with an OpenGL
   // 3.3 core context. Returns "" when open, else why not.
-  std::string open(int canvasW, int canvasH, int mode, const std::string& title);
-  void close();
+  std::string open(int canvasW, int canvasH, int mode, const std::string& title) override;
+  void close() override;
   bool isOpen() const { return window_ != nullptr; }
   // What the driver takes (known once the context exists): the canvas as really made, and the
   // largest drawable, within which the window is kept (as within the displays).
@@ -35,10 +37,10 @@ class SdlPlatform {
 
   // Drains SDL's queue into `in` (game controllers' events too); a close, or the window destroyed,
   // sets in.closed.
-  void pump(Input& in);
-  double seconds();
-  void sleepUntil(double t);
-  void message(const std::string& text);
+  void pump(Input& in) override;
+  double seconds() override;
+  void sleepUntil(double t) override;
+  void message(const std::string& text) override;
 
   // The canvas's place in the window's drawable, in pixels (letterboxed).
   void canvasViewport(int& x, int& y, int& w, int& h) const;
@@ -47,19 +49,21 @@ class SdlPlatform {
   bool drawable() const;
   // Presents the back buffer, then waits for the next refresh slot when asked to. With nothing
   // new to show (swap false) it only keeps the pace.
-  void present(bool vwait, bool swap = true);
+  void present(bool vwait, bool swap) override;
   // Presents without touching the flip pacing (a redraw between frames).
   void swapOnly();
   // Where on seconds() the last present put its picture on screen.
-  double shownAt() const { return shown_; }
+  double shownAt() override { return shown_; }
   // Where on seconds() a waiting present would put a frame begun now, drawn as fast as the last ones.
-  double nextShown();
-  double earliestShown() { return pacer_.peek(seconds()); }  // a frame drawn in no time
+  // Unpaced flips (benchmarks) are shown as soon as they are drawn.
+  double nextShown() override { return unpacedFlips() ? seconds() : nextPacedShown(); }
+  double earliestShown() override { return unpacedFlips() ? seconds() : pacer_.peek(seconds()); }  // drawn in no time
   // Whether present(vwait) waits for the refresh slot before its swap (a driver that does not wait).
   bool waitsBeforeSwap(bool vwait) const { return vwait && !unpacedFlips() && !pacer_.holdsSwap(); }
 
-  // Desktop full screen on or off; false when the window could not switch.
-  bool setFullscreen(bool on);
+  // Desktop full screen on or off (switchFullscreen: false when the window could not switch).
+  void setFullscreen(bool on) override { switchFullscreen(on); }
+  bool switchFullscreen(bool on);
   bool fullscreen() const;
 
   SDL_Window* window() const { return window_; }
@@ -68,6 +72,7 @@ class SdlPlatform {
   void setOnExpose(void (*fn)(void*), void* ctx) { onExpose_ = fn; onExposeCtx_ = ctx; }
 
  private:
+  double nextPacedShown();
   void setIcon(const std::string& file);
   void toggleFullscreen();
   void keepWithinLimits();

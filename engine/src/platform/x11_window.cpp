@@ -1,9 +1,10 @@
 #include "platform/x11_window.h"
 
 #include <SDL.h>
-#include <SDL_syswm.h>
 
-#if defined(SDL_VIDEO_DRIVER_X11)
+// ENGINE3D_X11: the build found X11 (CMake option SC_X11); without it, the no-ops below.
+#if defined(ENGINE3D_X11) && defined(SDL_VIDEO_DRIVER_X11)
+#include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 

@@ -1,6 +1,6 @@
 // The entity half of engine3d.h: creation, transforms, queries and appearance. Every call takes
 // a handle that may be stale or of the wrong kind; such calls do nothing and queries return 0.
-#include "core/state.h"
+#include "core/engine.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 // The entity store: a flat node array with intrusive parent / child / sibling links, so that
 // creating, freeing and transforming entities never walks or allocates beyond the node itself.
-#include "core/state.h"
+#include "core/engine.h"
 
 #include <cmath>
 #include <cstring>
@@ -25,7 +25,7 @@ void unlink(std::vector<Node>& nodes, std::uint32_t i) {
 }  // namespace
 
 void releaseOwnMesh(Node& n) {
-  if (n.ownMesh && n.mesh && backend()) backend()->releaseMesh(*n.mesh);
+  if (n.ownMesh && n.mesh && renderer()) renderer()->releaseMesh(*n.mesh);
   n.ownMesh = false;
   n.mesh.reset();
 }

@@ -1,5 +1,5 @@
 // Rotation matrices and affine composition for the scene (left-handed, degrees).
-#include "core/internal.h"
+#include "maths/maths.h"
 
 #include <algorithm>
 #include <cmath>

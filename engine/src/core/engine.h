@@ -1,7 +1,15 @@
-// The engine's one state object and the helpers the core's parts share. Backends never see this.
+// What the core offers the modules: the engine's one state object (the scene, the input, the
+// handles, the platform and the renderer, the testing hooks' state), engine life's helpers, the
+// clock's scheduled calls. The platforms and renderers never see this.
 #pragma once
 
-#include "core/internal.h"
+#include "assets/assets.h"
+#include "engine3d.h"
+#include "engine3d_testing.h"
+#include "input/input.h"
+#include "platform/platform.h"
+#include "render/renderer.h"
+#include "scene/scene.h"
 
 #include <cstdint>
 #include <deque>
@@ -74,14 +82,6 @@ struct TimerRec {
   double heldAt = -1;  // engHoldTimer: the clock when the schedule stopped; -1 while it runs
 };
 
-// Scripted input from the testing hooks; a Barrier ends what one pump delivers.
-struct TestEvent {
-  enum Type { Press, Release, Move, MouseDown, MouseUp, Text, Close, Barrier, PadPlug, PadUnplug, PadButton, PadAxis } type;
-  int a = 0, b = 0;
-  std::string text;
-  int pad = 0;  // for the pad events
-};
-
 struct Scheduled {
   double at;
   long seq;
@@ -95,7 +95,8 @@ constexpr int kQueryKeyHit = 0, kQueryKeyDown = 256, kQueryMouseHit = 512, kQuer
 struct Engine {
   Scene scene;
   Input input;
-  std::unique_ptr<Backend> be;
+  std::unique_ptr<Platform> platform;  // both null before engGraphics3D
+  std::unique_ptr<Renderer> renderer;
   bool begun = false;
   int canvasW = 0, canvasH = 0;    // as opened by engGraphics3D; 0 before
   int inputCalls = 0;              // public calls taking in window events now running (nested)
@@ -165,30 +166,8 @@ class InputCall {
 void runDueScheduled();
 void idleSleep();
 
-// input
-void pumpInput();
-void resetInputState();
-
-// assets
-std::shared_ptr<TextureRec> findTexture(std::string_view file, int flags);  // no allocation when cached
-std::shared_ptr<TextureRec> findTexture(std::string_view file, int flags, std::string& why);
-std::shared_ptr<FontRec> loadFontRec(const std::string& name, int height, bool bold, bool italic,
-                                     bool underline);
-std::shared_ptr<FontRec> defaultFont();
-EngTexture textureHandle(const std::shared_ptr<TextureRec>& rec);
-void clearTextureHandles();
-void clearFontCache();
-// The font system's own start-up (its configuration and caches read), so that the first font
-// loaded does not pay for it; thread-safe, for a thread of its own.
-void warmUpFonts();
-
-// canvas
-std::string sanitizeUtf8(std::string_view s);  // invalid bytes become U+FFFD
-// fonts (assets/): text size and line height in a loaded font
-bool measureText(const FontRec& font, const std::string& utf8, int& w, int& h);
-int fontLineHeight(const FontRec& font);
-
-// scene
-void releaseOwnMesh(Node& n);
+Engine& engine();  // defined by the core
+Platform* platform();  // null before engGraphics3D
+Renderer* renderer();  // null before engGraphics3D
 
 }  // namespace engine3d

@@ -1,10 +1,11 @@
-// The real backend: an SDL window showing the canvas, which the 3D pass and the 2D layer draw into
+// The OpenGL renderer: the SDL platform's window showing the canvas, which the 3D pass and the 2D layer draw into
 // and which keeps its content across flips. The canvas is an offscreen framebuffer shown by one
 // more pass; or, where the driver keeps the window's back buffer across swaps (a software
 // rasterizer drawing into a window of the canvas's size), that back buffer itself, so that a frame
 // costs no second pass (on a software rasterizer the pass is about as dear as a bare frame).
 #include "gl/gl_internal.h"
 #include "platform/sdl_platform.h"
+#include "startup/startup.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -14,20 +15,18 @@ namespace engine3d {
 
 namespace {
 
-class GLBackend final : public Backend {
+class GLRenderer final : public Renderer {
  public:
-  ~GLBackend() override { close(); }
-  bool headless() const override { return false; }
+  explicit GLRenderer(SdlPlatform& window) : platform_(window) {}
+  ~GLRenderer() override { close(); }
 
-  std::string open(int width, int height, int mode, const std::string& title) override {
+  std::string open(int width, int height) override {
     close();
     frames_ = 0;
     cw_ = width;
     ch_ = height;
-    std::string why = platform_.open(cw_, ch_, mode, title);
-    if (!why.empty()) return why;
-    platform_.setOnExpose([](void* self) { static_cast<GLBackend*>(self)->show(); }, this);
-    why = initGL();
+    platform_.setOnExpose([](void* self) { static_cast<GLRenderer*>(self)->show(); }, this);
+    const std::string why = initGL();
     if (!why.empty()) close();
     return why;
   }
@@ -37,9 +36,10 @@ class GLBackend final : public Backend {
     height = ch_;
   }
 
+  // Before the platform closes the window: the GL objects go with its context.
   void close() override {
-    if (!platform_.isOpen()) return;
-    if (glReady_) {
+    platform_.setOnExpose(nullptr, nullptr);
+    if (glReady_ && platform_.isOpen()) {
       canvas2d_.shutdown();
       renderer_.shutdown();
       textures_.release();
@@ -53,14 +53,7 @@ class GLBackend final : public Backend {
       glReady_ = false;
       keepsBackBuffer_ = direct_ = false;
     }
-    platform_.close();
   }
-
-  void pump(Input& in) override { platform_.pump(in); }
-  double seconds() override { return platform_.seconds(); }
-  void sleepUntil(double t) override { platform_.sleepUntil(t); }
-  void message(const std::string& text) override { platform_.message(text); }
-  void setFullscreen(bool on) override { platform_.setFullscreen(on); }
 
   void cls() override {
     if (glReady_) canvas2d_.clear();  // anything queued is dropped; the clear itself waits
@@ -95,11 +88,8 @@ class GLBackend final : public Backend {
     if (glReady_) canvas2d_.image(textures_, img, x, y);
   }
 
-  double shownAt() override { return platform_.shownAt(); }
-  double nextShown() override { return unpacedFlips() ? platform_.seconds() : platform_.nextShown(); }
-  double earliestShown() override { return unpacedFlips() ? platform_.seconds() : platform_.earliestShown(); }
-  void flip(bool vwait) override {
-    if (!glReady_) return;
+  bool finishFrame(bool vwait) override {
+    if (!glReady_) return false;
     bindCanvas();
     // A still screen (the same picture again) costs no drawing and no present, only the pacing.
     const bool changed = canvas2d_.finishFrame(textures_);
@@ -107,14 +97,18 @@ class GLBackend final : public Backend {
     // The frame is finished before the wait for its slot, so the swap after it only shows it: a
     // driver that draws at the swap would otherwise put it on screen late by its drawing time.
     if (changed && platform_.drawable() && platform_.waitsBeforeSwap(vwait)) glFinish();
-    platform_.present(vwait, changed);
+    return changed;
+  }
+
+  void afterPresent(bool changed) override {
+    if (!glReady_) return;
     if (changed) afterSwap();
     bindCanvas();
     gl::releaseIdleCompiler();
     if (++frames_ % 120 == 0) {  // let go of GPU copies whose records are gone
       textures_.sweep();
       renderer_.sweep();
-      gl::returnFreeHeap();
+      returnFreeHeap();  // startup/
     }
   }
 
@@ -163,32 +157,6 @@ class GLBackend final : public Backend {
     int dw = 0, dh = 0;
     platform_.drawableSize(dw, dh);
     return dw == cw_ && dh == ch_;
-  }
-
-  // Whether the window's back buffer comes back from a swap as it was: asked of the driver by two
-  // swaps of colours nobody can tell from black, and only trusted of software rasterizers, which
-  // draw into memory of their own (a GPU's swap chain hands back whichever buffer it likes).
-  bool probeKeptBackBuffer() {
-    const char* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    const std::string renderer = r ? r : "";
-    if (renderer.find("llvmpipe") == std::string::npos && renderer.find("softpipe") == std::string::npos)
-      return false;
-    if (!platform_.drawable()) return false;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    GLint depthBits = 0;  // 3D is drawn there too
-    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depthBits);
-    if (depthBits < 16) return false;
-    bool kept = true;
-    for (int v = 1; v <= 2 && kept; ++v) {
-      glClearColor(0, 0, v / 255.0f, 1);
-      glClear(GL_COLOR_BUFFER_BIT);
-      platform_.swapOnly();
-      std::uint8_t px[4] = {0, 0, 0, 0};
-      glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
-      kept = px[2] == v;
-    }
-    glClearColor(0, 0, 0, 1);
-    return kept;
   }
 
   // The canvas drawn into the window as one textured quad: on a software rasterizer this is the
@@ -290,7 +258,7 @@ class GLBackend final : public Backend {
     if (!canvas2d_.init(cw_, ch_) || !renderer_.init(cw_, ch_) || !initPresent())
       return "the driver cannot build the shaders";
     glReady_ = true;
-    keepsBackBuffer_ = probeKeptBackBuffer();
+    keepsBackBuffer_ = keepsBackBuffer(platform_);  // startup/: the canvas may be the back buffer
     direct_ = canBeDirect();
     bindCanvas();
     glViewport(0, 0, cw_, ch_);
@@ -337,7 +305,7 @@ void main() { oCol = texture(uCanvas, vUv); }
 
   void bindCanvas() { glBindFramebuffer(GL_FRAMEBUFFER, direct_ ? 0 : fbo_); }
 
-  SdlPlatform platform_;
+  SdlPlatform& platform_;
   gl::TextureRegistry textures_;
   gl::Canvas2D canvas2d_;
   gl::Renderer3D renderer_;
@@ -353,6 +321,9 @@ void main() { oCol = texture(uCanvas, vUv); }
 
 }  // namespace
 
-std::unique_ptr<Backend> makeGLBackend() { return std::make_unique<GLBackend>(); }
+std::unique_ptr<Renderer> makeGLRenderer(Platform& window) {
+  auto* sdl = dynamic_cast<SdlPlatform*>(&window);
+  return sdl ? std::make_unique<GLRenderer>(*sdl) : nullptr;
+}
 
 }  // namespace engine3d

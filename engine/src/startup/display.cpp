@@ -1,0 +1,41 @@
+// The display's start-up: the threads that overlap it and what waits until its first frame.
+//
+// Font warm-up (aa45b28): fontconfig's own start-up (6-7 ms) runs while the video system and the
+// GL driver load, instead of in front of the first text.
+// The sound device after the first frame (aa45b28): the audio probe loads and tries the system's
+// sound libraries; beside the first frame it slowed it, so it opens (on its own thread, audio/)
+// once the first frame is shown, when the video system is up and the two SDL start-ups never run
+// at once.
+#include "audio/audio.h"
+#include "startup/startup.h"
+
+#include <system_error>
+
+namespace engine3d {
+
+void displayOpened(bool packs, bool windowed) {
+  setWaitingPictures(packs);
+  if (windowed) audioAfterFirstFrame();
+}
+
+void displayClosed() { setWaitingPictures(false); }
+
+void frameShown() {
+  audioFrameShown();
+  packWaitingPixels();
+}
+
+FontWarmUp::FontWarmUp(bool windowed) {
+  if (!windowed) return;
+  try {
+    thread_ = std::thread(warmUpFonts);
+  } catch (const std::system_error&) {
+    // No thread to be had: the first font loaded starts it instead.
+  }
+}
+
+void FontWarmUp::join() {
+  if (thread_.joinable()) thread_.join();
+}
+
+}  // namespace engine3d

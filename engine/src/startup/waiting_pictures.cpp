@@ -1,0 +1,125 @@
+// Pictures that wait for their upload, and the large picture converted on a worker.
+//
+// Deflated waiting pictures (since "Memory at rest", d9a73f0): the game loads every texture before
+// the title menu, and most are first drawn only in play; until the driver takes its copy (and the
+// pixels are let go), each waits deflated at zlib's fastest level, which shrinks pictures of
+// glows, stars and flat colour five to twenty times. Packed one a flip after the first frame, not
+// as they load (994fa59): deflating them all at load put that work in front of the first frame.
+//
+// The conversion worker (41cfe5b): the 1,024 x 1,024 sky, loaded at start and first drawn in play,
+// cost about 7 ms of conversion in front of the first menu frame; its header and size are checked
+// before the load returns, so what the worker does cannot fail. Only with a window (60012da):
+// without one there is no start-up to shorten, and a thread left converting is lost by a process
+// that forks (the tests' child processes), picture and all.
+#include "startup/startup.h"
+
+#include <zlib.h>
+
+#include <future>
+#include <new>
+#include <system_error>
+
+namespace engine3d {
+
+namespace {
+bool g_packs = false;  // the renderer uploads (a window's): pictures wait packed for it
+std::vector<std::weak_ptr<TextureRec>> g_unpackedTextures;
+std::vector<std::weak_ptr<ImageRec>> g_unpackedImages;
+
+// Pictures of this many pixels and more (the 1024 x 1024 sky) are converted on a worker.
+constexpr std::size_t kConvertLaterPixels = 512 * 512;
+
+template <class Rec>
+bool packOne(std::vector<std::weak_ptr<Rec>>& waiting) {
+  while (!waiting.empty()) {
+    std::shared_ptr<Rec> rec = waiting.back().lock();
+    waiting.pop_back();
+    if (rec) settlePixels(*rec);
+    if (rec && !rec->rgba.empty()) {  // still waiting for its upload
+      packPixels(rec->rgba, rec->packed);
+      return true;
+    }
+  }
+  return false;
+}
+}  // namespace
+
+void setWaitingPictures(bool packs) { g_packs = packs; }
+
+bool packsWaitingPixels() { return g_packs; }
+
+void waitsForUpload(const std::shared_ptr<TextureRec>& rec) {
+  if (g_packs) g_unpackedTextures.push_back(rec);
+}
+void waitsForUpload(const std::shared_ptr<ImageRec>& rec) {
+  if (g_packs) g_unpackedImages.push_back(rec);
+}
+
+void forgetWaitingPictures() {
+  g_unpackedTextures.clear();
+  g_unpackedImages.clear();
+}
+
+void packWaitingPixels() {
+  if (!g_packs) return;
+  if (!packOne(g_unpackedTextures)) packOne(g_unpackedImages);
+}
+
+void packPixels(std::vector<std::uint8_t>& rgba, std::vector<std::uint8_t>& packed) {
+  packed.clear();
+  if (rgba.empty()) return;
+  // The fastest level: pictures of glows, stars and flat colour shrink five to twenty times.
+  uLongf n = compressBound(static_cast<uLong>(rgba.size()));
+  std::vector<std::uint8_t> out;
+  try {
+    out.resize(n);
+  } catch (const std::bad_alloc&) {
+    return;  // kept as it is
+  }
+  if (compress2(out.data(), &n, rgba.data(), static_cast<uLong>(rgba.size()), 1) != Z_OK || n >= rgba.size())
+    return;  // kept as it is: nothing gained
+  out.resize(n);
+  out.shrink_to_fit();
+  packed = std::move(out);
+  std::vector<std::uint8_t>().swap(rgba);
+}
+
+std::vector<std::uint8_t> unpackPixels(const std::vector<std::uint8_t>& rgba, const std::vector<std::uint8_t>& packed,
+                                       std::size_t size) {
+  if (!rgba.empty() || packed.empty()) return rgba;
+  std::vector<std::uint8_t> out;
+  try {
+    out.resize(size);
+  } catch (const std::bad_alloc&) {
+    return {};  // none to be had: drawn without them
+  }
+  uLongf n = static_cast<uLongf>(size);
+  if (uncompress(out.data(), &n, packed.data(), static_cast<uLong>(packed.size())) != Z_OK || n != size) return {};
+  return out;
+}
+
+bool convertOnWorker(TextureRec& rec, std::size_t pixels, const std::shared_ptr<PixelJob>& convert) {
+  // Only with a window, and with a renderer that uploads: where no start-up is to be shortened
+  // (the headless backend, the tools) no thread is left running.
+  if (pixels < kConvertLaterPixels || !g_packs) return false;
+  try {
+    rec.converting = std::async(std::launch::async, [convert, file = rec.file] {
+      try {
+        return (*convert)();
+      } catch (const std::bad_alloc&) {
+        // Drawn without its pixels, as a texture the driver refuses is.
+        reportLoadFailure("texture", file, "not enough memory for its pixels");
+        return std::vector<std::uint8_t>();
+      }
+    });
+    return true;
+  } catch (const std::system_error&) {
+    return false;  // no thread to be had: converted by the caller, here and now
+  }
+}
+
+void settlePixels(TextureRec& rec) {
+  if (rec.converting.valid()) rec.converting.get().swap(rec.rgba);
+}
+
+}  // namespace engine3d
