@@ -4,6 +4,7 @@
 //   int32 name length L (0..25), L name bytes (no terminator), uint32 score.
 #include "classes.h"
 #include "desktop.h"
+#include "safe_write.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -25,6 +26,15 @@
 #include <unistd.h>
 
 namespace {
+
+using safefile::baseOf;
+using safefile::Folder;
+using safefile::folderOf;
+using safefile::noWriteBits;
+using safefile::openRegularAt;
+using safefile::replaceAtomically;
+using safefile::Replace;
+using safefile::writeAllAt;
 
 constexpr int kEntries = 10;
 constexpr int kMaxName = 25;
@@ -54,36 +64,6 @@ void putLE32(std::string& out, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFFu));
 }
 
-bool writeAllAt(int fd, const char* p, std::size_t n, off_t at) {
-  while (n > 0) {
-    ssize_t w = ::pwrite(fd, p, n, at);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (w == 0) return false;
-    p += w;
-    at += w;
-    n -= static_cast<std::size_t>(w);
-  }
-  return true;
-}
-
-std::string folderOf(const std::string& path) {
-  std::string::size_type slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-std::string baseOf(const std::string& path) {
-  std::string::size_type slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// A table or folder that has been made read-only is left alone, whoever runs the game.
-bool noWriteBits(const struct stat& st) { return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0; }
-
 // Another user's table that its owner lets others write: the player may rewrite it, but never
 // replace it (that would take it from its owner).
 bool sharedByItsOwner(const struct stat& st) { return (st.st_mode & (S_IWGRP | S_IWOTH)) != 0; }
@@ -107,68 +87,6 @@ bool lockWithin(int fd, int ms) {
     if (waited >= ms) return false;
     sleepMs(10);
   }
-}
-
-// Opens a name of the folder `dfd` without waiting (a named pipe would wait for a writer) and
-// keeps only regular files. With O_NOFOLLOW in `flags` a symbolic link is refused.
-int openRegularAt(int dfd, const std::string& name, int flags, mode_t mode = 0) {
-  int fd = ::openat(dfd, name.c_str(), flags | O_NONBLOCK | O_CLOEXEC, mode);
-  if (fd < 0) return -1;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-// The folder a table is in, open for the *at calls: every name in it is taken from there, so a
-// folder renamed or replaced meanwhile changes nothing of where the files go.
-struct Folder {
-  int fd = -1;
-  explicit Folder(const std::string& path) : fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
-  ~Folder() {
-    if (fd >= 0) ::close(fd);
-  }
-  Folder(const Folder&) = delete;
-  Folder& operator=(const Folder&) = delete;
-  bool writable() const {
-    struct stat st {};
-    return ::fstat(fd, &st) == 0 && !noWriteBits(st);
-  }
-};
-
-// Temporaries are named <table>.tmp.<pid>.<n>, so that two games writing at once never share one.
-std::string tempName(const std::string& base, long pid, unsigned n) {
-  return base + ".tmp." + std::to_string(pid) + "." + std::to_string(n);
-}
-
-// What a writer that died between creating its temporary and renaming it left behind: the single
-// temporary of earlier versions, and ours whose process is gone. Only regular files are touched.
-void removeLeftovers(const Folder& folder, const std::string& base) {
-  const std::string prefix = base + ".tmp";
-  const int dup = ::fcntl(folder.fd, F_DUPFD_CLOEXEC, 0);
-  if (dup < 0) return;
-  DIR* d = ::fdopendir(dup);
-  if (!d) {
-    ::close(dup);
-    return;
-  }
-  while (struct dirent* e = ::readdir(d)) {
-    const std::string name = e->d_name;
-    if (name.compare(0, prefix.size(), prefix) != 0) continue;
-    bool stale = name.size() == prefix.size();
-    if (!stale && name[prefix.size()] == '.') {
-      char* end = nullptr;
-      const long pid = std::strtol(name.c_str() + prefix.size() + 1, &end, 10);
-      stale = pid > 0 && end && *end == '.' && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
-    }
-    if (!stale) continue;
-    struct stat st {};
-    if (::fstatat(folder.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
-      ::unlinkat(folder.fd, name.c_str(), 0);
-  }
-  ::closedir(d);
 }
 
 std::string encode(const ScoreTable& table) {
@@ -313,39 +231,6 @@ Parsed readTable(const char* path) {
 }
 
 // ---- writing ----------------------------------------------------------------------------------
-
-enum class Replace { Done, Failed, NotAllowed, NoTemporary };
-
-// Written whole beside the table and renamed over it, so that a crash or a full disk never leaves
-// a damaged or empty table behind.
-Replace replaceAtomically(const Folder& folder, const std::string& base, const std::string& data,
-                          const struct stat* old) {
-  static unsigned counter = 0;
-  if (!folder.writable()) return Replace::NoTemporary;
-  removeLeftovers(folder, base);
-  std::string tmp;
-  int fd = -1;
-  for (int tries = 0; tries < 100 && fd < 0; ++tries) {
-    tmp = tempName(base, static_cast<long>(::getpid()), ++counter);
-    fd = ::openat(folder.fd, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0) return Replace::NoTemporary;
-  bool ok = writeAllAt(fd, data.data(), data.size(), 0);
-  if (ok && old) ok = ::fchmod(fd, old->st_mode & 07777) == 0;
-  if (ok) ok = ::fsync(fd) == 0;
-  if (::close(fd) != 0) ok = false;
-  int why = 0;
-  if (ok && ::renameat(folder.fd, tmp.c_str(), folder.fd, base.c_str()) != 0) ok = false, why = errno;
-  if (!ok) {
-    ::unlinkat(folder.fd, tmp.c_str(), 0);
-    // A folder that lets the player make files but not replace this one (a sticky folder and
-    // another user's table): the table itself may still be writable.
-    return why == EPERM || why == EACCES ? Replace::NotAllowed : Replace::Failed;
-  }
-  ::fsync(folder.fd);  // the rename itself made durable; the table is complete either way
-  return Replace::Done;
-}
 
 // Where no new file can be made beside it (a folder without write permission), the table itself is
 // rewritten. The file is grown first, so a disk without room for the longer table fails before

@@ -1,5 +1,6 @@
 // The ship base and the player's ship: steering with inertia, gun, shield, camera views and the display.
 #include "classes.h"
+#include "step_keys.h"
 
 #include <climits>
 #include <cstdio>
@@ -142,16 +143,16 @@ bool PlShip::move() {
     if (shield <= 0) shield1->hide();
   }
 
-  steer(xvel, engKeyDown(kKeyLeft) != 0, engKeyDown(kKeyRight) != 0);
+  steer(xvel, stepKeyDown(kKeyLeft) != 0, stepKeyDown(kKeyRight) != 0);
   x = clampTo(x + xvel, -10, 10);
-  steer(yvel, engKeyDown(kKeyDown) != 0, engKeyDown(kKeyUp) != 0);
+  steer(yvel, stepKeyDown(kKeyDown) != 0, stepKeyDown(kKeyUp) != 0);
   y = clampTo(y + yvel, -2, 5);
 
   moveMissiles();
   ship->position(x, y, 0, 1);
   soundlistener(x);
 
-  if (engKeyHit(kKeyV)) {
+  if (stepKeyHit(kKeyV)) {
     view = 1 - view;
     if (view == 0) {
       camera->position(0, 3, -10, 1);

@@ -1,6 +1,7 @@
 // The world: its construction and teardown, the bonus textures, the step's order, the player section,
 // the explosion recipes and the explosion housekeeping.
 #include "classes.h"
+#include "step_keys.h"
 
 Texture* bonustex[9] = {};
 
@@ -143,7 +144,7 @@ void Space::update(Master* m) {
 void Space::updateplayer(Master* m) {
   player->move();
   // Held, not hit: the gun fires whenever it has recharged while the bar is down.
-  if (engKeyDown(kKeySpace)) player->fire(m);
+  if (stepKeyDown(kKeySpace)) player->fire(m);
 }
 
 void Space::updateexplosions() {

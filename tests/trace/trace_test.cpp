@@ -13,6 +13,7 @@
 //   cd build-test/run && SC_TRACE_WRITE=1 ../test_trace
 // which rewrites tests/trace/golden.txt in the source tree; review it with git diff before committing.
 #include "common/fixture.h"
+#include "trace/trace_record.h"
 
 #include <gtest/gtest.h>
 
@@ -36,16 +37,10 @@ constexpr int kSteps = 500;
 constexpr int kKillsAtStart = 88;
 const char* const kGolden = SC_SOURCE_DIR "/tests/trace/golden.txt";
 
-std::string format(const char* f, ...) {
-  char buf[256];
-  va_list ap;
-  va_start(ap, f);
-  std::vsnprintf(buf, sizeof buf, f, ap);
-  va_end(ap);
-  return buf;
-}
-
-using Step = std::vector<std::string>;  // the digest of one step, its first line naming it
+using tracerecord::difference;
+using tracerecord::readTrace;
+using tracerecord::Step;
+using tracerecord::traceDigest;
 
 class Trace : public ::testing::Test {
  protected:
@@ -103,56 +98,7 @@ class Trace : public ::testing::Test {
     master->flip(1);
   }
 
-  Step digest(int step) {
-    std::map<EngEntity, std::string> files;
-    for (const auto& info : T::entities()) files[info.handle] = info.file;
-    auto kindOf = [&](Enemy* e) {
-      for (int k = 0; k < 15; ++k)
-        if (files[e->model()->en()] == shipmodels[k]) return k;
-      return -1;
-    };
-    auto at = [](Entity* e) { return format("%.3f %.3f %.3f", e->x(), e->y(), e->z()); };
-    PlShip* p = space->player;
-    Step s;
-    s.push_back(format("step %d rand %08x score %u kills %d level %d hull %d shield %d gun %d speed %.2f rapid %d view %d",
-                       step, rawRandState(), p->score, p->enemiesdest, PlShip::level, p->hull, p->shield, p->dmg,
-                       p->gunspd, p->rapid1 ? 1 : 0, p->view));
-    s.push_back(format(" ship %.3f %.3f v %.3f %.3f flare %d", p->x, p->y, p->xvel, p->yvel, p->flare->liveParticles()));
-    for (int j = 0; j < 12; ++j)
-      if (PlMissile* m = p->missile(j))
-        s.push_back(format(" missile %d %s trail %d", j, at(m->model()).c_str(), m->model()->liveParticles()));
-    for (int i = 0; i < 20; ++i)
-      if (Enemy* e = space->enemies[i])
-        s.push_back(format(" enemy %d kind %d %s hull %d flare %d", i, kindOf(e), at(e->model()).c_str(), e->hull,
-                           e->flare->liveParticles()));
-    for (int j = 0; j < 14; ++j)
-      if (EnemyMissile* m = space->emissiles[j])
-        s.push_back(format(" shot %d %s dmg %d trail %d", j, at(m->model()).c_str(), m->dmg(), m->model()->liveParticles()));
-    for (int j = 0; j < 30; ++j)
-      if (AsteroidMover* g = space->asteroids[j])
-        for (int i = 0; i < g->maxast; ++i)
-          if (Asteroid* r = g->a[i])
-            s.push_back(format(" rock %d.%d size %d %.3f %.3f %.3f", j, i, r->size(), r->x(), r->y(), r->z()));
-    for (int j = 0; j < 5; ++j)
-      if (Bonus* b = space->bonuses[j])
-        s.push_back(format(" bonus %d type %d %s glitter %d", j, b->type, at(b->model()).c_str(), b->glitter->liveParticles()));
-    for (int k = 0; k < 25; ++k) {
-      if (Explosion* x = space->expl[k])
-        s.push_back(format(" expl %d kind %d live %d %s", k, x->kind(), x->liveParticles(), at(x).c_str()));
-      if (Light* l = space->expllight[k]) {
-        const auto n = T::entityState(l->en());
-        s.push_back(format(" flash %d rgb %.0f %.0f %.0f range %.3f", k, n->lightR, n->lightG, n->lightB, n->lightRange));
-      }
-    }
-    if (Boss* b = space->boss)
-      s.push_back(format(" boss z %.3f hull %d reload %d flare %d", b->zcoord(), b->hull, b->rch, b->flare->liveParticles()));
-    int grains = 0;
-    double sx = 0, sy = 0, sz = 0;
-    for (Dust* d : space->dust)
-      if (d) ++grains, sx += d->x(), sy += d->y(), sz += d->z();
-    s.push_back(format(" dust %d sum %.3f %.3f %.3f", grains, sx, sy, sz));
-    return s;
-  }
+  Step digest(int step) { return traceDigest(space, step); }
 
   std::vector<Step> run() {
     std::vector<Step> steps;
@@ -168,27 +114,6 @@ class Trace : public ::testing::Test {
   Space* space = nullptr;
   int heldX = 0, heldY = 0;
 };
-
-std::vector<Step> readTrace(const char* path) {
-  std::vector<Step> steps;
-  std::ifstream in(path);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("step ", 0) == 0) steps.emplace_back();
-    if (!steps.empty()) steps.back().push_back(line);
-  }
-  return steps;
-}
-
-// The lines of one step that only one side has, in order.
-std::string difference(const Step& want, const Step& got) {
-  std::ostringstream o;
-  for (const auto& l : want)
-    if (std::find(got.begin(), got.end(), l) == got.end()) o << "  recorded: " << l << "\n";
-  for (const auto& l : got)
-    if (std::find(want.begin(), want.end(), l) == want.end()) o << "  now:      " << l << "\n";
-  return o.str();
-}
 
 }  // namespace
 

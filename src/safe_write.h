@@ -1,0 +1,55 @@
+// Files written whole beside the old one and renamed over it, so that a crash or a full disk
+// never leaves a damaged or empty file behind; the score table and the replays are written so.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace safefile {
+
+// All of `n` bytes at offset `at`, through interruptions; false on an error or a full disk.
+bool writeAllAt(int fd, const char* p, std::size_t n, off_t at);
+// The folder part of a path ("." for a bare name) and the name in it.
+std::string folderOf(const std::string& path);
+std::string baseOf(const std::string& path);
+// A file or folder that has been made read-only is left alone, whoever runs the game.
+bool noWriteBits(const struct stat& st);
+// Opens a name of the folder `dfd` without waiting (a named pipe would wait for a writer) and
+// keeps only regular files. With O_NOFOLLOW in `flags` a symbolic link is refused. -1 otherwise.
+int openRegularAt(int dfd, const std::string& name, int flags, mode_t mode = 0);
+
+// The folder a file is in, open for the *at calls: every name in it is taken from there, so a
+// folder renamed or replaced meanwhile changes nothing of where the files go.
+struct Folder {
+  int fd = -1;
+  explicit Folder(const std::string& path) : fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+  ~Folder() {
+    if (fd >= 0) ::close(fd);
+  }
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+  bool writable() const {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && !noWriteBits(st);
+  }
+};
+
+// Temporaries are named <file>.tmp.<pid>.<n>, so that two games writing at once never share one.
+std::string tempName(const std::string& base, long pid, unsigned n);
+// What a writer that died between creating its temporary and renaming it left behind: the single
+// temporary of earlier versions, and ours whose process is gone. Only regular files are touched.
+void removeLeftovers(const Folder& folder, const std::string& base);
+
+enum class Replace { Done, Failed, NotAllowed, NoTemporary };
+// Writes `data` to a new temporary of `folder`, made durable, and renames it over `base`, taking
+// the old file's permission bits when `old` is given. NotAllowed: the rename was refused (a sticky
+// folder and another user's file); NoTemporary: no file can be made in the folder.
+Replace replaceAtomically(const Folder& folder, const std::string& base, const std::string& data,
+                          const struct stat* old);
+
+}  // namespace safefile
