@@ -2,6 +2,7 @@
 // the keys that change them.
 #include "3dclasses.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -146,7 +147,10 @@ bool soundkeys(Master* m, int fps) {
     noteLeft = 1;
   }
   if (fps <= 0 || noteLeft <= 1e-3f) return changed;  // the margin takes up rounding in the sum of frames
-  m->text(700, 572, note, notefont, 1, 1, 255, 200, 80);
+  // Centred bottom right, but never past the canvas's right edge, however long the notice is.
+  engSetFont(notefont->font());
+  const int x = std::min(700, 800 - 8 - engStringWidth(note) / 2);
+  m->text(x, 572, note, notefont, 1, 1, 255, 200, 80);
   noteLeft -= 1.0f / static_cast<float>(fps);
   return changed;
 }

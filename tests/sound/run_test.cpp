@@ -286,6 +286,16 @@ TEST_F(Run, TheSoundKeysShowWhatTheyDidForASecondOfPlay) {
   EXPECT_EQ(notes, want);
   ASSERT_EQ(lasted.size(), want.size());
   EXPECT_EQ(lasted.back(), 25) << "a second of play";
+  // Every notice lies wholly on the canvas, measured in its own font ("Volume 100% (sound off)" ran off).
+  std::vector<std::pair<std::string, int>> placed;
+  for (auto& f : frames)
+    if (const T::DrawnText* n = notice(f)) placed.emplace_back(n->text, n->x);
+  engBegin();
+  ASSERT_EQ(engGraphics3D(800, 600, 32, 1), 1);
+  engSetFont(engLoadFont("Arial", 20, 1, 0, 0));
+  ASSERT_FALSE(placed.empty());
+  for (const auto& [text, left] : placed) EXPECT_LE(left + engStringWidth(text.c_str()), 800) << text;  // x: its left edge
+  engEnd();
   EXPECT_TRUE(soundon());
   EXPECT_EQ(soundvolume(), 80);
 }
