@@ -497,30 +497,11 @@ TEST_F(Installed, PlayedFromRootTheScoreGoesToTheUsersFolder) {
   EXPECT_EQ(differ, 0) << "pixels of the window icon differ from the launcher's";
 
   // Games until one scores (holding fire while weaving scores within seconds, but the machine may be slow).
-  bool entered = false;
-  for (int round = 0; round < 4 && !entered; ++round) {
-    click(400, 260);  // Play
-    pauseFor(1);
-    keyDown("space");
-    for (int i = 0; i < 5 + 2 * round; ++i) {
-      keyDown("Left");
-      pauseFor(2);
-      keyUp("Left");
-      keyDown("Right");
-      pauseFor(2);
-      keyUp("Right");
-    }
-    keyUp("space");
-    key("Escape");
-    // The game-over picture stays a moment; then the name entry when the score earned a place.
-    Screen after = awaitScreen({Screen::Entry, Screen::Table}, "after_game_" + std::to_string(round));
-    entered = after == Screen::Entry;
-    if (entered) {
-      tool({"xdotool", "type", "--delay", "60", "Tester"});
-      key("Return");
-      after = awaitScreen({Screen::Table}, "table_" + std::to_string(round));
-    }
-    EXPECT_EQ(after, Screen::Table) << "no score table after the game";
+  const bool entered = playToTheNameEntry();
+  if (entered) {
+    tool({"xdotool", "type", "--delay", "60", "Tester"});
+    key("Return");
+    EXPECT_EQ(awaitScreen({Screen::Table}, "table"), Screen::Table) << "no score table after the game";
     key("Return");
     pauseFor(2);
   }
