@@ -681,6 +681,8 @@ void Startup::beforeWindow() {
   soundOn_ = settings.getBool(kSound, true);
   volume_ = settings.getInt(kVolume, 0, 100, 100);
   setsoundvolume(volume_);
+  seteffectsvolume(settings.getInt(kEffectsVolume, 0, 100, 100));
+  setmusicvolume(settings.getInt(kMusicVolume, 0, 100, 100));
   setsoundon(soundOn_ && !options.mute);
   if (options.mute) soundOn_ = false;  // from here on, the state the player sees
 }
@@ -697,6 +699,35 @@ void Startup::soundChanged() {
   }
   if (changed) settings.saveChanged();
 }
+
+void Startup::afterWindow() {
+  const std::string problem = bindings.read([this](const std::string& key) { return settings.get(key); });
+  if (!problem.empty()) warn(problem);
+}
+
+void Startup::setView(int view) {
+  view_ = view == 1 ? 1 : 0;
+  if (settings.set(kView, view_ == 1 ? "cockpit" : "chase")) settings.saveChanged();
+}
+
+void Startup::setFlag(const char* key, bool on) {
+  if (settings.setBool(key, on)) settings.saveChanged();
+}
+
+void Startup::levelsChanged() {
+  bool changed = settings.set(kEffectsVolume, std::to_string(effectsvolume()));
+  changed |= settings.set(kMusicVolume, std::to_string(musicvolume()));
+  if (changed) settings.saveChanged();
+}
+
+void Startup::bindingsChanged() {
+  bool changed = false;
+  bindings.write([&](const std::string& key, const std::string& value) { changed |= settings.set(key, value); });
+  if (changed) settings.saveChanged();
+}
+
+bool Startup::classic() const { return options.classic || settings.getBool(kClassic, false); }
+bool Startup::showFps() const { return options.showFps || settings.getBool(kShowFps, false); }
 
 void Startup::gameStarts(PlShip* player) { applyView(player, view_); }
 
