@@ -11,7 +11,7 @@
 namespace {
 
 constexpr int kLineH = 34;
-constexpr int kTop = 150;        // the first line's centre
+constexpr int kTop = 162;        // the first line's centre
 constexpr int kLeft = 150, kRight = 650;
 
 int lineAt(int y, int lines) {
@@ -180,7 +180,7 @@ bool Space::options(Master* master) {
     if (!stay) break;
 
     page.begin();
-    master->text(400, 112, "OPTIONS", &font, 1, 1, 255, 255, 255);
+    master->text(400, 126, "OPTIONS", &font, 1, 1, 255, 255, 255);
     const int lit = focus.cur;
     page.line(kSound, lit == kSound, "Sound", onOff(soundon()));
     page.line(kEffects, lit == kEffects, "Effects volume", percent(effectsvolume()));
@@ -301,7 +301,7 @@ bool Space::controls(Master* master) {
     }
 
     page.begin();
-    master->text(400, 112, "CONTROLS", &font, 1, 1, 255, 255, 255);
+    master->text(400, 126, "CONTROLS", &font, 1, 1, 255, 255, 255);
     for (int i = 0; i < kActions; ++i) {
       const Action a = static_cast<Action>(i);
       const bool lit = waiting >= 0 ? waiting == i : focus.cur == i;

@@ -256,6 +256,22 @@ TEST_F(OptionsProgram, ARefusedReservedKeySaysSoAndASwapKeepsEveryActionBound) {
   EXPECT_EQ(valueOf(last(OptionsScreen::Controls), "Pause"), "P | pad Start");
 }
 
+TEST_F(OptionsProgram, TheInstructionsSayWhenTheControlsAreNotTheDefaultsTheyShow) {
+  const std::string note = "Your controls differ from these defaults: see Options, Controls";
+  auto noted = [&] {
+    for (auto& f : rec->frames)
+      if (screenOf(f) == Screen::Instructions) return findText(f, note) != nullptr;
+    ADD_FAILURE() << "no instructions screen";
+    return false;
+  };
+  EXPECT_EQ(run({key(kKeyDown), key(kKeyEnter), kWait, kWait}), 0);  // Play lit, down to the instructions
+  EXPECT_FALSE(noted());
+  fresh();
+  writeSettings("pad_fire = X\n");
+  EXPECT_EQ(run({key(kKeyDown), key(kKeyEnter), kWait, kWait}), 0);
+  EXPECT_TRUE(noted());
+}
+
 int missiles() {
   int n = 0;
   for (auto& e : T::entities()) n += e.file.rfind("images/missile", 0) == 0;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace {  // each test file uses what it needs of these
 
 // Sets environment variables for one test and puts them back afterwards.
 class EnvGuard {
@@ -34,7 +34,7 @@ class EnvGuard {
   std::map<std::string, std::optional<std::string>> saved_;
 };
 
-int runWith(std::vector<std::string> args) {
+[[maybe_unused]] int runWith(std::vector<std::string> args) {
   args.insert(args.begin(), "starcorridor");
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
@@ -42,7 +42,7 @@ int runWith(std::vector<std::string> args) {
   return runGame(static_cast<int>(args.size()), argv.data());
 }
 
-std::vector<std::string> linesOf(const std::string& s) {
+[[maybe_unused]] std::vector<std::string> linesOf(const std::string& s) {
   std::vector<std::string> out;
   std::size_t pos = 0;
   while (pos < s.size()) {
