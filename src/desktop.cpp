@@ -180,7 +180,8 @@ std::string usageText() {
          "\n"
          "Art is looked for in: --data DIR, the folder the game starts in, $STARCORRIDOR_DATA,\n"
          "then " SC_DATA_FROM_BIN " beside the program.\n"
-         "Settings: $XDG_CONFIG_HOME/starcorridor/settings.ini (~/.config/starcorridor/).\n"
+         "Settings: $XDG_CONFIG_HOME/starcorridor/settings.ini (~/.config/starcorridor/);\n"
+         "the title menu's Options (or O) sets them and the controls of play.\n"
          "Scores: scores.dat beside the art when the game runs from its own writable art folder,\n"
          "else $XDG_DATA_HOME/starcorridor/scores.dat (~/.local/share/starcorridor/).\n";
 }
