@@ -108,6 +108,7 @@ class OptionsProgram : public ::testing::Test {
         return;
       }
       if (s == Screen::Table) {
+        if (tableFrame == 0 && onTable) onTable();
         if (++tableFrame == 2) T::tapKey(kKeyEnter);
         return;
       }
@@ -135,6 +136,7 @@ class OptionsProgram : public ::testing::Test {
   ScratchDir dir;
   EnvGuard env;
   std::unique_ptr<Recorder> rec;
+  std::function<void()> onTable;  // as the score table (after any name entry) comes up
 };
 
 TEST_F(OptionsProgram, EachOptionChangesWhatItSaysTakesEffectAndIsReadBackByTheNextStart) {
@@ -282,6 +284,10 @@ TEST_F(OptionsProgram, ReboundKeysAreWhatPlayObeysAndTheOldOnesDoNothing) {
   // Fire on F, pause on K, from the last run's settings.
   writeSettings("fire = F\npause = K\n");
   std::optional<int> withOld, withNew;
+  std::vector<int> afterPlay;
+  onTable = [&] {
+    for (int k : {kKeySpace, 33, kKeyP, 37}) afterPlay.push_back(engKeyMapped(k));
+  };
   bool paused = false;
   long pausedAt = -1;
   auto script = [&](const T::Frame&, long i) {
@@ -301,6 +307,8 @@ TEST_F(OptionsProgram, ReboundKeysAreWhatPlayObeysAndTheOldOnesDoNothing) {
                 }),
             0);
   EXPECT_EQ(withOld, 0) << "Space no longer fires";
+  EXPECT_EQ(afterPlay, (std::vector<int>{kKeySpace, 33, kKeyP, 37}))
+      << "after play (the name entry, the table) every key is itself again";
   ASSERT_TRUE(withNew.has_value());
   EXPECT_GT(*withNew, 0) << "F fires";
   EXPECT_EQ(rec->count(Screen::Pause), 1) << "K paused once, P never";
