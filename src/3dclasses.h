@@ -177,6 +177,12 @@ bool soundon();
 void setsoundon(bool on);
 int soundvolume();
 void setsoundvolume(int percent);
+// The effects' and the music's own levels, 0 to 100 % each under the volume above (the options
+// screen sets them): an effect already playing keeps its level, the music changes at once.
+int effectsvolume();
+void seteffectsvolume(int percent);
+int musicvolume();
+void setmusicvolume(int percent);
 // M toggles the sound, - and = step the volume by 10 %. Called once a frame (through the screen's
 // ScreenFrame) by every screen that takes them, before its flip: it draws what changed for a
 // second (`fps` frames of that screen); with fps 0 (a screen that does not redraw) it only applies

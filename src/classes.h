@@ -317,6 +317,9 @@ class Space {
   void movedust(Master* m);
   int drstart(Master* master);
   bool drawinstr(Master* master);
+  // The options screen and the controls screen opened from it (src/options.cpp).
+  bool options(Master* master);
+  bool controls(Master* master);
   int sendhighscore(Master* m);
   void disphighscores(Master* m);
   // After the ship is lost: the last frame stays, with "GAME OVER" and the score over it, for two

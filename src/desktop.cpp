@@ -180,7 +180,8 @@ std::string usageText() {
          "\n"
          "Art is looked for in: --data DIR, the folder the game starts in, $STARCORRIDOR_DATA,\n"
          "then " SC_DATA_FROM_BIN " beside the program.\n"
-         "Settings: $XDG_CONFIG_HOME/starcorridor/settings.ini (~/.config/starcorridor/).\n"
+         "Settings: $XDG_CONFIG_HOME/starcorridor/settings.ini (~/.config/starcorridor/);\n"
+         "the title menu's Options (or O) sets them and the controls of play.\n"
          "Scores: scores.dat beside the art when the game runs from its own writable art folder,\n"
          "else $XDG_DATA_HOME/starcorridor/scores.dat (~/.local/share/starcorridor/).\n";
 }
@@ -681,6 +682,8 @@ void Startup::beforeWindow() {
   soundOn_ = settings.getBool(kSound, true);
   volume_ = settings.getInt(kVolume, 0, 100, 100);
   setsoundvolume(volume_);
+  seteffectsvolume(settings.getInt(kEffectsVolume, 0, 100, 100));
+  setmusicvolume(settings.getInt(kMusicVolume, 0, 100, 100));
   setsoundon(soundOn_ && !options.mute);
   if (options.mute) soundOn_ = false;  // from here on, the state the player sees
 }
@@ -697,6 +700,35 @@ void Startup::soundChanged() {
   }
   if (changed) settings.saveChanged();
 }
+
+void Startup::afterWindow() {
+  const std::string problem = bindings.read([this](const std::string& key) { return settings.get(key); });
+  if (!problem.empty()) warn(problem);
+}
+
+void Startup::setView(int view) {
+  view_ = view == 1 ? 1 : 0;
+  if (settings.set(kView, view_ == 1 ? "cockpit" : "chase")) settings.saveChanged();
+}
+
+void Startup::setFlag(const char* key, bool on) {
+  if (settings.setBool(key, on)) settings.saveChanged();
+}
+
+void Startup::levelsChanged() {
+  bool changed = settings.set(kEffectsVolume, std::to_string(effectsvolume()));
+  changed |= settings.set(kMusicVolume, std::to_string(musicvolume()));
+  if (changed) settings.saveChanged();
+}
+
+void Startup::bindingsChanged() {
+  bool changed = false;
+  bindings.write([&](const std::string& key, const std::string& value) { changed |= settings.set(key, value); });
+  if (changed) settings.saveChanged();
+}
+
+bool Startup::classic() const { return options.classic || settings.getBool(kClassic, false); }
+bool Startup::showFps() const { return options.showFps || settings.getBool(kShowFps, false); }
 
 void Startup::gameStarts(PlShip* player) { applyView(player, view_); }
 

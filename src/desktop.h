@@ -3,6 +3,8 @@
 // runGame() uses none of it, so the tests run in whatever folder they choose.
 #pragma once
 
+#include "bindings.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -82,6 +84,9 @@ inline constexpr const char* kSound = "sound";            // on | off
 inline constexpr const char* kVolume = "volume";          // 0 to 100 (%)
 inline constexpr const char* kShowFps = "show_fps";       // on | off: the frame-rate counter at start
 inline constexpr const char* kClassic = "classic";        // on | off: one frame a step
+inline constexpr const char* kEffectsVolume = "effects_volume";  // 0 to 100 (%), under the volume
+inline constexpr const char* kMusicVolume = "music_volume";      // 0 to 100 (%), under the volume
+// and each action's key and pad control by name: "fire = Space", "pad_fire = A" (src/bindings.h)
 
 class Settings {
  public:
@@ -153,8 +158,22 @@ class Startup {
   // changed.
   void soundChanged();
 
+  // Once the window is open (key names come from its keyboard layout): the player's controls,
+  // with one line on stderr when the file's could not all be used.
+  void afterWindow();
+  // What the options screen changed, kept at once.
+  void setView(int view);  // 0 chase, 1 cockpit: the view the next game starts in
+  int view() const { return view_; }
+  void setFlag(const char* key, bool on);  // full screen is kept by the engine's own callback
+  void levelsChanged();                    // the effects' and the music's volume
+  void bindingsChanged();                  // `bindings` as the controls screen left them
+  // The frame loop and the counter as the settings and the command line say now.
+  bool classic() const;
+  bool showFps() const;
+
   Settings settings;
   Options options;
+  Bindings bindings;
 
  private:
   int view_ = 0;  // 0 chase, 1 cockpit

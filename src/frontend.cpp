@@ -1,5 +1,6 @@
 // The title menu with its star streaks, and the instructions screen.
 #include "classes.h"
+#include "desktop.h"
 
 #include <cmath>
 #include <initializer_list>
@@ -102,8 +103,9 @@ int pressed(Master* m, Mouse<int>* mouse, const ButtonFocus& focus, int (*button
   return b;
 }
 
-// The title menu's buttons in the order they are drawn; the four circles do not overlap.
-enum { kQuit, kPlay, kScores, kInstructions, kMenuButtons };
+// The title menu's buttons in the order they are drawn; the circles do not overlap. Options is
+// the small one in the lower left corner, beside the four the menu always had.
+enum { kQuit, kPlay, kScores, kInstructions, kOptions, kMenuButtons };
 struct RoundButton {
   int x, y, r;
   const char* off;
@@ -114,19 +116,33 @@ constexpr RoundButton kRound[kMenuButtons] = {
     {400, 260, 75, "images/playc.bmp", "images/playc_on.bmp"},
     {600, 400, 50, "images/highscc.bmp", "images/highscc_on.bmp"},
     {400, 440, 50, "images/instc.bmp", "images/instc_on.bmp"},
+    {62, 538, 40, "images/optionsc.bmp", "images/optionsc_on.bmp"},
 };
-// Neighbours by direction (left, right, up, down), as they lie on the screen.
+// Neighbours by direction (left, right, up, down), as they lie on the screen: the four alone, and
+// with Options (shown by the installed game, which has the player's settings to keep).
 constexpr int kMenuNext[kMenuButtons][4] = {
     {-1, kInstructions, kPlay, kInstructions},  // Quit, left
     {kQuit, kScores, -1, kInstructions},        // Play, top
     {kInstructions, -1, kPlay, kInstructions},  // High scores, right
     {kQuit, kScores, kPlay, -1},                // Instructions, bottom
+    {-1, -1, -1, -1},                           // (no Options)
+};
+constexpr int kMenuNextOptions[kMenuButtons][4] = {
+    {kOptions, kInstructions, kPlay, kInstructions},  // Quit, left
+    {kQuit, kScores, -1, kInstructions},        // Play, top
+    {kInstructions, -1, kPlay, kInstructions},  // High scores, right
+    {kQuit, kScores, kPlay, -1},                // Instructions, bottom
+    {-1, kQuit, kQuit, -1},                     // Options, lower left corner
 };
 
 int menuButtonAt(int x, int y) {
   for (int b : {kQuit, kPlay, kInstructions, kScores})
     if (inCirc_p<int, int, int>(kRound[b].x, kRound[b].y, kRound[b].r, x, y)) return b;
   return -1;
+}
+int menuButtonWithOptionsAt(int x, int y) {
+  const RoundButton& o = kRound[kOptions];
+  return inCirc_p<int, int, int>(o.x, o.y, o.r, x, y) ? kOptions : menuButtonAt(x, y);
 }
 
 // The instructions screen's buttons: hot rectangles of 100 x 50, edges inside.
@@ -152,8 +168,11 @@ int Space::drstart(Master* master) {
     return img;
   };
   Image* title = load("images/title.bmp");
-  Image* button[kMenuButtons][2];
-  for (int b = 0; b < kMenuButtons; ++b) {
+  // Options is for the installed game, which has the player's settings to keep.
+  const bool withOptions = desk != nullptr;
+  const int buttons = withOptions ? kMenuButtons : kOptions;
+  Image* button[kMenuButtons][2] = {};
+  for (int b = 0; b < buttons; ++b) {
     button[b][0] = load(kRound[b].off);
     button[b][1] = load(kRound[b].on);
   }
@@ -161,13 +180,15 @@ int Space::drstart(Master* master) {
   int a = 0;
   BeginAnim* s2[700] = {};
   // Play is lit from the start, so Enter plays at once; the pointer takes the light once it moves.
-  ButtonFocus focus(kMenuNext, kMenuButtons, kPlay, kPlay);
+  int (*const buttonAt)(int, int) = withOptions ? menuButtonWithOptionsAt : menuButtonAt;
+  ButtonFocus focus(withOptions ? kMenuNextOptions : kMenuNext, buttons, kPlay, kPlay);
   ScreenFrame frame(master, {.desk = desk});  // a click or key made before the menu appeared does not count
   music(Tune::Menu);
 
   while (a == 0) {
     master->cls();
     if (master->keyhit(kKeyEsc)) a = -1;
+    const bool openOptions = master->keyhit(kKeyO) != 0;
     master->colour(255, 255, 255);
     for (BeginAnim*& s : s2) {
       if (!s) {
@@ -182,17 +203,22 @@ int Space::drstart(Master* master) {
     }
     title->draw(400, 60);
     const int px = mouse->x(), py = mouse->y();
-    focus.pointer(px, py, menuButtonAt(px, py));
+    focus.pointer(px, py, buttonAt(px, py));
     steer(master, focus);
-    for (int b = 0; b < kMenuButtons; ++b) button[b][focus.lit() == b ? 1 : 0]->draw(kRound[b].x, kRound[b].y);
+    for (int b = 0; b < buttons; ++b) button[b][focus.lit() == b ? 1 : 0]->draw(kRound[b].x, kRound[b].y);
 
-    switch (pressed(master, mouse, focus, menuButtonAt, true)) {
+    int press = pressed(master, mouse, focus, buttonAt, true);
+    if (withOptions && openOptions && press < 0 && a == 0) press = kOptions;
+    switch (press) {
       case kQuit: a = -1; break;
       case kPlay: a = 1; break;
       case kInstructions:
         if (!frame.open([&] { return drawinstr(master); })) a = -1;
         break;
       case kScores: frame.open([&] { disphighscores(master); }); break;
+      case kOptions:
+        if (!frame.open([&] { return options(master); })) a = -1;
+        break;
       default: break;
     }
     frame.flip();
@@ -217,6 +243,9 @@ bool Space::drawinstr(Master* master) {
   Image* quit[2] = {new Image("images/quit.bmp", false), new Image("images/quit_on.bmp", false)};
   Image* back[2] = {new Image("images/back.bmp", false), new Image("images/back_on.bmp", false)};
   bool r2 = true;
+  // The picture shows the default keys; say so when the player's are others.
+  const bool differ = desk && !(desk->bindings == Bindings());
+  Font* note = differ ? new Font("Arial", 16, 1, 0, 0) : nullptr;
   ButtonFocus focus(kInstNext, kInstButtons, kInstBack);
   ScreenFrame frame(master, {.desk = desk});  // the keys and clicks of the menu stay there
 
@@ -224,6 +253,7 @@ bool Space::drawinstr(Master* master) {
     if (master->keyhit(kKeyEnter)) break;  // Enter always means Back here
     master->cls();
     inst1->draw(0, 0);
+    if (differ) master->text(400, 524, "Your controls differ from these defaults: see Options, Controls", note, 1, 1, 255, 200, 80);
     const int px = mouse->x(), py = mouse->y();
     focus.pointer(px, py, instButtonAt(px, py));
     steer(master, focus);
@@ -242,6 +272,7 @@ bool Space::drawinstr(Master* master) {
     }
   }
 
+  delete note;
   delete inst1;
   delete quit[0];
   delete quit[1];

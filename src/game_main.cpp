@@ -79,11 +79,27 @@ struct Run {
   FramesPerStep& pace;
 };
 
+// The player's controls for as long as play (and its pause) is on; the menus' keys and pad after.
+struct PlayControls {
+  explicit PlayControls(desktop::Startup* desk) : on(desk != nullptr) {
+    if (on) desk->bindings.applyPlay();
+  }
+  ~PlayControls() {
+    if (on) Bindings::applyMenus();
+  }
+  PlayControls(const PlayControls&) = delete;
+  PlayControls& operator=(const PlayControls&) = delete;
+  bool on;
+};
+
 // One game, until Esc or the hull runs out; true when it ran out (Esc is taken first).
 bool playGame(Run& run, Space* galaxy) {
   Master* world = run.world;
   music(Tune::Play);
-  ScreenFrame frame(world, {.start = kKeyP, .flush = false, .counter = &run.counter, .desk = run.desk});
+  PlayControls controls(run.desk);
+  // Start is the pause's control unless the player bound that elsewhere.
+  const int start = run.desk ? engPadMapped(EngPadStart) : kKeyP;
+  ScreenFrame frame(world, {.start = start, .flush = false, .counter = &run.counter, .desk = run.desk});
   run.counter.restart(engMilliSecs());
   for (;;) {
     run.ticks->wait();
@@ -130,13 +146,15 @@ int play(desktop::Startup* desk, const LoopOptions& loop) {
   if (desk) desk->beforeWindow();
   Master* world = new Master(800, 600, 32, 1, true);
   mappad();
+  if (desk) desk->afterWindow();
   Timer* t2 = new Timer(25);
   Image* pauseimg = new Image("images/pause.bmp", true);
   world->ambientLight(128, 128, 128);
   bool quit = false;
   FrameCounter counter(loop.showFps, loop.printFps);
   FramesPerStep pace;
-  Run run{world, desk, loop, t2, pauseimg, counter, pace};
+  LoopOptions now = loop;  // the options screen may change the loop and the counter between games
+  Run run{world, desk, now, t2, pauseimg, counter, pace};
   {
     // Between the screens: what is hit on one is not the next one's.
     ScreenFrame between(world, {.flush = false, .soundKeys = false});
@@ -145,7 +163,12 @@ int play(desktop::Startup* desk, const LoopOptions& loop) {
       galaxy->desk = desk;
       if (between.open([&] { return galaxy->drstart(world); }) == -1) quit = true;
       if (!quit) {
-        if (desk) desk->gameStarts(galaxy->player);
+        if (desk) {
+          desk->gameStarts(galaxy->player);
+          now.classic = desk->classic();
+          if (desk->showFps() != now.showFps && counter.shown() != desk->showFps()) counter.toggle();
+          now.showFps = desk->showFps();
+        }
         const bool lost = playGame(run, galaxy);
         stopmusic();  // the game is over: no tune under the game-over picture or the name entry
         if (lost) galaxy->gameover(world);  // Esc is the player's own choice to stop: no ceremony

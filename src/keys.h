@@ -5,6 +5,7 @@
 inline constexpr int kKeyEsc = 1;
 inline constexpr int kKeyMinus = 12;   // sound volume down
 inline constexpr int kKeyEquals = 13;  // sound volume up (the + key without Shift)
+inline constexpr int kKeyO = 24;  // the title menu's Options
 inline constexpr int kKeyP = 25;
 inline constexpr int kKeyEnter = 28;
 inline constexpr int kKeyA = 30;

@@ -39,6 +39,10 @@ float listener = 0;
 
 bool on = true;
 int volume = 100;
+int fxVolume = 100, musicVolume = 100;  // the effects and the music apart, under the master
+
+int held(int percent) { return percent < 0 ? 0 : percent > 100 ? 100 : percent; }
+float fraction(int percent) { return static_cast<float>(percent) / 100.0f; }
 
 Font* notefont = nullptr;
 char note[48] = "";
@@ -47,7 +51,7 @@ float noteLeft = 0;  // seconds the notice still shows
 void applyMaster() { engMasterVolume(on ? static_cast<float>(volume) / 100.0f : 0.0f); }
 
 void applyTune() {
-  if (tune >= 0) engMusicVolume(kTuneVolume[tune] * (ducked ? kDucked : 1.0f));
+  if (tune >= 0) engMusicVolume(kTuneVolume[tune] * (ducked ? kDucked : 1.0f) * fraction(musicVolume));
 }
 
 }  // namespace
@@ -82,7 +86,7 @@ void sound(Sfx which, float x) {
   float pan = (x - listener) / kPanWidth;
   if (pan > kMostPan) pan = kMostPan;
   if (pan < -kMostPan) pan = -kMostPan;
-  engPlaySound(effects[i], kEffects[i].volume, pan);
+  engPlaySound(effects[i], kEffects[i].volume * fraction(fxVolume), pan);
 }
 
 float soundlevel(Sfx which) {
@@ -129,6 +133,14 @@ int soundvolume() { return volume; }
 void setsoundvolume(int percent) {
   volume = percent < 0 ? 0 : percent > 100 ? 100 : percent;
   applyMaster();
+}
+
+int effectsvolume() { return fxVolume; }
+void seteffectsvolume(int percent) { fxVolume = held(percent); }
+int musicvolume() { return musicVolume; }
+void setmusicvolume(int percent) {
+  musicVolume = held(percent);
+  applyTune();
 }
 
 bool soundkeys(Master* m, int fps) {

@@ -2,6 +2,7 @@
 // the score table are found, the lost-score notice and the settings that play changes.
 #include "desktop.h"
 #include "frontend/frontend_fixture.h"
+#include "program_run.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,47 +16,6 @@ using namespace fe;
 
 namespace {
 
-// Sets environment variables for one test and puts them back afterwards.
-class EnvGuard {
- public:
-  void set(const char* name, const std::optional<std::string>& value) {
-    if (!saved_.count(name)) {
-      const char* old = std::getenv(name);
-      saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-    }
-    if (value) ::setenv(name, value->c_str(), 1);
-    else ::unsetenv(name);
-  }
-  ~EnvGuard() {
-    for (auto& [name, value] : saved_) {
-      if (value) ::setenv(name.c_str(), value->c_str(), 1);
-      else ::unsetenv(name.c_str());
-    }
-  }
-
- private:
-  std::map<std::string, std::optional<std::string>> saved_;
-};
-
-int runWith(std::vector<std::string> args) {
-  args.insert(args.begin(), "starcorridor");
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  return runGame(static_cast<int>(args.size()), argv.data());
-}
-
-std::vector<std::string> linesOf(const std::string& s) {
-  std::vector<std::string> out;
-  std::size_t pos = 0;
-  while (pos < s.size()) {
-    std::size_t end = s.find('\n', pos);
-    if (end == std::string::npos) end = s.size();
-    out.push_back(s.substr(pos, end - pos));
-    pos = end + 1;
-  }
-  return out;
-}
 
 unsigned modeOf(const fs::path& p) {
   struct stat st {};

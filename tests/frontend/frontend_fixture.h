@@ -200,6 +200,9 @@ inline void PrintTo(Screen s, std::ostream* os) {
 }
 inline Screen screenOf(const T::Frame& f) {
   if (f.rendered3d) return Screen::Play;
+  // The options and controls screens draw over the title's background, with their own heading
+  // (optionsScreenOf tells them apart).
+  if (findText(f, "OPTIONS") || findText(f, "CONTROLS")) return Screen::Other;
   if (hasImage(f, "images/title.bmp")) return Screen::Menu;
   if (hasImage(f, "images/instructions.bmp")) return Screen::Instructions;
   if (findText(f, "High Scores:")) return Screen::Table;
@@ -207,6 +210,14 @@ inline Screen screenOf(const T::Frame& f) {
   for (auto& t : f.texts)
     if (t.text.rfind("You have a high score!  Enter your name: ", 0) == 0) return Screen::Entry;
   return Screen::Other;
+}
+
+// The options screen's frames and the controls screen's, which screenOf counts as Other.
+enum class OptionsScreen { None, Options, Controls };
+inline OptionsScreen optionsScreenOf(const T::Frame& f) {
+  if (findText(f, "OPTIONS")) return OptionsScreen::Options;
+  if (findText(f, "CONTROLS")) return OptionsScreen::Controls;
+  return OptionsScreen::None;
 }
 
 // Records every flipped frame and hands it to a script, which queues input. A run that goes on
