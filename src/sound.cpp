@@ -35,6 +35,7 @@ EngMusic tunes[2] = {};
 int tune = -1;  // the one playing
 bool ducked = false;
 float listener = 0;
+float effectScale = 1;  // the effects against the music: lower under a demo, none in a check
 
 bool on = true;
 int volume = 100;
@@ -81,7 +82,7 @@ void sound(Sfx which, float x) {
   float pan = (x - listener) / kPanWidth;
   if (pan > kMostPan) pan = kMostPan;
   if (pan < -kMostPan) pan = -kMostPan;
-  engPlaySound(effects[i], kEffects[i].volume, pan);
+  if (effectScale > 0) engPlaySound(effects[i], kEffects[i].volume * effectScale, pan);
 }
 
 float soundlevel(Sfx which) {
@@ -95,6 +96,8 @@ float tunelevel(Tune which) {
 }
 
 void soundlistener(float x) { listener = x; }
+
+void effectslevel(float scale) { effectScale = scale < 0 ? 0 : scale > 1 ? 1 : scale; }
 
 void music(Tune which) {
   const int t = static_cast<int>(which);
