@@ -162,6 +162,7 @@ Ended playGame(Run& run, Space* galaxy, ReplayRecorder* rec, Watching* watch = n
         if (watch) watch->draw(world);
         frame.flip();
         ++frames;
+        if (watch && watch->demo && watch->leave(world)) return Ended::Left;  // at once, not at the tick
         if (run.loop.classic) break;
       }
       run.pace.stepDrew(frames);

@@ -481,7 +481,7 @@ void Space::disphighscores(Master* m) {
       break;  // a click elsewhere leaves as Enter does
     }
     const int up = m->keyhit(kKeyUp), down = m->keyhit(kKeyDown);
-    if (up || down) lit = std::clamp(lit < 0 ? (down ? 0 : kEntries - 1) : lit + down - up, 0, kEntries - 1);
+    if (up || down) lit = std::clamp((lit < 0 ? (down ? -1 : kEntries) : lit) + down - up, 0, kEntries - 1);
     if (m->keyhit(kKeySpace) && lit >= 0 && !replays[lit].empty()) {
       watchFile = replays[lit];
       break;

@@ -29,7 +29,21 @@ std::string replaysFolder() { return scoresFolder() + "/replays"; }
 struct Kept {
   std::string id;  // "" where the entry has no replay
   std::uint32_t score = 0;
+  std::string name;  // the entry's name as hex digits of its bytes
 };
+
+std::string hexName(const char* name) {
+  std::string out;
+  char two[3];
+  for (std::size_t i = 0; i < 25 && name[i]; ++i) {
+    std::snprintf(two, sizeof two, "%02x", static_cast<unsigned char>(name[i]));
+    out += two;
+  }
+  return out;
+}
+bool sameEntry(const Kept& k, const ScoreTable& t, int i) {
+  return !k.id.empty() && k.score == t.scores[i] && k.name == hexName(t.names[i]);
+}
 
 // An id is 16 hex digits: nothing else is ever taken for one, so no name from the index reaches
 // outside the folder.
@@ -40,7 +54,7 @@ bool plainId(const std::string& id) {
   return true;
 }
 
-// The index as it stands: a line "<id> <score>" or "-" per entry, best first. Anything else reads
+// The index as it stands: a line "<id> <score> <name in hex>" or "-" per entry, best first. Anything else reads
 // as an entry without a replay.
 std::vector<Kept> readIndex(int dirfd) {
   std::vector<Kept> out(kEntries);
@@ -55,10 +69,10 @@ std::vector<Kept> readIndex(int dirfd) {
     const std::size_t nl = text.find('\n', at);
     const std::string line = text.substr(at, nl == std::string::npos ? std::string::npos : nl - at);
     at = nl == std::string::npos ? text.size() : nl + 1;
-    char id[17] = {};
+    char id[17] = {}, name[51] = {};
     unsigned long score = 0;
-    if (std::sscanf(line.c_str(), "%16s %lu", id, &score) == 2 && plainId(id) && score <= 0xFFFFFFFFul)
-      out[i] = {id, static_cast<std::uint32_t>(score)};
+    if (std::sscanf(line.c_str(), "%16s %lu %50s", id, &score, name) == 3 && plainId(id) && score <= 0xFFFFFFFFul)
+      out[i] = {id, static_cast<std::uint32_t>(score), name};
   }
   return out;
 }
@@ -99,7 +113,7 @@ bool keepEntryReplay(std::uint32_t score, const Replay& r, std::string& error) {
   for (int i = 0; i < kEntries; ++i) {
     if (i == rank) continue;
     for (std::size_t j = from; j < old.size(); ++j) {
-      if (!old[j].id.empty() && old[j].score == table.scores[i]) {
+      if (sameEntry(old[j], table, i)) {
         now[i] = old[j];
         from = j + 1;
         break;
@@ -107,10 +121,11 @@ bool keepEntryReplay(std::uint32_t score, const Replay& r, std::string& error) {
       if (old[j].score < table.scores[i]) break;
     }
   }
-  now[rank] = {newId(r), score};
+  now[rank] = {newId(r), score, hexName(table.names[rank])};
   if (!writeReplay(dir + "/" + now[rank].id + ".replay", r, error)) return false;
   std::string text;
-  for (const Kept& k : now) text += k.id.empty() ? "-\n" : k.id + " " + std::to_string(k.score) + "\n";
+  for (const Kept& k : now)
+    text += k.id.empty() ? "-\n" : k.id + " " + std::to_string(k.score) + " " + (k.name.empty() ? "-" : k.name) + "\n";
   struct stat st {};
   const bool exists = ::fstatat(folder.fd, kIndex, &st, AT_SYMLINK_NOFOLLOW) == 0;
   if (exists && !S_ISREG(st.st_mode)) {
@@ -122,7 +137,7 @@ bool keepEntryReplay(std::uint32_t score, const Replay& r, std::string& error) {
     return false;
   }
   // The replays of entries that dropped off, or that the table no longer has.
-  if (DIR* d = ::fdopendir(::dup(folder.fd))) {
+  if (DIR* d = ::opendir(dir.c_str())) {
     std::vector<std::string> gone;
     while (const dirent* e = ::readdir(d)) {
       const std::string name = e->d_name;
@@ -148,7 +163,7 @@ std::vector<std::string> entryReplays(const ScoreTable& table) {
   if (folder.fd < 0) return out;
   const std::vector<Kept> kept = readIndex(folder.fd);
   for (int i = 0; i < kEntries; ++i) {
-    if (kept[i].id.empty() || kept[i].score != table.scores[i] || table.scores[i] == 0) continue;
+    if (!sameEntry(kept[i], table, i) || table.scores[i] == 0) continue;
     struct stat st {};
     const std::string name = kept[i].id + ".replay";
     if (::fstatat(folder.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) out[i] = dir + "/" + name;
