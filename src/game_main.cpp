@@ -117,7 +117,7 @@ struct Watching {
   }
   void draw(Master* m) {
     char shown[48];
-    std::snprintf(shown, sizeof shown, "REPLAY  step %zu", keys.step());
+    std::snprintf(shown, sizeof shown, "REPLAY  step %zu", keys.step() + 1);  // the step just played
     m->text(8, 578, demo ? "DEMO \xE2\x80\x94 press any key" : shown, font, 0, 0, 255, 220, 60);
   }
 };

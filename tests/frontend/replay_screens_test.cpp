@@ -214,7 +214,7 @@ TEST_F(Replays, ReplaySwitchPlaysTheGameStepByStepAndWritesNothing) {
   const std::vector<long> play = playFrames();
   ASSERT_EQ(play.size(), kept.steps.size());
   for (std::size_t k = 0; k < play.size(); ++k)
-    EXPECT_EQ(replayMark(rec->frames[play[k]]), "REPLAY  step " + std::to_string(k)) << k;
+    EXPECT_EQ(replayMark(rec->frames[play[k]]), "REPLAY  step " + std::to_string(k + 1)) << k;
   EXPECT_EQ(pauses, 1);
   ASSERT_GT(heldTo, heldFrom + 10);
   // Held from step 40's frame: the steps after it come at 50 a second, every one of them drawn.
@@ -232,7 +232,7 @@ TEST_F(Replays, EscLeavesAReplayAndTheProgramEnds) {
     if (replayMark(f) == "REPLAY  step 10") T::tapKey(kKeyEsc);
   });
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(playFrames().size(), 11u);
+  EXPECT_EQ(playFrames().size(), 10u);
   EXPECT_EQ(rec->count(S::Menu), 0);
 }
 
@@ -307,7 +307,7 @@ TEST_F(Replays, TheTableWatchesTheGameBehindAnEntry) {
   T::onFlip(nullptr);
   EXPECT_FALSE(rec->overran);
   EXPECT_EQ(playFrames().size(), kept.steps.size());
-  EXPECT_EQ(replayMark(rec->frames[playFrames().back()]), "REPLAY  step " + std::to_string(kept.steps.size() - 1));
+  EXPECT_EQ(replayMark(rec->frames[playFrames().back()]), "REPLAY  step " + std::to_string(kept.steps.size()));
   EXPECT_EQ(slurp("scores.dat"), before);
   std::vector<S> path = rec->screens();
   path.erase(std::unique(path.begin(), path.end()), path.end());
