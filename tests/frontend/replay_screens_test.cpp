@@ -226,6 +226,35 @@ TEST_F(Replays, ReplaySwitchPlaysTheGameStepByStepAndWritesNothing) {
   EXPECT_FALSE(fs::exists("last.replay"));
 }
 
+// A game that ended by the ship's loss ends on its GAME OVER picture when watched, without the
+// "New high score!" a live game would have there, and the table as it was.
+TEST_F(Replays, AWatchedLostGameEndsOnTheGameOverPictureAndEntersNothing) {
+  bool firing = false;
+  int hx = 0, hy = 0;
+  long steps = 0;
+  playOne([&](const T::Frame& f, long) {
+    if (screenOf(f) != S::Play) return;
+    ++steps;
+    // Some kills first, for a score that would enter the table; then into them until the hull is gone.
+    steerAtNearestEnemy(steps < 200, firing, hx, hy);
+  });
+  Replay r;
+  std::string error;
+  ASSERT_TRUE(readReplay("last.replay", r, error)) << error;
+  ASSERT_EQ(r.end, Replay::End::Lost) << "the ship was meant to be lost, after " << steps << " steps";
+  ASSERT_GT(r.endScore, 0u);
+  fs::remove("scores.dat");  // any score would get in: watching must still enter none
+  const int status = runWith({"--replay", "last.replay"}, [](const T::Frame&, long) {});
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(playFrames().size(), r.steps.size());
+  ASSERT_FALSE(rec->frames.empty());
+  const T::Frame& last = rec->frames.back();
+  EXPECT_TRUE(findText(last, "GAME OVER"));
+  EXPECT_FALSE(findText(last, "New high score!"));
+  EXPECT_EQ(rec->count(S::Entry), 0);
+  EXPECT_FALSE(fs::exists("scores.dat"));
+}
+
 TEST_F(Replays, EscLeavesAReplayAndTheProgramEnds) {
   recordGame(100);
   const int status = runWith({"--replay", "last.replay"}, [&](const T::Frame& f, long) {
