@@ -3,6 +3,8 @@
 // replay watched with --replay. Each leaves a picture in the run folder for a look
 // (attract_demo.bmp, replay_watch.bmp).
 #include "frontend/frontend_fixture.h"
+#include "desktop.h"
+#include "replay.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -114,6 +116,39 @@ TEST_F(gl_replays, ReplaySwitchShowsTheGameWithItsMark) {
   EXPECT_EQ(shotMark.rfind("REPLAY  step ", 0), 0u) << shotMark;
   EXPECT_EQ(path(), std::vector<Screen>{Screen::Play});
   EXPECT_FALSE(fs::exists("scores.dat"));
+}
+
+// The table with an entry lit that has a game behind it (table_lit.bmp).
+TEST_F(gl_replays, TheTableLightsAnEntryWithItsGame) {
+  desktop::setScoreFilePath("scores.dat");
+  spit("scores.dat", scoreFile({{"Ann", 900}, {"Bob", 500}}));
+  Replay demo;
+  std::string error;
+  ASSERT_TRUE(readReplay("demo.replay", demo, error)) << error;
+  ASSERT_TRUE(keepEntryReplay(500, demo, error)) << error;
+  long menus = 0, tables = 0;
+  rec = std::make_unique<Recorder>(
+      [&](const T::Frame& f, long) {
+        switch (screenOf(f)) {
+          case Screen::Menu:
+            if (++menus == 2) T::moveMouse(600, 400);
+            if (menus == 4) T::clickMouse(1);
+            if (tables > 0) T::tapKey(kKeyEsc);
+            return;
+          case Screen::Table:
+            if (++tables == 2) T::tapKey(kKeyDown), T::tapKey(kKeyDown);
+            if (tables == 6) {
+              T::saveCanvas((fs::path(SC_RUN_DIR) / "table_lit.bmp").string());
+              T::tapKey(kKeyEnter);
+            }
+            return;
+          default: return;
+        }
+      },
+      100000);
+  EXPECT_EQ(runGame(), 0);
+  T::onFlip(nullptr);
+  EXPECT_GE(tables, 6);
 }
 
 }  // namespace
