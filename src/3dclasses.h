@@ -164,6 +164,9 @@ void loadsounds();
 void delsounds();
 void sound(Sfx which, float x);     // x: the source's world x
 void soundlistener(float x);       // the player's ship's x, once a step
+// The effects' level against the music, 0 to 1 (1 in play): quieter behind a demo, silent while a
+// replay is checked unseen.
+void effectslevel(float scale);
 void music(Tune which);            // a track already playing goes on
 void stopmusic();
 void duckmusic(bool down);         // quieter under the pause picture

@@ -315,6 +315,7 @@ class Space {
   void drawimages(Master* m);
   void update(Master* m);
   void movedust(Master* m);
+  // The title menu: -1 quit, 1 play, 2 watch the replay in watchFile (an entry's, or the demo).
   int drstart(Master* master);
   bool drawinstr(Master* master);
   // The options screen and the controls screen opened from it (src/options.cpp).
@@ -358,6 +359,11 @@ class Space {
   // The installed game's start-up and settings, which the screens tell what the player changed;
   // null for a plain run (and the tests' screens). Set by the main program; no part of the world.
   desktop::Startup* desk = nullptr;
+  bool watched = false;  // a replay being watched: nothing of it reaches the score table
+  // A replay the screens chose to show (the table's entry, the title menu's demo): the main program
+  // shows it once this world is gone.
+  std::string watchFile;
+  bool watchDemo = false;
 };
 
 // ---- the high-score file -----------------------------------------------------------------------

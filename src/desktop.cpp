@@ -132,6 +132,13 @@ bool parseCommandLine(int argc, const char* const* argv, Options& out, std::stri
       out.showFps = true;
     } else if (a == "--classic") {
       out.classic = true;
+    } else if (a == "--replay" || a.rfind("--replay=", 0) == 0) {
+      const std::string file = a == "--replay" ? (i + 1 < argc && argv[i + 1] ? argv[++i] : "") : a.substr(9);
+      if (file.empty()) {
+        error = "--replay needs a file";
+        return false;
+      }
+      out.replayFile = file;
     } else if (a == "--data" || a.rfind("--data=", 0) == 0) {
       std::string dir;
       if (a == "--data") {
@@ -175,6 +182,8 @@ std::string usageText() {
          "  --show-fps     frame-rate counter in play (F3 shows or hides it); also prints\n"
          "                 \"fps N\" on stdout once a second\n"
          "  --classic      one frame a world step (25 a second), as the game first drew\n"
+         "  --replay FILE  watch a recorded game (Esc leaves, P pauses, Space or Right held\n"
+         "                 plays it at twice the speed), then exit\n"
          "  --version      print the version and exit\n"
          "  -h, --help     print this help and exit\n"
          "\n"
@@ -183,7 +192,9 @@ std::string usageText() {
          "Settings: $XDG_CONFIG_HOME/starcorridor/settings.ini (~/.config/starcorridor/);\n"
          "the title menu's Options (or O) sets them and the controls of play.\n"
          "Scores: scores.dat beside the art when the game runs from its own writable art folder,\n"
-         "else $XDG_DATA_HOME/starcorridor/scores.dat (~/.local/share/starcorridor/).\n";
+         "else $XDG_DATA_HOME/starcorridor/scores.dat (~/.local/share/starcorridor/).\n"
+         "Replays: last.replay beside scores.dat is the last game played; replays/ beside it\n"
+         "holds the games behind the score table's entries (Space on the table watches one).\n";
 }
 
 std::string versionText() { return std::string("starcorridor ") + SC_VERSION + "\n"; }
@@ -623,6 +634,8 @@ int Startup::begin(int argc, const char* const* argv) {
   // The art: the first folder on the list that has it.
   char buf[4096];
   const std::string start = ::getcwd(buf, sizeof buf) ? buf : ".";
+  // The game changes into its art folder: a replay named from here is found from here.
+  if (!options.replayFile.empty() && options.replayFile[0] != '/') options.replayFile = start + "/" + options.replayFile;
   const std::vector<Candidate> tried = artCandidates(options.dataDir, start, std::getenv("STARCORRIDOR_DATA"),
                                                      executablePath());
   const Candidate* chosen = nullptr;

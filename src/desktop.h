@@ -22,6 +22,7 @@ struct Options {
   bool mute = false;               // --mute: no sound for this run (the setting stays as it is)
   bool showFps = false;  // the frame-rate counter on from the start, and "fps N" lines on stdout
   bool classic = false;  // one frame a step
+  std::string replayFile;  // --replay FILE: shows that replay and exits (made absolute by Startup::begin)
 };
 
 // Reads the switches; on a mistake returns false with `error` saying what was wrong.

@@ -1,6 +1,7 @@
 // The title menu with its star streaks, and the instructions screen.
 #include "classes.h"
 #include "desktop.h"
+#include "replay.h"
 
 #include <cmath>
 #include <initializer_list>
@@ -83,21 +84,26 @@ void ButtonFocus::light(int b) {
 namespace {
 
 // The arrow keys step the lit button; every hit is taken, so none is left over for a later pass.
-void steer(Master* m, ButtonFocus& focus) {
+// Returns how many there were.
+int steer(Master* m, ButtonFocus& focus) {
   const int left = m->keyhit(kKeyLeft), right = m->keyhit(kKeyRight), up = m->keyhit(kKeyUp), down = m->keyhit(kKeyDown);
   for (int i = 0; i < left; ++i) focus.step(ButtonFocus::Left);
   for (int i = 0; i < right; ++i) focus.step(ButtonFocus::Right);
   for (int i = 0; i < up; ++i) focus.step(ButtonFocus::Up);
   for (int i = 0; i < down; ++i) focus.step(ButtonFocus::Down);
+  return left + right + up + down;
 }
 
 // The button pressed in this pass, or -1. A click acts on the button it was pressed on, wherever
 // the pointer has gone since; Space, and Enter where it presses, act on the lit one.
-int pressed(Master* m, Mouse<int>* mouse, const ButtonFocus& focus, int (*buttonAt)(int, int), bool enterPresses) {
+// `touched`, when given, is set when any of them came (a click on no button presses nothing).
+int pressed(Master* m, Mouse<int>* mouse, const ButtonFocus& focus, int (*buttonAt)(int, int), bool enterPresses,
+            bool* touched = nullptr) {
   int cx = 0, cy = 0;
   const bool click = mouse->hitat(1, cx, cy) != 0;
   const bool space = m->keyhit(kKeySpace) != 0;
   const bool enter = enterPresses && m->keyhit(kKeyEnter) != 0;
+  if (touched && (click || space || enter)) *touched = true;
   const int b = click ? buttonAt(cx, cy) : (space || enter) ? focus.lit() : -1;
   if (b >= 0) sound(Sfx::Click, 0);
   return b;
@@ -157,6 +163,27 @@ int instButtonAt(int x, int y) {
   return -1;
 }
 
+// Nobody at the title menu: no key or pad control held, no click or key the menu took, the pointer
+// where it was. After kAttractAfterMs of that the menu shows a game behind it.
+class Idle {
+ public:
+  // Once a pass, with whether the menu's own reads found anything; true once the menu has been
+  // left alone long enough.
+  bool pass(bool touched, int px, int py) {
+    const int now = engMilliSecs();
+    bool held = false;
+    for (int code = 1; code < 256 && !held; ++code) held = engKeyDown(code) != 0;
+    if (touched || held || px != x_ || py != y_ || since_ < 0) since_ = now;
+    x_ = px;
+    y_ = py;
+    return now - since_ >= kAttractAfterMs;
+  }
+  void restart() { since_ = -1; }
+
+ private:
+  int since_ = -1, x_ = 0, y_ = 0;
+};
+
 }  // namespace
 
 // ---- title menu --------------------------------------------------------------------------------
@@ -184,9 +211,11 @@ int Space::drstart(Master* master) {
   ButtonFocus focus(withOptions ? kMenuNextOptions : kMenuNext, buttons, kPlay, kPlay);
   ScreenFrame frame(master, {.desk = desk});  // a click or key made before the menu appeared does not count
   music(Tune::Menu);
+  Idle idle;
 
   while (a == 0) {
     master->cls();
+    bool touched = false;
     if (master->keyhit(kKeyEsc)) a = -1;
     const bool openOptions = master->keyhit(kKeyO) != 0;
     master->colour(255, 255, 255);
@@ -204,22 +233,34 @@ int Space::drstart(Master* master) {
     title->draw(400, 60);
     const int px = mouse->x(), py = mouse->y();
     focus.pointer(px, py, buttonAt(px, py));
-    steer(master, focus);
+    touched = steer(master, focus) > 0;
     for (int b = 0; b < buttons; ++b) button[b][focus.lit() == b ? 1 : 0]->draw(kRound[b].x, kRound[b].y);
 
-    int press = pressed(master, mouse, focus, buttonAt, true);
+    int press = pressed(master, mouse, focus, buttonAt, true, &touched);
     if (withOptions && openOptions && press < 0 && a == 0) press = kOptions;
     switch (press) {
       case kQuit: a = -1; break;
       case kPlay: a = 1; break;
       case kInstructions:
         if (!frame.open([&] { return drawinstr(master); })) a = -1;
+        idle.restart();
         break;
-      case kScores: frame.open([&] { disphighscores(master); }); break;
+      case kScores:
+        frame.open([&] { disphighscores(master); });
+        if (!watchFile.empty()) a = 2;  // an entry's game is watched once the menu is gone
+        idle.restart();
+        break;
       case kOptions:
         if (!frame.open([&] { return options(master); })) a = -1;
+        idle.restart();
         break;
       default: break;
+    }
+    if (a == 0 && idle.pass(touched, px, py)) {
+      watchFile = attractReplay();
+      watchDemo = !watchFile.empty();
+      if (watchDemo) a = 2;
+      idle.restart();
     }
     frame.flip();
   }

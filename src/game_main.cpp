@@ -5,6 +5,10 @@
 // frame a step).
 #include "classes.h"
 #include "desktop.h"
+#include "replay.h"
+
+#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -92,56 +96,184 @@ struct PlayControls {
   bool on;
 };
 
-// One game, until Esc or the hull runs out; true when it ran out (Esc is taken first).
-bool playGame(Run& run, Space* galaxy) {
-  Master* world = run.world;
-  music(Tune::Play);
-  PlayControls controls(run.desk);
-  // Start is the pause's control unless the player bound that elsewhere.
-  const int start = run.desk ? engPadMapped(EngPadStart) : kKeyP;
-  ScreenFrame frame(world, {.start = start, .flush = false, .counter = &run.counter, .desk = run.desk});
-  run.counter.restart(engMilliSecs());
-  for (;;) {
-    run.ticks->wait();
-    // Esc first: when it was hit, dead() is not asked.
-    if (world->keyhit(kKeyEsc)) return false;
-    if (galaxy->dead()) return true;
-    galaxy->update(world);
-    if (run.desk) run.desk->watch(galaxy->player);
-    world->update(1.0f);
-    // This step's frames, paced by the display's flips: each drawn as the world is at the moment
-    // it will be seen, the part of the way from the previous step that time will have gone by
-    // then. A frame that would be seen after the next tick is that step's: the loop goes back to
-    // wait for the tick, so the step runs when it comes. A step whose first frame is already
-    // late (the classic loop, a slow frame, the headless backend's clock) gets it as it is, once.
-    frame.setFps(run.pace.perSecond());
-    int frames = 0;
-    for (;;) {
-      float tween = 1;
-      if (!run.loop.classic && run.ticks->pendingAtFlip(&tween)) {
-        if (frames > 0) break;
-        tween = 1;
-      }
-      world->render(tween);
-      galaxy->drawimages(world);
-      frame.flip();
-      ++frames;
-      if (run.loop.classic) break;
-    }
-    run.pace.stepDrew(frames);
-    if (world->keyhit(kKeyP)) {
-      // Play's time stops with the last frame seen, and goes on from there: the first frame
-      // after the pause carries on the motion, and the tick it waits for is as far off as it was.
-      run.ticks->hold(true);
-      pause(world, run.pauseimg, run.desk);
-      run.ticks->hold(false);
-      run.counter.restart(engMilliSecs());  // the pause is no frame rate of play
-    }
+// How a game ended; a replay being watched may also be left by the viewer, or run out of steps.
+enum class Ended { Esc, Lost, Cut, Left };
+
+// A replay being watched. Its steps read the recorded keys; the viewer's own keys come from the
+// engine: Esc leaves, P pauses, Space or Right held plays at twice the speed (every step, on a
+// faster timer). Behind the title menu (a demo) any input at all leaves.
+// Any key or pad control pressed or held, a click or the pointer moved since (mouseX, mouseY): what
+// ends a demo. What it takes in goes with the demo (the title menu flushes it).
+bool anyInput(int& mouseX, int& mouseY) {
+  bool any = false;
+  for (int code = 1; code < 256; ++code) any = (engKeyHit(code) | engKeyDown(code)) != 0 || any;
+  for (int b = 1; b <= 3; ++b) any = engMouseHit(b) != 0 || any;
+  const int x = engMouseX(), y = engMouseY();
+  any = any || x != mouseX || y != mouseY;
+  mouseX = x;
+  mouseY = y;
+  return any;
+}
+
+struct Watching {
+  const Replay& replay;
+  ReplayKeys keys;
+  Timer* fast;  // ticks at twice the steps' rate
+  Font* font;
+  bool demo = false;
+  int mouseX = engMouseX(), mouseY = engMouseY();
+
+  bool faster() const { return !demo && (engKeyDown(kKeySpace) || engKeyDown(kKeyRight)); }
+  bool leave(Master* m) {
+    if (!demo) return m->keyhit(kKeyEsc) != 0;
+    return anyInput(mouseX, mouseY);
   }
+  void draw(Master* m) {
+    char shown[48];
+    std::snprintf(shown, sizeof shown, "REPLAY  step %zu", keys.step() + 1);  // the step just played
+    m->text(8, 578, demo ? "DEMO \xE2\x80\x94 press any key" : shown, font, 0, 0, 255, 220, 60);
+  }
+};
+
+// One game, until Esc or the hull runs out (Esc is taken first). Recorded into `rec` as it is
+// played, or played from a replay (`watch`).
+Ended playGame(Run& run, Space* galaxy, ReplayRecorder* rec, Watching* watch = nullptr) {
+  Master* world = run.world;
+  music(watch && watch->demo ? Tune::Menu : Tune::Play);
+  // The player's controls in play; a replay is watched with the keys as they are (its steps read
+  // what was recorded, its viewer the keys themselves).
+  PlayControls controls(watch ? nullptr : run.desk);
+  // Start is the pause's control unless the player bound that elsewhere.
+  const int start = controls.on ? engPadMapped(EngPadStart) : kKeyP;
+  ScreenFrame frame(world, {.start = start, .flush = false, .soundKeys = !(watch && watch->demo), .counter = &run.counter,
+                            .desk = run.desk});
+  run.counter.restart(engMilliSecs());
+  if (rec) rec->start(rawRandState(), galaxy->player->view);
+  useStepKeys(watch ? static_cast<StepKeys*>(&watch->keys) : rec);
+  const Ended end = [&] {
+    for (;;) {
+      Timer* ticks = watch && watch->faster() ? watch->fast : run.ticks;
+      ticks->wait();
+      if (watch && watch->leave(world)) return Ended::Left;
+      // Esc first: when it was hit, dead() is not asked.
+      if (stepKeyHit(kKeyEsc)) return Ended::Esc;
+      if (galaxy->dead()) return Ended::Lost;
+      if (watch && watch->keys.over()) return Ended::Cut;
+      galaxy->update(world);
+      if (run.desk && !watch) run.desk->watch(galaxy->player);
+      world->update(1.0f);
+      // This step's frames, paced by the display's flips: each drawn as the world is at the moment
+      // it will be seen, the part of the way from the previous step that time will have gone by
+      // then. A frame that would be seen after the next tick is that step's: the loop goes back to
+      // wait for the tick, so the step runs when it comes. A step whose first frame is already
+      // late (the classic loop, a slow frame, the headless backend's clock) gets it as it is, once.
+      frame.setFps(run.pace.perSecond());
+      int frames = 0;
+      for (;;) {
+        float tween = 1;
+        if (!run.loop.classic && ticks->pendingAtFlip(&tween)) {
+          if (frames > 0) break;
+          tween = 1;
+        }
+        world->render(tween);
+        galaxy->drawimages(world);
+        if (watch) watch->draw(world);
+        frame.flip();
+        ++frames;
+        if (watch && watch->demo && watch->leave(world)) return Ended::Left;  // at once, not at the tick
+        if (run.loop.classic) break;
+      }
+      run.pace.stepDrew(frames);
+      // The step's P is read as in play; a replay's recorded pause is passed over, the viewer's own
+      // pauses it.
+      const bool stepP = stepKeyHit(kKeyP) != 0;
+      const bool paused = watch ? !watch->demo && world->keyhit(kKeyP) : stepP;
+      if (rec) rec->stepDone(galaxy->player->score, rawRandState());
+      if (watch) watch->keys.stepDone();
+      if (paused) {
+        // Play's time stops with the last frame seen, and goes on from there: the first frame
+        // after the pause carries on the motion, and the tick it waits for is as far off as it was.
+        ticks->hold(true);
+        pause(world, run.pauseimg, run.desk);
+        ticks->hold(false);
+        run.counter.restart(engMilliSecs());  // the pause is no frame rate of play
+      }
+    }
+  }();
+  if (rec) rec->finish(end == Ended::Lost ? Replay::End::Lost : Replay::End::Esc);
+  useStepKeys(nullptr);
+  return end;
+}
+
+// The replay played through unseen and unheard, as fast as it goes: whether its steps play out
+// as its file says. False with `why`.
+bool replayPlaysOut(Master* world, const Replay& r, std::string& why) {
+  Space* check = new Space(world);
+  startReplay(r, check);
+  ReplayKeys keys(r);
+  useStepKeys(&keys);
+  effectslevel(0);
+  while (!keys.over() && !stepKeyHit(kKeyEsc) && !check->dead()) {
+    check->update(world);
+    world->update(1.0f);
+    stepKeyHit(kKeyP);
+    keys.stepDone();
+  }
+  effectslevel(1);
+  useStepKeys(nullptr);
+  const bool ok = replayCheck(r, check->player->score, rawRandState(), why);
+  delete check;
+  return ok;
+}
+
+// Shows the replay in `path` in the game's window as it was played, to its game-over picture
+// (none when the viewer leaves or the game was left by Esc). False with one line on stderr when it
+// is refused. Nothing of it reaches the score table or the settings.
+bool watchReplay(Run& run, const std::string& path, bool demo) {
+  Replay r;
+  std::string error, why;
+  if (!readReplay(path, r, error)) {
+    std::fprintf(stderr, "starcorridor: %s\n", error.c_str());
+    return false;
+  }
+  // What the random source was before the check, so that watching leaves the next game's draws
+  // where they would have been.
+  const std::uint32_t randBefore = rawRandState();
+  if (!replayPlaysOut(run.world, r, why)) {
+    setRandSeed(randBefore);
+    std::fprintf(stderr, "starcorridor: cannot play the replay %s: %s\n", path.c_str(), why.c_str());
+    return false;
+  }
+  Timer fast(50);
+  Font font("Arial", 16, 0, 0, 0);
+  Watching watch{r, ReplayKeys(r), &fast, &font, demo};
+  Space* galaxy = new Space(run.world);
+  galaxy->watched = true;
+  startReplay(r, galaxy);
+  if (demo) effectslevel(0.35f);
+  const Ended end = playGame(run, galaxy, nullptr, &watch);
+  effectslevel(1);
+  if (!demo) stopmusic();
+  if (end == Ended::Lost) galaxy->gameover(run.world);
+  delete galaxy;
+  setRandSeed(randBefore);
+  return true;
+}
+
+// Every game is kept as the last replay, and one that entered the score table with its entry.
+void keepLastReplay(const Replay& r) {
+  std::string error;
+  if (!writeReplay(lastReplayPath(), r, error)) std::fprintf(stderr, "starcorridor: %s\n", error.c_str());
+}
+void keepEntryReplay(const Replay& r, Space* galaxy) {
+  std::string error;
+  if (!keepEntryReplay(static_cast<std::uint32_t>(galaxy->player->points()), r, error))
+    std::fprintf(stderr, "starcorridor: %s\n", error.c_str());
 }
 
 // desk: the installed game's start-up and settings; null for a plain run in the working folder.
-int play(desktop::Startup* desk, const LoopOptions& loop) {
+// replayFile: only that replay is shown, and the program ends with it.
+int play(desktop::Startup* desk, const LoopOptions& loop, const std::string& replayFile = "") {
   setRandSeed();
   if (desk) desk->beforeWindow();
   Master* world = new Master(800, 600, 32, 1, true);
@@ -155,34 +287,46 @@ int play(desktop::Startup* desk, const LoopOptions& loop) {
   FramesPerStep pace;
   LoopOptions now = loop;  // the options screen may change the loop and the counter between games
   Run run{world, desk, now, t2, pauseimg, counter, pace};
+  int status = 0;
+  if (!replayFile.empty()) {
+    status = watchReplay(run, replayFile, false) ? 0 : 1;
+    quit = true;
+  }
   {
     // Between the screens: what is hit on one is not the next one's.
     ScreenFrame between(world, {.flush = false, .soundKeys = false});
     while (!quit) {
       Space* galaxy = new Space(world);
       galaxy->desk = desk;
-      if (between.open([&] { return galaxy->drstart(world); }) == -1) quit = true;
-      if (!quit) {
+      const int chosen = between.open([&] { return galaxy->drstart(world); });
+      if (chosen == -1) quit = true;
+      if (chosen == 1) {
         if (desk) {
           desk->gameStarts(galaxy->player);
           now.classic = desk->classic();
           if (desk->showFps() != now.showFps && counter.shown() != desk->showFps()) counter.toggle();
           now.showFps = desk->showFps();
         }
-        const bool lost = playGame(run, galaxy);
+        ReplayRecorder rec;
+        const bool lost = playGame(run, galaxy, &rec) == Ended::Lost;
+        keepLastReplay(rec.replay());
         stopmusic();  // the game is over: no tune under the game-over picture or the name entry
         if (lost) galaxy->gameover(world);  // Esc is the player's own choice to stop: no ceremony
-        galaxy->sendhighscore(world);
+        if (galaxy->sendhighscore(world) >= 0) keepEntryReplay(rec.replay(), galaxy);
         galaxy->disphighscores(world);
       }
+      // A replay chosen on the table, or the title menu's demo: shown once its screen is gone.
+      const std::string watchFile = galaxy->watchFile;
+      const bool demo = galaxy->watchDemo;
       delete galaxy;
+      if (!watchFile.empty()) between.open([&] { return watchReplay(run, watchFile, demo); });
     }
   }
 
   delete pauseimg;
   delete t2;
   delete world;
-  return 0;
+  return status;
 }
 
 }  // namespace
@@ -197,5 +341,14 @@ int runGame(int argc, char** argv) {
   loop.classic = desk.options.classic || desk.settings.getBool(desktop::kClassic, false);
   loop.showFps = desk.options.showFps || desk.settings.getBool(desktop::kShowFps, false);
   loop.printFps = desk.options.showFps;
-  return play(&desk, loop);
+  if (!desk.options.replayFile.empty()) {
+    // A replay that cannot be read is refused before a window opens for it.
+    Replay r;
+    std::string error;
+    if (!readReplay(desk.options.replayFile, r, error)) {
+      std::fprintf(stderr, "starcorridor: %s\n", error.c_str());
+      return 1;
+    }
+  }
+  return play(&desk, loop, desk.options.replayFile);
 }

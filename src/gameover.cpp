@@ -14,7 +14,7 @@ constexpr int kTicks = 50;  // two seconds at 25 a second
 void Space::gameover(Master* m) {
   const std::uint32_t sc = static_cast<std::uint32_t>(player->points());
   // The table's own rule, so that this says so exactly when the name entry will ask.
-  const bool best = rankOf(readScores(desktop::scoreFilePath().c_str()), sc) >= 0;
+  const bool best = !watched && rankOf(readScores(desktop::scoreFilePath().c_str()), sc) >= 0;
   if (best) keepPendingScore(this, sc);  // a close during the picture keeps it
   char shown[40];
   std::snprintf(shown, sizeof shown, "Your score: %u", static_cast<unsigned>(sc));

@@ -4,6 +4,7 @@
 //   int32 name length L (0..25), L name bytes (no terminator), uint32 score.
 #include "classes.h"
 #include "desktop.h"
+#include "replay.h"
 #include "safe_write.h"
 
 #include <cerrno>
@@ -465,17 +466,37 @@ void Space::disphighscores(Master* m) {
   ScreenFrame frame(m, {.dropEnter = true, .soundKeys = false});
   Font* scfont = new Font("Times", 20, 0, 0, 0);
   Font* scfont2 = new Font("Times", 30, 0, 0, 0);
+  // The games behind the entries: the arrows light an entry, Space (the pad's A) or a click on it
+  // watches its game once the table is closed.
+  const std::vector<std::string> replays = entryReplays(table);
+  const bool anyReplay = std::any_of(replays.begin(), replays.end(), [](const std::string& r) { return !r.empty(); });
+  int lit = -1;
+  auto rowAt = [](int y) { return y >= 100 && y < 100 + 25 * kEntries ? (y - 100) / 25 : -1; };
   for (;;) {
     if (m->keyhit(kKeyEnter)) break;
-    if (mouse->hit(1)) break;  // a click leaves as Enter does
+    int cx = 0, cy = 0;
+    if (mouse->hitat(1, cx, cy)) {
+      const int row = cx >= 100 && cx < 560 ? rowAt(cy) : -1;
+      if (row >= 0 && !replays[row].empty()) watchFile = replays[row];
+      break;  // a click elsewhere leaves as Enter does
+    }
+    const int up = m->keyhit(kKeyUp), down = m->keyhit(kKeyDown);
+    if (up || down) lit = std::clamp((lit < 0 ? (down ? -1 : kEntries) : lit) + down - up, 0, kEntries - 1);
+    if (m->keyhit(kKeySpace) && lit >= 0 && !replays[lit].empty()) {
+      watchFile = replays[lit];
+      break;
+    }
     m->cls();
     m->text(400, 60, "High Scores:", scfont2, 1, 0, 255, 255, 255);
     for (int i = 0; i < kEntries; ++i) {
       int y = 100 + 25 * i;
-      if (table.names[i][0] != '\0') m->text(140, y, table.names[i], scfont, 0, 0, 255, 255, 255);
-      if (sctext[i][0] != '\0') m->text(480, y, sctext[i], scfont, 1, 0, 255, 255, 255);
+      const int g = i == lit ? 220 : 255, b = i == lit ? 60 : 255;
+      if (i == lit) m->text(120, y, replays[i].empty() ? "-" : ">", scfont, 0, 0, 255, g, b);
+      if (table.names[i][0] != '\0') m->text(140, y, table.names[i], scfont, 0, 0, 255, g, b);
+      if (sctext[i][0] != '\0') m->text(480, y, sctext[i], scfont, 1, 0, 255, g, b);
     }
     m->text(375, 400, "Press Enter or Esc to continue.", scfont, 1, 0, 255, 255, 255);
+    if (anyReplay) m->text(375, 425, "Arrows choose a game, Space watches it again.", scfont, 1, 0, 200, 200, 200);
     for (std::size_t i = 0; i < notes.size(); ++i)
       m->text(400, 450 + 25 * static_cast<int>(i), notes[i].c_str(), scfont, 1, 0, 255, 170, 40);
     if (m->keyhit(kKeyEsc)) break;

@@ -115,3 +115,20 @@ class ReplayKeys : public StepKeys {
 // Sets a new world (its title menu over) as the replay's game began: the random source where it
 // stood and the view.
 void startReplay(const Replay& r, Space* world);
+
+// ---- where replays are kept ------------------------------------------------------------------------
+// Beside the score table: the last game as last.replay, and the games behind the table's entries as
+// replays/<id>.replay, with replays/index naming, best first, the id and score of each entry's
+// replay (an id never changes as its entry moves down; one that drops off the table is deleted).
+// scores.dat itself is never touched here: an entry whose score the index does not give has no replay.
+struct ScoreTable;
+std::string lastReplayPath();
+// Keeps the game that was just entered into the table with score `score` behind its entry, and
+// keeps the other entries' replays in step with the table as it now is. False with `error`.
+bool keepEntryReplay(std::uint32_t score, const Replay& r, std::string& error);
+// The replay file behind each entry of the table, "" where an entry has none.
+std::vector<std::string> entryReplays(const ScoreTable& table);
+// What the title menu shows when nobody plays: the best entry's replay that can be played, else the
+// demo game that comes with the art (demo.replay in the art folder); "" when there is neither.
+std::string attractReplay();
+inline constexpr int kAttractAfterMs = 20000;  // the title menu untouched this long

@@ -36,6 +36,7 @@ EngMusic tunes[2] = {};
 int tune = -1;  // the one playing
 bool ducked = false;
 float listener = 0;
+float effectScale = 1;  // the effects against the music: lower under a demo, none in a check
 
 bool on = true;
 int volume = 100;
@@ -86,7 +87,7 @@ void sound(Sfx which, float x) {
   float pan = (x - listener) / kPanWidth;
   if (pan > kMostPan) pan = kMostPan;
   if (pan < -kMostPan) pan = -kMostPan;
-  engPlaySound(effects[i], kEffects[i].volume * fraction(fxVolume), pan);
+  if (effectScale > 0) engPlaySound(effects[i], kEffects[i].volume * fraction(fxVolume) * effectScale, pan);
 }
 
 float soundlevel(Sfx which) {
@@ -100,6 +101,8 @@ float tunelevel(Tune which) {
 }
 
 void soundlistener(float x) { listener = x; }
+
+void effectslevel(float scale) { effectScale = scale < 0 ? 0 : scale > 1 ? 1 : scale; }
 
 void music(Tune which) {
   const int t = static_cast<int>(which);

@@ -92,7 +92,7 @@ class ReplayGame : public ::testing::Test {
   void newWorld() {
     delete space;
     space = new Space(master);
-    space->player->enemiesdest = kKillsAtStart;
+    space->player->enemiesdest = killsAtStart;
     heldX = heldY = 0;
     gaveUp = false;
   }
@@ -223,6 +223,7 @@ class ReplayGame : public ::testing::Test {
   Space* space = nullptr;
   int heldX = 0, heldY = 0;
   bool gaveUp = false;
+  int killsAtStart = kKillsAtStart;
 };
 
 // The first step whose records differ, as a failure message; "" when they agree throughout.
@@ -285,4 +286,45 @@ TEST_F(ReplayGame, KeptReplayPlaysAsItsGoldenTrace) {
   EXPECT_TRUE(diff.empty()) << diff << "If the change is meant, record both again (see the top of this file).";
   EXPECT_TRUE(ended) << "the kept replay no longer ends by the ship's death after its last step";
   EXPECT_TRUE(replayCheck(r, space->player->score, rawRandState(), error)) << error;
+}
+
+// The title menu's demo (dist/demo.replay, laid beside the art): a real game from its start, no
+// kills, played by the scripted player for a minute and left by Esc. It must play out under the
+// rules of this build, and be the game the scripted player plays now; record it again with the
+// traces (SC_TRACE_WRITE=1) when play changes.
+TEST_F(ReplayGame, ShippedDemoIsTheScriptedGameFromItsStartAndPlaysOut) {
+  const char* const kDemo = SC_SOURCE_DIR "/dist/demo.replay";
+  constexpr int kDemoSteps = 1500;
+  killsAtStart = 0;  // as every game begins
+  setRandSeed(20270103u);
+  newWorld();
+  ReplayRecorder rec;
+  rec.start(rawRandState(), space->player->view);
+  useStepKeys(&rec);
+  int step = 1;
+  for (; step <= kDemoSteps; ++step) {
+    play(step);
+    if (!tick()) break;
+    rec.stepDone(space->player->score, rawRandState());
+  }
+  rec.finish(Replay::End::Esc);
+  useStepKeys(nullptr);
+  for (int k : {gaveUp ? 0 : kKeySpace, heldX, heldY})
+    if (k) T::releaseKey(k);
+  ASSERT_EQ(step, kDemoSteps + 1) << "the demo's game is meant to last its minute";
+  std::string error;
+  if (const char* w = std::getenv("SC_TRACE_WRITE"); w && *w) {
+    ASSERT_TRUE(writeReplay(kDemo, rec.replay(), error)) << error;
+  }
+
+  Replay shipped;
+  ASSERT_TRUE(readReplay(kDemo, shipped, error)) << error;
+  EXPECT_EQ(shipped.randStart, rec.replay().randStart);
+  EXPECT_EQ(shipped.steps, rec.replay().steps) << "the scripted player plays another game now";
+  EXPECT_EQ(shipped.end, Replay::End::Esc);
+  bool ended = false;
+  playBack(shipped, &ended);
+  EXPECT_TRUE(ended);
+  EXPECT_TRUE(replayCheck(shipped, space->player->score, rawRandState(), error)) << error;
+  EXPECT_GT(space->player->score, 0u) << "a demo that scores nothing shows little";
 }
