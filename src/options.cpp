@@ -226,8 +226,7 @@ bool Space::controls(Master* master) {
 
   auto startWaiting = [&](int action) {
     waiting = action;
-    message = std::string("Press the new key or pad control for ") + Bindings::title(static_cast<Action>(action)) +
-              " (Esc cancels)";
+    message = std::string("Press the new key or pad control for ") + Bindings::title(static_cast<Action>(action));
     master->flushhits();
     for (int c = 0; c < EngPadControls; ++c) engPadMap(c, kPadCapture + c);
   };
