@@ -594,30 +594,8 @@ TEST_F(LostScore, AKeptScoreSaysNothing) {
 
 // ---- the whole program, headless -----------------------------------------------------------------
 
-// runGame(argc, argv) in a scratch folder that holds the art, with the user's folders inside it.
-class Program : public ::testing::Test {
+class Program : public ProgramTest {
  protected:
-  void SetUp() override {
-    fresh();
-    env.set("XDG_CONFIG_HOME", (dir.path() / "config").string());
-    env.set("XDG_DATA_HOME", (dir.path() / "data").string());
-    env.set("STARCORRIDOR_DATA", std::nullopt);
-  }
-  void TearDown() override {
-    T::reset();
-    desktop::setScoreFilePath("scores.dat");
-    setsoundon(true);  // the sound's state is the whole process's
-    setsoundvolume(100);
-  }
-  // A new engine between runs in one test, as a new process would have.
-  static void fresh() {
-    T::reset();
-    T::useHeadless();
-    T::onRuntimeError([](const std::string& msg) { throw RuntimeErrorThrown(msg); });
-    fixRandSeed(20261218u);
-  }
-  fs::path settingsFile() const { return dir.path() / "config" / "starcorridor" / "settings.ini"; }
-
   // Runs the program with a script for the play frames (frame number within the game); the menu
   // starts `games` games and then quits, a name entry is answered and a table left with Enter.
   int play(std::vector<std::string> args, std::function<void(const T::Frame&, long)> onPlay, int games = 1) {
@@ -654,10 +632,6 @@ class Program : public ::testing::Test {
     ADD_FAILURE() << "no player ship";
     return false;
   }
-
-  ScratchDir dir;
-  EnvGuard env;
-  std::unique_ptr<Recorder> rec;
 };
 
 TEST_F(Program, HelpVersionAndMistakesEndBeforeAnyWindow) {

@@ -51,29 +51,8 @@ std::vector<Step> toAction(Action a) {
   return toOption(kControlsLine) + std::vector<Step>{key(kKeyEnter)} + times(static_cast<int>(a), key(kKeyDown));
 }
 
-class OptionsProgram : public ::testing::Test {
+class OptionsProgram : public ProgramTest {
  protected:
-  void SetUp() override {
-    fresh();
-    env.set("XDG_CONFIG_HOME", (dir.path() / "config").string());
-    env.set("XDG_DATA_HOME", (dir.path() / "data").string());
-    env.set("STARCORRIDOR_DATA", std::nullopt);
-  }
-  void TearDown() override {
-    T::reset();
-    desktop::setScoreFilePath("scores.dat");
-    setsoundon(true);  // the sound's state is the whole process's
-    setsoundvolume(100);
-    seteffectsvolume(100);
-    setmusicvolume(100);
-  }
-  static void fresh() {
-    T::reset();
-    T::useHeadless();
-    T::onRuntimeError([](const std::string& msg) { throw RuntimeErrorThrown(msg); });
-    fixRandSeed(20261218u);
-  }
-  fs::path settingsFile() const { return dir.path() / "config" / "starcorridor" / "settings.ini"; }
   void writeSettings(const std::string& text) {
     fs::create_directories(settingsFile().parent_path());
     spit(settingsFile(), text);
@@ -133,9 +112,6 @@ class OptionsProgram : public ::testing::Test {
                          [](const T::Frame& f) { return optionsScreenOf(f) == OptionsScreen::Options; });
   }
 
-  ScratchDir dir;
-  EnvGuard env;
-  std::unique_ptr<Recorder> rec;
   std::function<void()> onTable;  // as the score table (after any name entry) comes up
 };
 

@@ -3,8 +3,12 @@
 #pragma once
 
 #include "classes.h"
+#include "desktop.h"
+#include "frontend/frontend_fixture.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <map>
 #include <optional>
 #include <string>
@@ -53,5 +57,39 @@ class EnvGuard {
   }
   return out;
 }
+
+// runGame(argc, argv) in a scratch folder that holds the art, with the user's folders inside it.
+class ProgramTest : public ::testing::Test {
+ protected:
+  using ScratchDir = fe::ScratchDir;
+  using Recorder = fe::Recorder;
+
+  void SetUp() override {
+    fresh();
+    env.set("XDG_CONFIG_HOME", (dir.path() / "config").string());
+    env.set("XDG_DATA_HOME", (dir.path() / "data").string());
+    env.set("STARCORRIDOR_DATA", std::nullopt);
+  }
+  void TearDown() override {
+    engine3d::testing::reset();
+    desktop::setScoreFilePath("scores.dat");
+    setsoundon(true);  // the sound's state is the whole process's
+    setsoundvolume(100);
+    seteffectsvolume(100);
+    setmusicvolume(100);
+  }
+  // A new engine between runs in one test, as a new process would have.
+  static void fresh() {
+    engine3d::testing::reset();
+    engine3d::testing::useHeadless();
+    engine3d::testing::onRuntimeError([](const std::string& msg) { throw RuntimeErrorThrown(msg); });
+    fixRandSeed(20261218u);
+  }
+  std::filesystem::path settingsFile() const { return dir.path() / "config" / "starcorridor" / "settings.ini"; }
+
+  ScratchDir dir;
+  EnvGuard env;
+  std::unique_ptr<Recorder> rec;
+};
 
 }  // namespace
