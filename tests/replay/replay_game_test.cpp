@@ -31,6 +31,7 @@ namespace T = engine3d::testing;
 using tracerecord::difference;
 using tracerecord::readTrace;
 using tracerecord::Step;
+using tracerecord::steerKeys;
 using tracerecord::traceDigest;
 
 constexpr unsigned kSeed = 4051977u;
@@ -112,8 +113,8 @@ class ReplayGame : public ::testing::Test {
       float best = 1e9f;
       for (Enemy* e : space->enemies)
         if (e && e->z > -1 && e->z < best) best = e->z, tx = e->x, ty = e->y;
-      steer(kKeyLeft, kKeyRight, tx - p->x, heldX);
-      steer(kKeyDown, kKeyUp, ty - p->y, heldY);
+      steerKeys(kKeyLeft, kKeyRight, tx - p->x, heldX);
+      steerKeys(kKeyDown, kKeyUp, ty - p->y, heldY);
       return;
     }
     bool dodge = false;
@@ -139,15 +140,8 @@ class ReplayGame : public ::testing::Test {
       for (Enemy* e : space->enemies)
         if (!found && e && e->z > 8 && e->z < best) best = e->z, tx = e->x, ty = e->y;
     }
-    steer(kKeyLeft, kKeyRight, tx - p->x, heldX);
-    steer(kKeyDown, kKeyUp, ty - p->y, heldY);
-  }
-  void steer(int neg, int pos, float d, int& held) {
-    const int want = d < -0.3f ? neg : d > 0.3f ? pos : 0;
-    if (want == held) return;
-    if (held) T::releaseKey(held);
-    if (want) T::pressKey(want);
-    held = want;
+    steerKeys(kKeyLeft, kKeyRight, tx - p->x, heldX);
+    steerKeys(kKeyDown, kKeyUp, ty - p->y, heldY);
   }
 
   // One tick of the main program's loop, without the timer: Esc and death first, the step, a frame,

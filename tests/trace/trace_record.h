@@ -19,6 +19,16 @@ namespace tracerecord {
 
 namespace T = engine3d::testing;
 
+// The scripted players' steering on one axis: holds `neg` or `pos` while the target is more than
+// 0.3 away that way, neither within it (d: target minus ship).
+inline void steerKeys(int neg, int pos, float d, int& held) {
+  const int want = d < -0.3f ? neg : d > 0.3f ? pos : 0;
+  if (want == held) return;
+  if (held) T::releaseKey(held);
+  if (want) T::pressKey(want);
+  held = want;
+}
+
 inline std::string format(const char* f, ...) {
   char buf[256];
   va_list ap;

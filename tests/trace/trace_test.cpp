@@ -40,6 +40,7 @@ const char* const kGolden = SC_SOURCE_DIR "/tests/trace/golden.txt";
 using tracerecord::difference;
 using tracerecord::readTrace;
 using tracerecord::Step;
+using tracerecord::steerKeys;
 using tracerecord::traceDigest;
 
 class Trace : public ::testing::Test {
@@ -78,15 +79,8 @@ class Trace : public ::testing::Test {
       for (Enemy* e : space->enemies)
         if (e && e->z > 2 && e->z < best) best = e->z, tx = e->x, ty = e->y;
     }
-    steer(kKeyLeft, kKeyRight, tx - p->x, heldX);
-    steer(kKeyDown, kKeyUp, ty - p->y, heldY);
-  }
-  void steer(int neg, int pos, float d, int& held) {
-    const int want = d < -0.3f ? neg : d > 0.3f ? pos : 0;
-    if (want == held) return;
-    if (held) T::releaseKey(held);
-    if (want) T::pressKey(want);
-    held = want;
+    steerKeys(kKeyLeft, kKeyRight, tx - p->x, heldX);
+    steerKeys(kKeyDown, kKeyUp, ty - p->y, heldY);
   }
 
   // One pass of the main program's frame loop, without the timer.
