@@ -222,7 +222,7 @@ TEST_F(Canvas, TexturesAreCachedByFileAndFlags) {
   ASSERT_NE(a, 0u);
   EXPECT_EQ(a, b);  // no new handle, no new decode
   EXPECT_NE(a, c);
-  EXPECT_EQ(loadTextureFile(file, 1), *engine().textures.get(a));
+  EXPECT_EQ(loadTextureFile(file, 1), *textureOf(a));
   // masked: pure black cut out, the magenta corner kept
   const auto masked = loadTextureFile(file, 4);
   EXPECT_EQ(masked->rgba[3], 255);
@@ -240,7 +240,7 @@ TEST_F(Canvas, TexturesAreCachedByFileAndFlags) {
   // an entity texture by handle
   const EngEntity cube = engCreateCube(0);
   engEntityTexture(cube, a, 0, 0);
-  EXPECT_EQ(scene().get(cube)->texture.get(), engine().textures.get(a)->get());
+  EXPECT_EQ(scene().get(cube)->texture.get(), textureOf(a)->get());
 }
 
 TEST_F(Canvas, AlphaFlagTakesBrightnessWhenTheFileHasNoAlpha) {

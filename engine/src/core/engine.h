@@ -55,7 +55,6 @@ struct Engine {
   std::shared_ptr<FontRec> font;  // current font; null until first needed
   Slots<std::shared_ptr<FontRec>> fonts;
   Slots<ImageInst> images;
-  Slots<std::shared_ptr<TextureRec>> textures;
   Slots<TimerRec> timers;
   testing::Frame frame{1, false, {}, {}, {}, {}, {}, {}};
   std::string inputLine;

@@ -288,7 +288,7 @@ void engEntityFX(EngEntity e, int flags) {
 
 void engEntityTexture(EngEntity e, EngTexture texture, [[maybe_unused]] int frame, [[maybe_unused]] int index) {
   Node* n = node(e);
-  auto* rec = engine().textures.get(texture);
+  auto* rec = textureOf(texture);
   if (!n || !rec) return;
   n->texture = *rec;
 }
