@@ -2,7 +2,9 @@
 // 3D scene renderer. All of them draw into the canvas framebuffer owned by GLRenderer (gl_renderer.cpp).
 #pragma once
 
+#include "assets/assets.h"
 #include "render/renderer.h"
+#include "scene/scene.h"
 
 #include <epoxy/gl.h>
 
