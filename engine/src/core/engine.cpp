@@ -29,6 +29,11 @@ bool headlessWanted() {
 
 double platformSeconds() { return g_engine.platform ? g_engine.platform->seconds() : 0.0; }
 
+// An entity's own mesh freed: the renderer's copy of it goes too.
+void releaseRenderedMesh(const MeshData& mesh) {
+  if (g_engine.renderer) g_engine.renderer->releaseMesh(mesh);
+}
+
 // The renderer's GL objects go before the window that holds their context.
 void closeDisplay(Engine& E) {
   if (E.renderer) E.renderer->close();
@@ -37,7 +42,6 @@ void closeDisplay(Engine& E) {
 }  // namespace
 
 Engine& engine() { return g_engine; }
-Scene& scene() { return g_engine.scene; }
 Platform* platform() { return g_engine.platform.get(); }
 Renderer* renderer() { return g_engine.renderer.get(); }
 bool headlessPadsWanted() { return g_engine.headlessPads; }
@@ -133,8 +137,9 @@ void engBegin() {
 void engEnd() {
   Engine& E = g_engine;
   shutdownAudio();
-  E.scene.clear();  // releases entity-owned meshes while the backend still exists
-  E.scene.ambR = E.scene.ambG = E.scene.ambB = 127;
+  Scene& S = scene();
+  S.clear();  // releases entity-owned meshes while the backend still exists
+  S.ambR = S.ambG = S.ambB = 127;
   E.images.clear();
   E.fonts.clear();
   E.font.reset();
@@ -187,6 +192,7 @@ int openGraphics(int width, int height, int mode) {
   }
   E.platform = std::move(platform);
   E.renderer = std::move(renderer);
+  scene().meshReleased = releaseRenderedMesh;
   E.renderer->canvasSize(E.canvasW, E.canvasH);
   E.clockBase = E.platform->seconds();
   // What waits for the first frame (the sound device) and for the upload (pictures): startup/.
@@ -217,7 +223,7 @@ int engFullscreen() { return windowSetup().fullscreen ? 1 : 0; }
 void engOnFullscreen(void (*fn)(int fullscreen)) { windowSetup().onFullscreen = fn; }
 
 void engClearWorld(int entities, [[maybe_unused]] int brushes, [[maybe_unused]] int textures) {
-  if (entities) g_engine.scene.clear();
+  if (entities) scene().clear();
 }
 
 void engRuntimeError(const char* text) {
@@ -245,13 +251,13 @@ void engRuntimeError(const char* text) {
 // ---- frame -------------------------------------------------------------------------------------
 
 void engUpdateWorld([[maybe_unused]] float elapsed) {
-  g_engine.scene.captureStep();
+  scene().captureStep();
   ++g_engine.frame.steps;
 }
 
 void engRenderWorld([[maybe_unused]] float tween) {
   Engine& E = g_engine;
-  if (E.renderer) E.renderer->renderWorld(E.scene, tween);
+  if (E.renderer) E.renderer->renderWorld(scene(), tween);
   E.frame.rendered3d = true;
   E.frame.tween = tween;
 }
@@ -496,7 +502,7 @@ bool saveCanvas(const std::string& bmpPath) {
 void setUnpacedFlips(bool on) { g_engine.unpaced = on; }
 
 DrawnEntity drawnEntity(EngEntity e, float tween) {
-  const Scene& S = g_engine.scene;
+  const Scene& S = scene();
   const std::uint32_t i = S.indexOf(e);
   if (i == UINT32_MAX) return {};
   Look look;

@@ -39,7 +39,6 @@ constexpr int kQueryKeyHit = 0, kQueryKeyDown = 256, kQueryMouseHit = 512, kQuer
               kQueryMouseY = 517, kQuerySlots = 518;
 
 struct Engine {
-  Scene scene;
   Input input;
   std::unique_ptr<Platform> platform;  // both null before engGraphics3D
   std::unique_ptr<Renderer> renderer;
@@ -65,9 +64,6 @@ struct Engine {
   // pressed during play) is dropped so that it neither piles up nor prefixes the next line.
   std::string scriptedText;
   bool inInput = false;
-
-  // per-entity side data: the file a mesh entity was loaded from (index = node index)
-  std::vector<std::string> meshFiles;
 
   // idle rule: the epoch advances at every flip, timer wait and pump that brought something new
   std::uint64_t epoch = 1;
