@@ -235,9 +235,3 @@ void settlePixels(TextureRec& rec) {
 }
 
 }  // namespace engine3d
-
-EngTexture engLoadTexture(const char* file, int flags) {
-  if (!file) return 0;
-  auto rec = engine3d::findTexture(file, flags);
-  return rec ? engine3d::textureHandle(rec) : 0;
-}

@@ -1,6 +1,7 @@
 // Engine life, the choice of platform and renderer, the frame, timers, the clock with its scheduled calls, run-time
 // errors and the testing hooks that are not about input or 2D.
 #include "audio/audio.h"
+#include "canvas/canvas.h"
 #include "core/engine.h"
 #include "startup/startup.h"
 
@@ -126,11 +127,11 @@ void engBegin() {
   // A run that never reached engEnd (a test that threw) must not leak into this one.
   if (E.begun || E.platform) engEnd();
   E.begun = true;
-  E.color = Rgb{};
+  canvas().color = Rgb{};
   E.frame = testing::Frame{1, false, {}, {}, {}, {}, {}, {}, 0};
   E.cursorX = E.cursorY = 0;
   E.inputLimit = 255;
-  E.textShadow = false;
+  canvas().textShadow = false;
   markActivity(E);
 }
 
@@ -140,9 +141,10 @@ void engEnd() {
   Scene& S = scene();
   S.clear();  // releases entity-owned meshes while the backend still exists
   S.ambR = S.ambG = S.ambB = 127;
-  E.images.clear();
-  E.fonts.clear();
-  E.font.reset();
+  CanvasState& C = canvas();
+  C.images.clear();
+  C.fonts.clear();
+  C.font.reset();
   E.timers.clear();
   clearTextureHandles();
   clearAssetCaches();

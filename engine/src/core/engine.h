@@ -49,17 +49,11 @@ struct Engine {
   // clock: now() = backend seconds - clockBase
   double clockBase = 0;
 
-  // 2D state
-  Rgb color;
-  std::shared_ptr<FontRec> font;  // current font; null until first needed
-  Slots<std::shared_ptr<FontRec>> fonts;
-  Slots<ImageInst> images;
   Slots<TimerRec> timers;
   testing::Frame frame{1, false, {}, {}, {}, {}, {}, {}};
   std::string inputLine;
   int cursorX = 0, cursorY = 0;  // where engInput draws its line (engLocate)
   int inputLimit = 255;          // engInputLimit: the longest line engInput takes, in characters
-  bool textShadow = false;       // engTextShadow: a dark ring around each text
   // Scripted text waits here for engInput; what the window types outside engInput (letters
   // pressed during play) is dropped so that it neither piles up nor prefixes the next line.
   std::string scriptedText;

@@ -378,6 +378,12 @@ void engLightRange(EngEntity light, float range) {
   if (Node* n = nodeOf(light, Kind::Light)) n->lightRange = range;
 }
 
+EngTexture engLoadTexture(const char* file, int flags) {
+  if (!file) return 0;
+  auto rec = findTexture(file, flags);
+  return rec ? textureHandle(rec) : 0;
+}
+
 void engAmbientLight(float r, float g, float b) {
   scene().ambR = r;
   scene().ambG = g;

@@ -226,10 +226,10 @@ std::size_t charsIn(const std::string& s) {
 
 void drawInputLine(const std::string& prompt, const std::string& line) {
   Engine& E = engine();
-  const Rgb colour = E.color;
+  const Rgb colour = canvas().color;
   const std::string shown = prompt + line + "_";
   int w = 0, h = 0;
-  auto font = E.font ? E.font : defaultFont();
+  auto font = canvas().font ? canvas().font : defaultFont();
   if (font) measureText(*font, sanitizeUtf8(prompt + line + "__"), w, h);
   if (h <= 0) h = 16;
   const int x = E.cursorX, y = E.cursorY;
