@@ -3,6 +3,8 @@
 #include "audio/audio.h"
 #include "canvas/canvas.h"
 #include "core/engine.h"
+#include "input/input.h"
+#include "scene/scene.h"
 #include "startup/startup.h"
 
 #include <algorithm>
@@ -92,7 +94,7 @@ void idleSleep() {
     // which is what an idle loop must not do.
     // Waking a thousand times a second costs a few percent of a core by itself, so a loop that has
     // idled for a while (the pause screen) backs off to 4 ms: still far below what a key press needs.
-    const bool longIdle = E.idleRepeats > kLongIdleRepeats;
+    const bool longIdle = inputState().idle.repeats > kLongIdleRepeats;
     std::this_thread::sleep_for(std::chrono::milliseconds(longIdle ? 4 : 1));
     runDueScheduled();
     return;
@@ -104,7 +106,7 @@ InputCall::InputCall() { ++g_engine.inputCalls; }
 InputCall::~InputCall() { --g_engine.inputCalls; }
 
 void InputCall::finish() const {
-  if (g_engine.input.closed && g_engine.inputCalls == 1) endClosedProgram();
+  if (inputState().input.closed && g_engine.inputCalls == 1) endClosedProgram();
 }
 
 void endClosedProgram() {
@@ -129,10 +131,11 @@ void engBegin() {
   E.begun = true;
   canvas().color = Rgb{};
   E.frame = testing::Frame{1, false, {}, {}, {}, {}, {}, {}, 0};
-  E.cursorX = E.cursorY = 0;
-  E.inputLimit = 255;
+  TypedLine& typing = inputState().typing;
+  typing.cursorX = typing.cursorY = 0;
+  typing.limit = 255;
   canvas().textShadow = false;
-  markActivity(E);
+  inputState().idle.activity();
 }
 
 void engEnd() {
@@ -154,7 +157,7 @@ void engEnd() {
   displayClosed();
   E.clockBase = 0;
   E.canvasW = E.canvasH = 0;
-  E.inputLine.clear();
+  inputState().typing.line.clear();
   E.frame = testing::Frame{1, false, {}, {}, {}, {}, {}, {}, 0};
   resetInputState();
   E.begun = false;
@@ -290,7 +293,7 @@ void engFlip(int vwait) {
   E.frame.rects.clear();
   E.frame.sounds.clear();  // the music goes on: it stays in the record until stopped
   E.frame.number = next;
-  markActivity(E);
+  inputState().idle.activity();
   pumpInput();
   call.finish();
 }
@@ -342,7 +345,7 @@ int engWaitTimer(EngTimer timer) {
   TimerRec* t = E.timers.get(timer);
   if (!t) return 0;
   if (t->heldAt >= 0) engHoldTimer(timer, 0);  // waiting for a tick lets the schedule go on
-  markActivity(E);
+  inputState().idle.activity();
   const long last = t->lastTick;
   long k = static_cast<long>(std::floor((clockNow() - t->t0) / t->period));
   if (k <= last) {
@@ -434,7 +437,7 @@ void reset() {
   E.shownHook = nullptr;
   E.errorHook = nullptr;
   E.schedule.clear();
-  E.events.clear();
+  inputState().events.clear();
   E.headlessPads = false;
   E.virtualDisplay = VirtualDisplay{};
   windowSetup() = WindowSetup{};

@@ -1,23 +1,19 @@
-// What the core offers the modules: the engine's one state object (the scene, the input, the
-// handles, the platform and the renderer, the testing hooks' state), engine life's helpers, the
-// clock's scheduled calls. The platforms and renderers never see this.
+// The core's own state and what its files share: the Engine (the platform and the renderer, the
+// clock, the timers, the frame record, the testing hooks' state), the calls that take in window
+// events, the clock's scheduled calls. Only the core's files include this: the modules below keep
+// their own state, and the platforms and renderers never see this.
 #pragma once
 
-#include "assets/assets.h"
 #include "engine3d.h"
 #include "engine3d_testing.h"
 #include "handles/handles.h"
-#include "input/input.h"
 #include "platform/platform.h"
 #include "render/renderer.h"
-#include "scene/scene.h"
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace engine3d {
@@ -34,12 +30,7 @@ struct Scheduled {
   std::function<void()> fn;
 };
 
-// Query slots for the idle rule: keyhit 0..255, keydown 256..511, mouse hits, mouse x / y.
-constexpr int kQueryKeyHit = 0, kQueryKeyDown = 256, kQueryMouseHit = 512, kQueryMouseX = 516,
-              kQueryMouseY = 517, kQuerySlots = 518;
-
 struct Engine {
-  Input input;
   std::unique_ptr<Platform> platform;  // both null before engGraphics3D
   std::unique_ptr<Renderer> renderer;
   bool begun = false;
@@ -51,19 +42,6 @@ struct Engine {
 
   Slots<TimerRec> timers;
   testing::Frame frame{1, false, {}, {}, {}, {}, {}, {}};
-  std::string inputLine;
-  int cursorX = 0, cursorY = 0;  // where engInput draws its line (engLocate)
-  int inputLimit = 255;          // engInputLimit: the longest line engInput takes, in characters
-  // Scripted text waits here for engInput; what the window types outside engInput (letters
-  // pressed during play) is dropped so that it neither piles up nor prefixes the next line.
-  std::string scriptedText;
-  bool inInput = false;
-
-  // idle rule: the epoch advances at every flip, timer wait and pump that brought something new
-  std::uint64_t epoch = 1;
-  std::uint64_t lastQuery[kQuerySlots] = {};
-  int idleRepeats = 0;  // repeated queries that found nothing new since the last activity
-  double lastIdlePump = 0;  // when an idling loop last asked the window for events
 
   // testing hooks
   bool wantHeadless = false;
@@ -73,19 +51,11 @@ struct Engine {
   std::function<void(const testing::Frame&)> flipHook;
   std::function<void(long, double)> shownHook;
   std::function<void(const std::string&)> errorHook;
-  std::deque<TestEvent> events;
   std::vector<Scheduled> schedule;  // kept sorted by (at, seq)
   long scheduleSeq = 0;
   bool runningSchedule = false;
 };
 
-// A flip, a timer wait or new input: whatever polls after it is not idle (yet).
-inline void markActivity(Engine& e) {
-  e.epoch++;
-  e.idleRepeats = 0;
-}
-
-// core
 // Brackets a public call that takes in window events. When the window has been closed, the
 // outermost such call ends the program as its last step (finish), after its own work is done;
 // engine3d.h says what runs then.
@@ -98,10 +68,11 @@ class InputCall {
   void finish() const;
 };
 [[noreturn]] void endClosedProgram();
+void pumpInput();  // the platform's events and the scripted ones due, into the input state
 void runDueScheduled();
-void idleSleep();
+void idleSleep();  // a pass of a polling loop that found nothing new
 
-Engine& engine();  // defined by the core
+Engine& engine();
 Platform* platform();  // null before engGraphics3D
 Renderer* renderer();  // null before engGraphics3D
 

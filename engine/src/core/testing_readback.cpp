@@ -4,6 +4,7 @@
 #include "canvas/canvas.h"
 #include "core/engine.h"
 #include "engine3d_testing.h"
+#include "scene/scene.h"
 
 namespace engine3d::testing {
 
