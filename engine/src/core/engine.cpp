@@ -211,11 +211,6 @@ void engAppTitle(const char* title) { windowSetup().title = title ? title : ""; 
 int engGraphics3D(int width, int height, [[maybe_unused]] int depth, int mode) { return openGraphics(width, height, mode); }
 int engGraphics(int width, int height, [[maybe_unused]] int depth, int mode) { return openGraphics(width, height, mode); }
 
-WindowSetup& engine3d::windowSetup() {
-  static WindowSetup setup;
-  return setup;
-}
-
 void engAppIcon(const char* bmpFile) { windowSetup().icon = bmpFile ? bmpFile : ""; }
 
 void engSetFullscreen(int on) {
