@@ -16,10 +16,20 @@
 
 namespace engine3d::gl {
 
-GLuint compileProgram(const char* name, const char* vs, const char* fs);
-// Programs are built when first needed; once none has been built for a while, the compiler's own
-// tables (several megabytes on Mesa) are let go. Called at every flip.
-void releaseIdleCompiler();
+// Builds the renderer's shader programs. Programs are built when first needed; once none has been
+// built for a while, the compiler's own tables (several megabytes on Mesa) are let go. One per
+// renderer, handed to the parts that build programs.
+class ShaderCompiler {
+ public:
+  // 0 (and one line on stderr naming the program) when the driver refuses it.
+  GLuint program(const char* name, const char* vs, const char* fs);
+  void releaseWhenIdle();  // called at every flip
+
+ private:
+  static constexpr int kQuietFlips = 30;  // flips without a build after which the compiler goes
+  int flipsSinceBuilt_ = kQuietFlips;
+  bool held_ = false;
+};
 
 // GPU copies of shared pixel records. A record remembers its texture in `gpu`; the registry keeps
 // a weak reference so that ids of a dead context or a freed record are never trusted.
@@ -51,7 +61,7 @@ class TextureRegistry {
 // whether there is anything new to show.
 class Canvas2D {
  public:
-  bool init(int canvasW, int canvasH);
+  bool init(ShaderCompiler& compiler, int canvasW, int canvasH);
   void shutdown();
   void line(int x1, int y1, int x2, int y2, Rgb c);
   void rect(int x, int y, int w, int h, bool solid, Rgb c);
@@ -139,7 +149,7 @@ struct RenderStats {
 
 class Renderer3D {
  public:
-  bool init(int canvasW, int canvasH);
+  bool init(ShaderCompiler& compiler, int canvasW, int canvasH);
   void shutdown();
   // Into the bound canvas framebuffer, every entity blended `tween` of the way from the previous
   // step to now (Scene::drawnLocal).
@@ -227,6 +237,7 @@ class Renderer3D {
   void blendedFarToNear(const Scene& scene, TextureRegistry& reg);
   void drawMeshPart(const Scene& scene, const Item& it, TextureRegistry& reg);
 
+  ShaderCompiler* compiler_ = nullptr;  // set by init: variants are built as first drawn
   int cw_ = 0, ch_ = 0;  // set by init
   MeshProgram meshProg_[kVariants];
   SpriteProgram spriteProg_[kVariants];
