@@ -1,5 +1,6 @@
 // What the assets module offers: the records of loaded pictures, fonts and models, their loaders
-// (cached by file and parameters), the handles' caches and the fonts' measures.
+// (cached by file and parameters), the texture handles, the start-up's hooks into loading and the
+// fonts' measures.
 #pragma once
 
 #include "engine3d.h"

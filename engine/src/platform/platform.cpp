@@ -3,8 +3,9 @@
 
 namespace engine3d {
 
+// Never destroyed, as the rest of the engine's state: a program may exit while its window is up.
 WindowSetup& windowSetup() {
-  static WindowSetup setup;
+  static WindowSetup& setup = *new WindowSetup;
   return setup;
 }
 

@@ -28,7 +28,8 @@ struct WaitingPictures {
   std::vector<std::weak_ptr<TextureRec>> textures;
   std::vector<std::weak_ptr<ImageRec>> images;
 };
-WaitingPictures g_waiting;
+// Never destroyed, as the rest of the engine's state.
+WaitingPictures& g_waiting = *new WaitingPictures;
 
 // Pictures of this many pixels and more (the 1024 x 1024 sky) are converted on a worker.
 constexpr std::size_t kConvertLaterPixels = 512 * 512;
