@@ -4,10 +4,7 @@
 namespace engine3d {
 
 // Never destroyed: a process that exits without engEnd may still have a picture on a worker.
-AssetCaches& assetCaches() {
-  static AssetCaches& caches = *new AssetCaches;
-  return caches;
-}
+AssetCaches& g_assetCaches = *new AssetCaches;
 
 void setLoadHooks(const LoadHooks& hooks) { assetCaches().hooks = hooks; }
 

@@ -59,6 +59,9 @@ struct AssetCaches {
   LoadHooks hooks;  // kept across engEnd: the start-up sets them with the display
 };
 
-AssetCaches& assetCaches();
+// The one object (caches.cpp), reached without a call: a cached load, which every particle spawn is,
+// is little more than the lookup.
+extern AssetCaches& g_assetCaches;
+inline AssetCaches& assetCaches() { return g_assetCaches; }
 
 }  // namespace engine3d

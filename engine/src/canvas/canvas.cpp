@@ -3,11 +3,12 @@
 
 namespace engine3d {
 
+namespace {
 // Never destroyed, as the rest of the engine's state: a process may exit without engEnd.
-CanvasState& canvas() {
-  static CanvasState& c = *new CanvasState;
-  return c;
-}
+CanvasState& g_canvas = *new CanvasState;
+}  // namespace
+
+CanvasState& canvas() { return g_canvas; }
 
 FontRec* currentFont() {
   CanvasState& C = canvas();

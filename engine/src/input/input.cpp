@@ -55,11 +55,12 @@ bool deliverTestEvents(InputState& s) {
 }
 }  // namespace
 
+namespace {
 // Never destroyed, as the rest of the engine's state: a process may exit without engEnd.
-InputState& inputState() {
-  static InputState& s = *new InputState;
-  return s;
-}
+InputState& g_input = *new InputState;
+}  // namespace
+
+InputState& inputState() { return g_input; }
 
 void afterPump(InputState& s) {
   if (deliverTestEvents(s)) s.input.changed = true;

@@ -22,14 +22,13 @@ void unlink(std::vector<Node>& nodes, std::uint32_t i) {
   if (n.nextSibling) nodes[n.nextSibling - 1].prevSibling = n.prevSibling;
   n.parent = n.prevSibling = n.nextSibling = 0;
 }
-}  // namespace
 
 // Never destroyed, as the engine's state: a process may exit without engEnd, and the meshes it
 // would free must not reach a renderer whose display is gone.
-Scene& scene() {
-  static Scene& s = *new Scene;
-  return s;
-}
+Scene& g_scene = *new Scene;
+}  // namespace
+
+Scene& scene() { return g_scene; }
 
 void Scene::releaseOwnMesh(Node& n) {
   if (n.ownMesh && n.mesh && meshReleased) meshReleased(*n.mesh);
