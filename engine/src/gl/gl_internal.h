@@ -129,6 +129,33 @@ class Canvas2D {
   std::vector<std::uint8_t> coverage_;
 };
 
+// Where a frame's time goes, pass by pass, for the frame-cost benchmark: with ENGINE3D_PASS_TIMES
+// set in the environment, each pass is finished (glFinish) before the clocks are read, and every
+// flip writes one line to stderr with the wall and process CPU time of each pass. Finishing each
+// pass costs a little of the overlap a frame would have; off (the default), nothing is added
+// beyond a test of one flag.
+class PassTimes {
+ public:
+  enum Pass { kSetup, kClear, kBackdrop, kMeshes, kGlowSprites, kAlphaSprites, k2D, kPresent, kPasses };
+  static const char* name(Pass p);
+  bool on() const { return on_; }
+  void open();  // reads the environment
+  // The renderer was entered: what came before is not the renderer's.
+  void resume() {
+    if (on_) now(wall0_, cpu0_);
+  }
+  // Finishes what was asked of the driver and charges the time since the last mark to `p`.
+  void charge(Pass p);
+  // After the present: the line for frame `frame` (3d: the 3D pass ran), and a new frame begins.
+  void report(long frame, bool drew3d);
+
+ private:
+  static void now(double& wall, double& cpu);
+  bool on_ = false;
+  double wall0_ = 0, cpu0_ = 0, frameWall_ = -1, frameCpu_ = 0;
+  double wall_[kPasses] = {}, cpu_[kPasses] = {};
+};
+
 struct RenderStats {
   int drawCalls = 0;
   int sprites = 0;
@@ -145,6 +172,7 @@ class Renderer3D {
   void releaseMesh(std::uint64_t uid);
   void sweep();  // frees buffers of geometry nobody holds
   const RenderStats& stats() const { return stats_; }
+  void timeWith(PassTimes* times) { times_ = times; }  // the passes charged to it when it is on
 
  private:
   struct GpuMesh {
@@ -187,6 +215,7 @@ class Renderer3D {
     int partIndex = 0;
     int spriteBatch = -1;
     int blend = 1;
+    bool backdrop = false;  // a mesh around the eye (a sky box)
   };
   struct SpriteRef {
     float depth;
@@ -224,8 +253,13 @@ class Renderer3D {
   void spriteBatches();  // from what gather and collect found
   void blendedFarToNear(const Scene& scene, TextureRegistry& reg);
   void drawMeshPart(const Scene& scene, const Item& it, TextureRegistry& reg);
+  bool aroundEye(const Affine& world, const MeshData& mesh) const;
+  PassTimes::Pass passOf(const Item& it) const;
+  void timeAs(int pass);
 
   int cw_ = 0, ch_ = 0;  // set by init
+  PassTimes* times_ = nullptr;
+  int chargedAs_ = -1;  // the pass the items drawn since the last charge belong to
   MeshProgram meshProg_[kVariants];
   SpriteProgram spriteProg_[kVariants];
   GLuint spriteVao_ = 0, spriteVbo_ = 0, quadIbo_ = 0;

@@ -444,12 +444,19 @@ const Renderer3D::GpuMesh* Renderer3D::meshFor(const std::shared_ptr<MeshData>& 
 void Renderer3D::render(const Scene& scene, float tween, TextureRegistry& reg) {
   stats_ = {};
   ++frame_;
+  PassTimes none;
+  PassTimes& times = times_ ? *times_ : none;
   gather(scene, tween);
-  if (!cameraAndFog(scene)) return;
+  times.charge(PassTimes::kSetup);
+  const bool seen = cameraAndFog(scene);
+  times.charge(PassTimes::kClear);
+  if (!seen) return;
   lights(scene);
   collect(scene);
+  times.charge(PassTimes::kSetup);
   opaqueMeshes(scene, reg);
   spriteBatches();
+  times.charge(PassTimes::kSetup);
   blendedFarToNear(scene, reg);
 
   glBindVertexArray(0);
@@ -676,6 +683,7 @@ void Renderer3D::collect(const Scene& scene) {
     if (!g) continue;
     ++stats_.meshes;
     const int blend = nd.blend < 1 || nd.blend > 3 ? 1 : nd.blend;
+    const bool backdrop = times_ && times_->on() && aroundEye(w, *mesh);
     for (std::size_t p = 0; p < mesh->parts.size() && p < g->parts.size(); ++p) {
       const SubMesh& part = mesh->parts[p];
       if (g->parts[p].count == 0) continue;
@@ -689,6 +697,7 @@ void Renderer3D::collect(const Scene& scene) {
       it.part = &part;
       it.partIndex = static_cast<int>(p);
       it.blend = blend;
+      it.backdrop = backdrop;
       (isBlended ? blended_ : opaque_).push_back(it);
     }
   }
@@ -779,7 +788,12 @@ void Renderer3D::opaqueMeshes(const Scene& scene, TextureRegistry& reg) {
   glActiveTexture(GL_TEXTURE0);
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
-  for (const Item& it : opaque_) drawMeshPart(scene, it, reg);
+  chargedAs_ = -1;
+  for (const Item& it : opaque_) {
+    timeAs(passOf(it));
+    drawMeshPart(scene, it, reg);
+  }
+  timeAs(-1);
 }
 
 // Every batch's quads, turned in the screen plane and streamed in one buffer. Only alpha blending
@@ -839,7 +853,9 @@ void Renderer3D::blendedFarToNear(const Scene& scene, TextureRegistry& reg) {
   std::stable_sort(blended_.begin(), blended_.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
   glEnable(GL_BLEND);
   glDepthMask(GL_FALSE);
+  chargedAs_ = -1;
   for (const Item& it : blended_) {
+    timeAs(passOf(it));
     setBlend(it.blend);
     if (it.spriteBatch < 0) {
       drawMeshPart(scene, it, reg);
@@ -857,6 +873,30 @@ void Renderer3D::blendedFarToNear(const Scene& scene, TextureRegistry& reg) {
                              static_cast<GLint>(b.firstVertex));
     ++stats_.drawCalls;
   }
+  timeAs(-1);
+}
+
+// With the pass times on: a run of items of one pass is charged to it when the next pass begins.
+void Renderer3D::timeAs(int pass) {
+  if (!times_ || !times_->on() || pass == chargedAs_) return;
+  if (chargedAs_ >= 0) times_->charge(static_cast<PassTimes::Pass>(chargedAs_));
+  chargedAs_ = pass;
+}
+
+PassTimes::Pass Renderer3D::passOf(const Item& it) const {
+  if (it.spriteBatch >= 0) return it.blend == 1 ? PassTimes::kAlphaSprites : PassTimes::kGlowSprites;
+  return it.backdrop ? PassTimes::kBackdrop : PassTimes::kMeshes;
+}
+
+// Whether the eye is inside the mesh's bounds, as the entity places them: a box drawn around the
+// camera (the sky), which every direction of the view looks at.
+bool Renderer3D::aroundEye(const Affine& world, const MeshData& mesh) const {
+  const Vec3 c = world_[cam_].t;
+  const Vec3 d{c.x - world.t.x, c.y - world.t.y, c.z - world.t.z};
+  if (std::fabs(det3(world.lin)) < 1e-12f) return false;
+  const Vec3 p = mul(inverse(world.lin), d);
+  return p.x >= mesh.boundsMin.x && p.x <= mesh.boundsMax.x && p.y >= mesh.boundsMin.y && p.y <= mesh.boundsMax.y &&
+         p.z >= mesh.boundsMin.z && p.z <= mesh.boundsMax.z;
 }
 
 }  // namespace engine3d::gl
