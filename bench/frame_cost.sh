@@ -11,8 +11,9 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-bench}
-run="$PWD/$build/run"
 [ -x "$build/bench_frame_cost" ] || { echo "frame cost: no $build/bench_frame_cost (build the bench preset)"; exit 1; }
+build=$(cd "$build" && pwd)
+run="$build/run"
 runs=${RUNS:-3}
 span=${SECONDS_EACH:-10}
 pin=(taskset -c "${CORES:-0-5}")
