@@ -3,7 +3,7 @@
 // replays). Run under a display on the software rasterizer, one scene a process; bench/frame_cost.sh
 // runs them all, pinned as the peer game is, beside the peer's own figures.
 //
-//   bench_frame_cost SCENE [--passes] [--seconds N] [--shot FILE.bmp]
+//   bench_frame_cost SCENE [--passes] [--seconds N] [--shot FILE.bmp] [--still FILE.bmp]
 //     title  the title menu from the 4th second, untouched (its demo starts at the 20th)
 //     early  dist/demo.replay from its 3rd second: level 1, the first enemies and rocks
 //     late   tests/replay/golden_game.replay from step kLateStep: level 5, the field at its fullest
@@ -11,7 +11,9 @@
 // Prints one RESULT line: frames shown a second, the process's CPU per frame and in all. With
 // --passes the renderer finishes and times each pass (ENGINE3D_PASS_TIMES) and the line carries
 // each pass's median wall and CPU time per frame; finishing each pass costs a little of a
-// frame's overlap, so the frame figures come from a run without it.
+// frame's overlap, so the frame figures come from a run without it. --shot keeps the window's last
+// frame; --still, for the play scenes, keeps one frame at a fixed step (the window's first step,
+// drawn at the step itself), the same picture from every build, to compare builds pixel for pixel.
 #include "classes.h"
 #include "engine3d_testing.h"
 #include "replay.h"
@@ -60,7 +62,7 @@ struct Options {
   std::string scene;
   bool passes = false;
   double seconds = 10;
-  std::string shot;
+  std::string shot, still;
 };
 
 // The renderer's lines go to stderr: while the scene runs, stderr is a scratch file, read back at
@@ -171,7 +173,7 @@ std::string here() {
 // Play from a kept replay through the real renderer, as watching one is: a step a tick of the
 // 25 Hz timer, the frames between ticks drawn at the moment each will be seen, the display's
 // texts, the flip. The steps before `from` are played unseen, as the replay's check plays them.
-int playReplay(const std::string& file, std::size_t from, int enemiesdest) {
+int playReplay(const std::string& file, std::size_t from, int enemiesdest, const std::string& still) {
   Replay r;
   std::string error;
   if (!readReplay(file, r, error)) {
@@ -195,6 +197,14 @@ int playReplay(const std::string& file, std::size_t from, int enemiesdest) {
     keys.stepDone();
   }
   effectslevel(1);
+  if (!still.empty()) {
+    m->render(1.0f);
+    s->drawimages(m);
+    const bool saved = T::saveCanvas(still);
+    std::printf("STILL step=%zu file=%s %s\n", keys.step(), still.c_str(), saved ? "saved" : "not saved");
+    std::fflush(stdout);
+    std::_Exit(saved ? 0 : 1);
+  }
   ScreenFrame frame(m, {.flush = false, .soundKeys = false});
   while (!keys.over() && !s->dead()) {
     ticks->wait();
@@ -228,6 +238,7 @@ int main(int argc, char** argv) {
     if (a == "--passes") o.passes = true;
     else if (a == "--seconds" && i + 1 < argc) o.seconds = std::atof(argv[++i]);
     else if (a == "--shot" && i + 1 < argc) o.shot = argv[++i];
+    else if (a == "--still" && i + 1 < argc) o.still = argv[++i];
     else if (a.rfind("--benchmark", 0) == 0) continue;  // bench/run's switches, for Google Benchmark
     else if (o.scene.empty() && a[0] != '-') o.scene = a;
     else {
@@ -261,10 +272,10 @@ int main(int argc, char** argv) {
     runGame(3, args);
   } else if (o.scene == "early") {
     watchFrames(o, cap, w, 3, [](const T::Frame& f) { return f.rendered3d; });
-    playReplay(here() + "/../dist/demo.replay", 0, 0);
+    playReplay(here() + "/../dist/demo.replay", o.still.empty() ? 0 : 75, 0, o.still);
   } else {
     watchFrames(o, cap, w, 1, [](const T::Frame& f) { return f.rendered3d; });
-    playReplay(here() + "/../tests/replay/golden_game.replay", kLateStep, 160);
+    playReplay(here() + "/../tests/replay/golden_game.replay", kLateStep + (o.still.empty() ? 0 : 25), 160, o.still);
   }
   cap.end(-1, -1);
   std::fprintf(stderr, "bench_frame_cost: the %s scene ended before its window did\n", o.scene.c_str());
