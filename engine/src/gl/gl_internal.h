@@ -19,12 +19,22 @@ GLuint compileProgram(const char* name, const char* vs, const char* fs);
 // tables (several megabytes on Mesa) are let go. Called at every flip.
 void releaseIdleCompiler();
 
+// The part of a texture a sprite must cover, in texture coordinates: outside it every sample is
+// exactly nothing (fully transparent, or black where the sprite adds its light), so a quad cut to
+// it draws the same picture with fewer fragments.
+struct SpriteArea {
+  float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+};
+
 // GPU copies of shared pixel records. A record remembers its texture in `gpu`; the registry keeps
 // a weak reference so that ids of a dead context or a freed record are never trusted.
 class TextureRegistry {
  public:
   ~TextureRegistry();
   GLuint texture(const std::shared_ptr<TextureRec>& rec);
+  // For a texture made by texture(): the area a sprite in that blend mode needs (1 alpha, 3 add;
+  // any other mode, the whole texture).
+  SpriteArea spriteArea(GLuint id, int blend) const;
   GLuint image(const std::shared_ptr<ImageRec>& rec);
   void sweep();     // frees GPU copies of records nobody holds any more
   void release();   // all of them (context going away)
@@ -35,6 +45,7 @@ class TextureRegistry {
   struct Entry {
     std::weak_ptr<void> owner;
     const void* rec;
+    SpriteArea alpha, added;  // where the texels are not transparent; and not black either
   };
   bool valid(GLuint id, const void* rec) const;
   std::unordered_map<GLuint, Entry> live_;
@@ -250,7 +261,7 @@ class Renderer3D {
   void lights(const Scene& scene);
   void collect(const Scene& scene);
   void opaqueMeshes(const Scene& scene, TextureRegistry& reg);
-  void spriteBatches();  // from what gather and collect found
+  void spriteBatches(TextureRegistry& reg);  // from what gather and collect found
   void blendedFarToNear(const Scene& scene, TextureRegistry& reg);
   void drawMeshPart(const Scene& scene, const Item& it, TextureRegistry& reg);
   bool aroundEye(const Affine& world, const MeshData& mesh) const;

@@ -455,7 +455,7 @@ void Renderer3D::render(const Scene& scene, float tween, TextureRegistry& reg) {
   collect(scene);
   times.charge(PassTimes::kSetup);
   opaqueMeshes(scene, reg);
-  spriteBatches();
+  spriteBatches(reg);
   times.charge(PassTimes::kSetup);
   blendedFarToNear(scene, reg);
 
@@ -798,7 +798,7 @@ void Renderer3D::opaqueMeshes(const Scene& scene, TextureRegistry& reg) {
 
 // Every batch's quads, turned in the screen plane and streamed in one buffer. Only alpha blending
 // cares about order: added and multiplied sprites give the same picture in any order.
-void Renderer3D::spriteBatches() {
+void Renderer3D::spriteBatches(TextureRegistry& reg) {
   spriteVerts_.clear();
   spriteTotal_ = 0;
   for (std::size_t b = 0; b < batchCount_; ++b) spriteTotal_ += batches_[b].sprites.size();
@@ -810,12 +810,18 @@ void Renderer3D::spriteBatches() {
     if (b.key.blend == 1)
       std::sort(b.sprites.begin(), b.sprites.end(), [](const SpriteRef& a, const SpriteRef& c) { return a.depth > c.depth; });
     b.firstVertex = spriteVerts_.size();
+    // The quad cut to where its texture shows: the texels (x, y) at the corners (-1, -1) to (1, 1)
+    // run from (0, 1) to (1, 0).
+    const GLuint tex = b.tex ? reg.texture(b.tex) : 0;
+    const SpriteArea ar = tex ? reg.spriteArea(tex, b.key.blend) : SpriteArea{};
+    const float x0 = 2 * ar.u0 - 1, x1 = 2 * ar.u1 - 1, y0 = 1 - 2 * ar.v1, y1 = 1 - 2 * ar.v0;
+    const float corner[4][4] = {{x0, y0, ar.u0, ar.v1}, {x1, y0, ar.u1, ar.v1}, {x1, y1, ar.u1, ar.v0},
+                                {x0, y1, ar.u0, ar.v0}};
     for (const SpriteRef& s : b.sprites) {
       const Look& lk = look_[s.node];
       const float ang = lk.spriteAngle * 0.017453292519943295f;
       const float ca = std::cos(ang), sa = std::sin(ang);
       const std::uint8_t a = u8f(std::min(lk.alpha, 1.f));
-      static const float corner[4][4] = {{-1, -1, 0, 1}, {1, -1, 1, 1}, {1, 1, 1, 0}, {-1, 1, 0, 0}};
       for (const auto& k : corner) {
         const float x = k[0] * s.sx, y = k[1] * s.sy;
         spriteVerts_.push_back(
