@@ -9,6 +9,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -439,6 +440,30 @@ TEST_F(gl_render_scene, SpriteDrawsItsWholeTextureWhereverItShows) {
     EXPECT_LE(worst, 4) << "the sprite differs from the whole quad's picture";
     engFreeEntity(spr);
     engFreeEntity(face);
+  }
+}
+
+// A sphere small on the canvas is drawn with fewer segments; its outline stays the circle's.
+TEST_F(gl_render_scene, SmallSphereKeepsItsRoundOutline) {
+  camera();
+  for (float z : {20.f, 60.f, 200.f}) {
+    SCOPED_TRACE("at " + std::to_string(z));
+    EngEntity ball = engCreateSphere(32, 0);
+    engPositionEntity(ball, 0, 0, z, 0);
+    engScaleEntity(ball, 1.5f, 1.5f, 1.5f, 0);
+    engEntityFX(ball, 1);
+    render();
+    // 90 degrees across the 800 pixels: the outline's radius on the canvas.
+    const double radius = 400 * 1.5 / std::sqrt(z * z - 1.5 * 1.5);
+    int wrong = 0;
+    for (int y = 200; y < 400; ++y)
+      for (int x = 300; x < 500; ++x) {
+        const double d = std::hypot(x + 0.5 - 400, y + 0.5 - 300);
+        if (d < radius - 0.75 && at(x, y).r < 250) ++wrong;  // inside, clear of the edge's pixels
+        if (d > radius + 0.75 && at(x, y).r > 5) ++wrong;    // outside
+      }
+    EXPECT_EQ(wrong, 0) << "pixels off the circle of radius " << radius;
+    engFreeEntity(ball);
   }
 }
 

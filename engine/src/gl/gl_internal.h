@@ -195,7 +195,8 @@ class Renderer3D {
     std::weak_ptr<MeshData> owner;
   };
   const GpuMesh* meshFor(const std::shared_ptr<MeshData>& m, bool flat);
-  const GpuMesh* uploadedMesh(const Node& nd, std::shared_ptr<MeshData>& mesh);
+  const GpuMesh* uploadedMesh(const Node& nd, const Affine& w, const Vec3& eye, std::shared_ptr<MeshData>& mesh);
+  float sphereRadiusPx(const Vec3& eye, float r) const;
   void freeGpuMesh(GpuMesh& g);
 
   // One program per (fog, blend mode, mask): fragments never branch on them.

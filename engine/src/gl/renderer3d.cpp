@@ -612,13 +612,34 @@ void Renderer3D::lights(const Scene& scene) {
   }
 }
 
-// The geometry an entity draws with, uploaded (again, when its own copy was edited in place).
-const Renderer3D::GpuMesh* Renderer3D::uploadedMesh(const Node& nd, std::shared_ptr<MeshData>& mesh) {
+// How many pixels across the widest half of a sphere of radius r, centred at `eye` in eye space,
+// is on the canvas; 0 when the eye is within it or close (then it is drawn in full).
+float Renderer3D::sphereRadiusPx(const Vec3& eye, float r) const {
+  const float z2 = eye.z * eye.z, r2 = r * r;
+  if (eye.z <= r * 1.05f || z2 - r2 <= 0) return 0;
+  const float d = std::sqrt(eye.x * eye.x + eye.y * eye.y + z2);
+  return 0.5f * static_cast<float>(cw_) * r * d / (z2 - r2);  // 90 degrees across the width
+}
+
+// The geometry an entity draws with, uploaded (again, when its own copy was edited in place). A
+// shared sphere is drawn with the detail its size on the canvas needs (sphereSegmentsFor).
+const Renderer3D::GpuMesh* Renderer3D::uploadedMesh(const Node& nd, const Affine& w, const Vec3& eye,
+                                                    std::shared_ptr<MeshData>& mesh) {
   mesh = nd.mesh;
   if (!mesh) {
     if (nd.kind == Kind::Cube) mesh = cubeMesh();
     else if (nd.kind == Kind::Sphere) mesh = sphereMesh(8);
     if (!mesh) return nullptr;
+  }
+  if (nd.kind == Kind::Sphere && !nd.ownMesh && mesh->sphereSegments > 0) {
+    const float r = std::max({len3(w.lin.m[0][0], w.lin.m[1][0], w.lin.m[2][0]),
+                              len3(w.lin.m[0][1], w.lin.m[1][1], w.lin.m[2][1]),
+                              len3(w.lin.m[0][2], w.lin.m[1][2], w.lin.m[2][2])});
+    const float px = sphereRadiusPx(eye, r);
+    if (px > 0) {
+      const int s = sphereSegmentsFor(mesh->sphereSegments, px, !(nd.fx & 1));
+      if (s != mesh->sphereSegments) mesh = sphereMesh(s);
+    }
   }
   const bool flat = nd.fx & 4;
   if (nd.ownMesh) {
@@ -679,7 +700,7 @@ void Renderer3D::collect(const Scene& scene) {
     }
     if (nd.kind != Kind::Cube && nd.kind != Kind::Sphere && nd.kind != Kind::Mesh) continue;
     std::shared_ptr<MeshData> mesh;
-    const GpuMesh* g = uploadedMesh(nd, mesh);
+    const GpuMesh* g = uploadedMesh(nd, w, eye, mesh);
     if (!g) continue;
     ++stats_.meshes;
     const int blend = nd.blend < 1 || nd.blend > 3 ? 1 : nd.blend;
