@@ -3,7 +3,7 @@
 // replays). Run under a display on the software rasterizer, one scene a process; bench/frame_cost.sh
 // runs them all, pinned as the peer game is, beside the peer's own figures.
 //
-//   bench_frame_cost SCENE [--passes] [--seconds N] [--shot FILE.bmp] [--still FILE.bmp]
+//   bench_frame_cost SCENE [--passes] [--seconds N] [--shot FILE.bmp] [--still FILE.bmp [--at STEP]]
 //     title  the title menu from the 4th second, untouched (its demo starts at the 20th)
 //     early  dist/demo.replay from its 3rd second: level 1, the first enemies and rocks
 //     late   tests/replay/golden_game.replay from step kLateStep: level 5, the field at its fullest
@@ -13,7 +13,8 @@
 // each pass's median wall and CPU time per frame; finishing each pass costs a little of a
 // frame's overlap, so the frame figures come from a run without it. --shot keeps the window's last
 // frame; --still, for the play scenes, keeps one frame at a fixed step (the window's first step,
-// drawn at the step itself), the same picture from every build, to compare builds pixel for pixel.
+// drawn at the step itself; --at another step of the scene's replay), the same picture from every
+// build, to compare builds pixel for pixel.
 #include "classes.h"
 #include "engine3d_testing.h"
 #include "replay.h"
@@ -63,6 +64,7 @@ struct Options {
   bool passes = false;
   double seconds = 10;
   std::string shot, still;
+  long at = -1;  // the still's step
 };
 
 // The renderer's lines go to stderr: while the scene runs, stderr is a scratch file, read back at
@@ -239,6 +241,7 @@ int main(int argc, char** argv) {
     else if (a == "--seconds" && i + 1 < argc) o.seconds = std::atof(argv[++i]);
     else if (a == "--shot" && i + 1 < argc) o.shot = argv[++i];
     else if (a == "--still" && i + 1 < argc) o.still = argv[++i];
+    else if (a == "--at" && i + 1 < argc) o.at = std::atol(argv[++i]);
     else if (a.rfind("--benchmark", 0) == 0) continue;  // bench/run's switches, for Google Benchmark
     else if (o.scene.empty() && a[0] != '-') o.scene = a;
     else {
@@ -272,10 +275,11 @@ int main(int argc, char** argv) {
     runGame(3, args);
   } else if (o.scene == "early") {
     watchFrames(o, cap, w, 3, [](const T::Frame& f) { return f.rendered3d; });
-    playReplay(here() + "/../dist/demo.replay", o.still.empty() ? 0 : 75, 0, o.still);
+    playReplay(here() + "/../dist/demo.replay", o.still.empty() ? 0 : o.at >= 0 ? o.at : 75, 0, o.still);
   } else {
     watchFrames(o, cap, w, 1, [](const T::Frame& f) { return f.rendered3d; });
-    playReplay(here() + "/../tests/replay/golden_game.replay", kLateStep + (o.still.empty() ? 0 : 25), 160, o.still);
+    const std::size_t from = o.still.empty() ? kLateStep : o.at >= 0 ? std::size_t(o.at) : kLateStep + 25;
+    playReplay(here() + "/../tests/replay/golden_game.replay", from, 160, o.still);
   }
   cap.end(-1, -1);
   std::fprintf(stderr, "bench_frame_cost: the %s scene ended before its window did\n", o.scene.c_str());
