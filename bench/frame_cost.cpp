@@ -38,8 +38,8 @@ namespace {
 
 // The golden game reaches level 5 (its 400th kill) at about step 7330; the field is full from there.
 constexpr std::size_t kLateStep = 7350;
-constexpr const char* kPassNames[] = {"setup", "clear", "backdrop", "meshes", "glow_sprites", "alpha_sprites",
-                                      "2d", "present"};
+constexpr const char* kPassNames[] = {"setup",        "clear",         "backdrop", "meshes",
+                                      "glow_sprites", "alpha_sprites", "2d",       "present"};
 constexpr int kPasses = 8;
 
 double wall() {
@@ -237,13 +237,20 @@ int main(int argc, char** argv) {
   Options o;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--passes") o.passes = true;
-    else if (a == "--seconds" && i + 1 < argc) o.seconds = std::atof(argv[++i]);
-    else if (a == "--shot" && i + 1 < argc) o.shot = argv[++i];
-    else if (a == "--still" && i + 1 < argc) o.still = argv[++i];
-    else if (a == "--at" && i + 1 < argc) o.at = std::atol(argv[++i]);
-    else if (a.rfind("--benchmark", 0) == 0) continue;  // bench/run's switches, for Google Benchmark
-    else if (o.scene.empty() && a[0] != '-') o.scene = a;
+    if (a == "--passes")
+      o.passes = true;
+    else if (a == "--seconds" && i + 1 < argc)
+      o.seconds = std::atof(argv[++i]);
+    else if (a == "--shot" && i + 1 < argc)
+      o.shot = argv[++i];
+    else if (a == "--still" && i + 1 < argc)
+      o.still = argv[++i];
+    else if (a == "--at" && i + 1 < argc)
+      o.at = std::atol(argv[++i]);
+    else if (a.rfind("--benchmark", 0) == 0)
+      continue;  // bench/run's switches, for Google Benchmark
+    else if (o.scene.empty() && a[0] != '-')
+      o.scene = a;
     else {
       std::fprintf(stderr, "bench_frame_cost: unknown argument %s\n", a.c_str());
       return 2;
@@ -257,8 +264,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_frame_cost: no scene %s (title, early, late)\n", o.scene.c_str());
     return 2;
   }
-  if (o.passes) setenv("ENGINE3D_PASS_TIMES", "1", 1);
-  else unsetenv("ENGINE3D_PASS_TIMES");
+  if (o.passes)
+    setenv("ENGINE3D_PASS_TIMES", "1", 1);
+  else
+    unsetenv("ENGINE3D_PASS_TIMES");
   // The program's own settings and scores, new each run: nothing of this machine's player.
   char home[] = "/tmp/frame_cost_home_XXXXXX";
   if (!mkdtemp(home)) return 1;

@@ -399,13 +399,16 @@ TEST_F(gl_render_scene, SpriteDrawsItsWholeTextureWhereverItShows) {
   camera();
   struct Case {
     const char* name;
-    int flags;      // 2: blends by brightness (alpha); else adds its light
+    int flags;           // 2: blends by brightness (alpha); else adds its light
     int x0, y0, x1, y1;  // the texels that show, of 16 x 16
   };
   const Case cases[] = {
-      {"middle", 1, 6, 5, 9, 9},          {"middle", 2, 6, 5, 9, 9},
-      {"right edge", 1, 15, 0, 15, 15},   {"right edge", 2, 15, 0, 15, 15},
-      {"bottom edge", 1, 4, 15, 11, 15},  {"top left", 3, 0, 0, 0, 0},
+      {"middle", 1, 6, 5, 9, 9},
+      {"middle", 2, 6, 5, 9, 9},
+      {"right edge", 1, 15, 0, 15, 15},
+      {"right edge", 2, 15, 0, 15, 15},
+      {"bottom edge", 1, 4, 15, 11, 15},
+      {"top left", 3, 0, 0, 0, 0},
       {"right edge clamped", 1 | 16, 15, 3, 15, 12},
       {"bottom edge clamped", 2 | 32, 3, 15, 12, 15},
       {"corner clamped", 1 | 16 | 32, 15, 15, 15, 15},

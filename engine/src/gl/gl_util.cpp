@@ -174,8 +174,9 @@ GLuint TextureRegistry::texture(const std::shared_ptr<TextureRec>& rec) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, (rec->flags & 32) ? GL_CLAMP_TO_EDGE : GL_REPEAT);
   rec->gpu = id;
   const int w = rec->w, h = rec->h, flags = rec->flags;
-  live_[id] = Entry{rec, rec.get(), areaWhere(px, w, h, flags, [](const std::uint8_t* t) { return t[3] != 0; }),
-                    areaWhere(px, w, h, flags, [](const std::uint8_t* t) { return t[3] != 0 && (t[0] | t[1] | t[2]) != 0; })};
+  live_[id] =
+      Entry{rec, rec.get(), areaWhere(px, w, h, flags, [](const std::uint8_t* t) { return t[3] != 0; }),
+            areaWhere(px, w, h, flags, [](const std::uint8_t* t) { return t[3] != 0 && (t[0] | t[1] | t[2]) != 0; })};
   ++generation_;
   dropPixels(*rec);
   return id;

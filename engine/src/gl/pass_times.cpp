@@ -48,9 +48,11 @@ void PassTimes::report(long frame, bool drew3d) {
   if (frameWall_ >= 0) {
     char line[512];
     int n = std::snprintf(line, sizeof line, "engine3d pass times: frame %ld 3d %d wall_us", frame, drew3d ? 1 : 0);
-    for (int p = 0; p < kPasses && n < int(sizeof line); ++p) n += std::snprintf(line + n, sizeof line - n, " %.0f", wall_[p] * 1e6);
+    for (int p = 0; p < kPasses && n < int(sizeof line); ++p)
+      n += std::snprintf(line + n, sizeof line - n, " %.0f", wall_[p] * 1e6);
     n += std::snprintf(line + n, sizeof line - n, " cpu_us");
-    for (int p = 0; p < kPasses && n < int(sizeof line); ++p) n += std::snprintf(line + n, sizeof line - n, " %.0f", cpu_[p] * 1e6);
+    for (int p = 0; p < kPasses && n < int(sizeof line); ++p)
+      n += std::snprintf(line + n, sizeof line - n, " %.0f", cpu_[p] * 1e6);
     if (n < int(sizeof line))
       std::snprintf(line + n, sizeof line - n, " frame_wall_us %.0f frame_cpu_us %.0f\n", (wall - frameWall_) * 1e6,
                     (cpu - frameCpu_) * 1e6);

@@ -632,9 +632,9 @@ const Renderer3D::GpuMesh* Renderer3D::uploadedMesh(const Node& nd, const Affine
     if (!mesh) return nullptr;
   }
   if (nd.kind == Kind::Sphere && !nd.ownMesh && mesh->sphereSegments > 0) {
-    const float r = std::max({len3(w.lin.m[0][0], w.lin.m[1][0], w.lin.m[2][0]),
-                              len3(w.lin.m[0][1], w.lin.m[1][1], w.lin.m[2][1]),
-                              len3(w.lin.m[0][2], w.lin.m[1][2], w.lin.m[2][2])});
+    const float r =
+        std::max({len3(w.lin.m[0][0], w.lin.m[1][0], w.lin.m[2][0]), len3(w.lin.m[0][1], w.lin.m[1][1], w.lin.m[2][1]),
+                  len3(w.lin.m[0][2], w.lin.m[1][2], w.lin.m[2][2])});
     const float px = sphereRadiusPx(eye, r);
     if (px > 0) {
       const int s = sphereSegmentsFor(mesh->sphereSegments, px, !(nd.fx & 1));
@@ -836,7 +836,9 @@ void Renderer3D::spriteBatches(TextureRegistry& reg) {
     const GLuint tex = b.tex ? reg.texture(b.tex) : 0;
     const SpriteArea ar = tex ? reg.spriteArea(tex, b.key.blend) : SpriteArea{};
     const float x0 = 2 * ar.u0 - 1, x1 = 2 * ar.u1 - 1, y0 = 1 - 2 * ar.v1, y1 = 1 - 2 * ar.v0;
-    const float corner[4][4] = {{x0, y0, ar.u0, ar.v1}, {x1, y0, ar.u1, ar.v1}, {x1, y1, ar.u1, ar.v0},
+    const float corner[4][4] = {{x0, y0, ar.u0, ar.v1},
+                                {x1, y0, ar.u1, ar.v1},
+                                {x1, y1, ar.u1, ar.v0},
                                 {x0, y1, ar.u0, ar.v0}};
     for (const SpriteRef& s : b.sprites) {
       const Look& lk = look_[s.node];
