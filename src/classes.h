@@ -10,6 +10,7 @@
 
 class PlShip;
 class Missile;
+struct Replay;
 namespace desktop {
 class Startup;
 }
@@ -364,6 +365,8 @@ class Space {
   // shows it once this world is gone.
   std::string watchFile;
   bool watchDemo = false;
+  // The record of the game played in this world (the main program's), kept behind its entry.
+  const Replay* played = nullptr;
 };
 
 // ---- the high-score file -----------------------------------------------------------------------
@@ -386,9 +389,11 @@ bool writeScores(const char* path, const ScoreTable& table, std::string* why = n
 // The rank (0 to 9) `score` would take in `table`, -1 when it earns no place.
 int rankOf(const ScoreTable& table, std::uint32_t score);
 // Enters `score` under `name` (empty: "-") into the table at `path` as it stands now, holding the
-// lock that games writing at the same time share (the file `path`.lock beside it). Returns the rank
-// it took, or -1 when it earns no place; a table that cannot be written is left as it was.
-int enterScore(const char* path, std::uint32_t score, const char* name);
+// lock that games writing at the same time share (the file `path`.lock beside it), and with it the
+// game's replay `game` behind the entry (EntryReplays in replay.h), the other entries' replays moving
+// with them. Returns the rank it took, or -1 when it earns no place or the table could not be
+// written (it is left as it was, and the table screen says why).
+int enterScore(const char* path, std::uint32_t score, const char* name, const Replay* game = nullptr);
 // A finished game's score that earns a place is kept for the table from the end of play: should
 // the program end before the name entry has put it in (a close, a signal, the display gone), it
 // is entered as it ends, under the name typed so far or "-". Dropped with its world, or once the

@@ -77,15 +77,51 @@ void sleepMs(int ms) {
   }
 }
 
-// Another game holds the lock only while it reads and writes a few hundred bytes. One that has
-// hung with it is waited for this long; then the table is written anyway, which beats losing it.
+// Another game holds the lock only while it writes the table and its replays, a few files made
+// durable: on a slow disk that may take seconds. One that has hung with it (stopped, or of an older
+// version that does not say who it is) is waited for kLockWaitMs; one that is still running, up to
+// kLockBusyMs. Then the table is written anyway, which beats losing it (but no replay is kept).
 constexpr int kLockWaitMs = 5000;
+constexpr int kLockBusyMs = 60000;
+
+// Who holds the lock, for the games that wait for it: a read lock of byte 0 (fcntl's, which tells its
+// owner's pid, beside flock's, which the games of every version share).
+void sayHolder(int fd) {
+  struct flock fl {};
+  fl.l_type = F_RDLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_len = 1;
+  ::fcntl(fd, F_SETLK, &fl);
+}
+
+// The holder is a game that is still at work: its process is there and not stopped.
+bool holderAtWork(int fd) {
+  struct flock fl {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_len = 1;
+  if (::fcntl(fd, F_GETLK, &fl) != 0 || fl.l_type == F_UNLCK || fl.l_pid <= 0) return false;
+  char path[64], buf[512];
+  std::snprintf(path, sizeof path, "/proc/%ld/stat", static_cast<long>(fl.l_pid));
+  const int st = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (st < 0) return false;
+  const ssize_t n = ::read(st, buf, sizeof buf - 1);
+  ::close(st);
+  if (n <= 0) return false;
+  buf[n] = '\0';
+  const char* close = std::strrchr(buf, ')');  // the state follows the program's name
+  const char state = close && close[1] == ' ' ? close[2] : '?';
+  return state == 'R' || state == 'S' || state == 'D';
+}
 
 bool lockWithin(int fd, int ms) {
   for (int waited = 0;; waited += 10) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      sayHolder(fd);
+      return true;
+    }
     if (errno != EWOULDBLOCK && errno != EINTR) return false;
-    if (waited >= ms) return false;
+    if (waited >= ms && (waited >= kLockBusyMs || !holderAtWork(fd))) return false;
     sleepMs(10);
   }
 }
@@ -244,7 +280,7 @@ bool rewriteInPlace(const Folder& folder, const std::string& base, const std::st
   bool ok = ::fstat(fd, &st) == 0;
   const std::size_t had = ok ? static_cast<std::size_t>(st.st_size) : 0;
   if (ok && data.size() > had) {
-    ok = writeAllAt(fd, data.data() + had, data.size() - had, static_cast<off_t>(had)) && ::fsync(fd) == 0;
+    ok = writeAllAt(fd, data.data() + had, data.size() - had, static_cast<off_t>(had)) && safefile::syncFile(fd);
     if (!ok) {
       if (::ftruncate(fd, static_cast<off_t>(had)) != 0) {
         // nothing more to do: the old bytes were never touched
@@ -255,7 +291,7 @@ bool rewriteInPlace(const Folder& folder, const std::string& base, const std::st
   }
   if (ok) ok = writeAllAt(fd, data.data(), std::min(had, data.size()), 0);
   if (ok && data.size() != had) ok = ::ftruncate(fd, static_cast<off_t>(data.size())) == 0;
-  if (ok) ok = ::fsync(fd) == 0 && ::fstat(fd, &st) == 0 && static_cast<std::size_t>(st.st_size) == data.size();
+  if (ok) ok = safefile::syncFile(fd) && ::fstat(fd, &st) == 0 && static_cast<std::size_t>(st.st_size) == data.size();
   if (::close(fd) != 0) ok = false;
   return ok;
 }
@@ -287,12 +323,14 @@ std::string shown(const std::string& path) {
 
 // A finished game's score not yet in the table. The program may end before it gets there (the
 // window closed during the GAME OVER picture, a signal, the display gone), and it ends through
-// exit(): the score is entered then, under the name typed so far or "-".
+// exit(): the score is entered then, under the name typed so far or "-", with the game's replay.
 struct Pending {
   bool armed = false;
   std::uint32_t score = 0;
   std::string path;
   const Space* world = nullptr;
+  Replay game;
+  bool hasGame = false;
 };
 Pending g_pending;
 
@@ -301,13 +339,14 @@ void enterPendingAtExit() {
   g_pending.armed = false;
   // At the name entry, the name as typed so far (the display went away under it).
   const std::string name = engInputSoFar();
-  enterScore(g_pending.path.c_str(), g_pending.score, name.c_str());
+  enterScore(g_pending.path.c_str(), g_pending.score, name.c_str(), g_pending.hasGame ? &g_pending.game : nullptr);
 }
 
 void armPending(const Space* world, std::uint32_t score) {
   static const bool registered = std::atexit(enterPendingAtExit) == 0;
   (void)registered;
-  g_pending = Pending{true, score, desktop::scoreFilePath(), world};
+  g_pending = Pending{true, score, desktop::scoreFilePath(), world, world->played ? *world->played : Replay{},
+                      world->played != nullptr};
 }
 
 }  // namespace
@@ -360,16 +399,21 @@ bool writeScores(const char* path, const ScoreTable& table, std::string* why) {
     desktop::scoreNotice("The score table was damaged: what could be read is kept, the old file is " + kept + ".");
   }
 
+  int error = 0;
   if (!theirs) {
-    switch (replaceAtomically(folder, base, data, exists ? &st : nullptr)) {
+    switch (replaceAtomically(folder, base, data, exists ? &st : nullptr, &error)) {
       case Replace::Done: return true;
-      case Replace::Failed: because = shown(folderName) + " cannot be written"; return false;
+      case Replace::Failed: because = shown(path) + " cannot be written: " + std::strerror(error); return false;
       case Replace::NotAllowed:
       case Replace::NoTemporary: break;
     }
   }
+  errno = 0;
   if (exists && rewriteInPlace(folder, base, data)) return true;
+  if (exists && errno != 0) error = errno;
   because = exists ? shown(path) + " cannot be written" : shown(folderName) + " cannot be written";
+  // What the system said, where it is more than a permission (a full disk, a read-only file system).
+  if (error != 0 && error != EACCES && error != EPERM) because += std::string(": ") + std::strerror(error);
   return false;
 }
 
@@ -379,11 +423,12 @@ int rankOf(const ScoreTable& table, std::uint32_t score) {
   return -1;
 }
 
-int enterScore(const char* path, std::uint32_t score, const char* name) {
+int enterScore(const char* path, std::uint32_t score, const char* name, const Replay* game) {
   Folder folder(folderOf(path));
   const int lock = folder.fd >= 0 ? lockTable(folder, baseOf(path)) : -1;
   ScoreTable table = readScores(path);
-  const int f = rankOf(table, score);
+  const ScoreTable before = table;
+  int f = rankOf(table, score);
   if (f >= 0) {
     for (int i = kEntries - 1; i > f; --i) {
       table.scores[i] = table.scores[i - 1];
@@ -398,10 +443,21 @@ int enterScore(const char* path, std::uint32_t score, const char* name) {
     } else {
       std::memcpy(table.names[f], name, len);
     }
+    // The replays follow the table only under its lock: without it another game may be writing them.
+    EntryReplays replays;
+    std::string replayError;
+    if (lock < 0 && game) replayError = "the replay is not kept: the score table's lock could not be had";
+    else if (lock >= 0 && !replays.begin(path, before, f, table, game, replayError) && !game) replayError.clear();
+    if (!replayError.empty()) std::fprintf(stderr, "starcorridor: %s\n", replayError.c_str());
     // A table that cannot be written stays as it was, and the table screen says the score was lost
     // and what stood in the way.
     std::string why;
-    if (!writeScores(path, table, &why)) desktop::scoreNotSaved(why);
+    const bool written = writeScores(path, table, &why);
+    replays.end(written);
+    if (!written) {
+      desktop::scoreNotSaved(why);
+      f = -1;
+    }
   }
   if (lock >= 0) ::close(lock);  // closing lets the lock go
   return f;
@@ -433,7 +489,7 @@ int Space::sendhighscore(Master* m) {
 
   // Entered into the table as it is now: another game may have written its own entry meanwhile.
   g_pending.armed = false;
-  return enterScore(scoreFilePath(), sc, name.c_str()) >= 0 ? static_cast<int>(sc) : -1;
+  return enterScore(scoreFilePath(), sc, name.c_str(), played) >= 0 ? static_cast<int>(sc) : -1;
 }
 
 void Space::disphighscores(Master* m) {

@@ -293,7 +293,7 @@ TEST_F(HighScores, FailedWriteLeavesTheOldTableAsItWas) {
   const std::string before = scoreFile({{"old", 900}});
   spit("scores.dat", before);
   fs::permissions("scores.dat", fs::perms::owner_read);
-  EXPECT_EQ(enter(5000, "new"), 5000);
+  EXPECT_EQ(enter(5000, "new"), -1) << "the score did not get in";
   EXPECT_TRUE(asked);
   fs::permissions("scores.dat", fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(slurp("scores.dat"), before);
@@ -304,7 +304,7 @@ TEST_F(HighScores, FailedWriteLeavesTheOldTableAsItWas) {
 
 TEST_F(HighScores, DirectoryInPlaceOfTheFileIsShownAsTheDefaultTable) {
   fs::create_directory("scores.dat");
-  EXPECT_EQ(enter(10, "n"), 10);
+  EXPECT_EQ(enter(10, "n"), -1) << "the score did not get in";
   EXPECT_TRUE(fs::is_directory("scores.dat"));
   auto frames = showTable();
   ASSERT_FALSE(frames.empty());
@@ -407,7 +407,7 @@ TEST_F(TwoGames, TheOtherEntryMayPushThisOneDownOrOut) {
 TEST_F(HighScores, NamedPipeInPlaceOfTheFileDoesNotHangTheEndOfAGame) {
   ASSERT_EQ(mkfifo("scores.dat", 0644), 0);
   PipeRescue rescue("scores.dat", 5.0);
-  EXPECT_EQ(enter(10, "n"), 10);
+  EXPECT_EQ(enter(10, "n"), -1) << "the score did not get in";
   auto frames = showTable();
   rescue.stop();
   EXPECT_FALSE(rescue.fired) << "the end of the game waited on the pipe";

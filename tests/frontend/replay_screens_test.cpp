@@ -156,9 +156,8 @@ TEST_F(Replays, EntriesKeepTheirReplaysAsTheyMoveDownAndDropOff) {
   };
   // Ten entries, 1000 down to 100, each with its replay (randStart names it).
   for (std::uint32_t k = 1; k <= 10; ++k) {
-    ASSERT_GE(enterScore("scores.dat", 1100 - 100 * k, "P"), 0);
-    std::string error;
-    ASSERT_TRUE(keepEntryReplay(1100 - 100 * k, game(k), error)) << error;
+    const Replay r = game(k);
+    ASSERT_GE(enterScore("scores.dat", 1100 - 100 * k, "P", &r), 0);
   }
   auto owners = [] {
     std::vector<std::uint32_t> got;
@@ -173,9 +172,8 @@ TEST_F(Replays, EntriesKeepTheirReplaysAsTheyMoveDownAndDropOff) {
   // 650 goes in at the fifth place (below 700), and 100's entry drops off; 1000 again goes below
   // the 1000 already there.
   for (auto [score, id] : {std::pair<std::uint32_t, std::uint32_t>{650, 11}, {1000, 12}}) {
-    ASSERT_GE(enterScore("scores.dat", score, "Q"), 0);
-    std::string error;
-    ASSERT_TRUE(keepEntryReplay(score, game(id), error)) << error;
+    const Replay r = game(id);
+    ASSERT_GE(enterScore("scores.dat", score, "Q", &r), 0);
   }
   EXPECT_EQ(owners(), (std::vector<std::uint32_t>{1, 12, 2, 3, 4, 11, 5, 6, 7, 8}));
   long files = 0;
@@ -265,25 +263,29 @@ TEST_F(Replays, EscLeavesAReplayAndTheProgramEnds) {
   EXPECT_EQ(rec->count(S::Menu), 0);
 }
 
-// A replay that cannot be shown is refused with one line naming the file and why, before a step of
-// it is played.
+// A replay that cannot be shown is refused with one line naming the file and why: one that cannot
+// be read before a step of it is played; one whose steps do not come out as its file says (checked
+// as it plays, so that a long one never holds up the window) at its end, without its GAME OVER.
 TEST_F(Replays, ReplaysThatCannotBeShownAreRefusedWithOneLine) {
   const Replay kept = recordGame(60);
   struct Case {
     const char* what;
     std::function<void(const std::string& path)> make;
     const char* why;
+    std::size_t played;  // steps shown before it is refused
   };
   const std::vector<Case> cases = {
       {"other rules", [&](const std::string& p) { Replay r = kept; r.rules = kRulesVersion + 1; spit(p, encodeReplay(r)); },
-       "other rules of play"},
+       "other rules of play", 0},
       {"a score the steps do not reach",
-       [&](const std::string& p) { Replay r = kept; r.endScore += 10; spit(p, encodeReplay(r)); }, "do not play out"},
+       [&](const std::string& p) { Replay r = kept; r.endScore += 10; spit(p, encodeReplay(r)); }, "do not play out",
+       kept.steps.size()},
       {"steps that end elsewhere",
-       [&](const std::string& p) { Replay r = kept; r.endRand ^= 1; spit(p, encodeReplay(r)); }, "do not play out"},
-      {"cut short", [&](const std::string& p) { spit(p, encodeReplay(kept).substr(0, 30)); }, ""},
-      {"a folder", [&](const std::string& p) { fs::create_directory(p); }, "folder"},
-      {"missing", [](const std::string&) {}, "No such file"},
+       [&](const std::string& p) { Replay r = kept; r.endRand ^= 1; spit(p, encodeReplay(r)); }, "do not play out",
+       kept.steps.size()},
+      {"cut short", [&](const std::string& p) { spit(p, encodeReplay(kept).substr(0, 30)); }, "", 0},
+      {"a folder", [&](const std::string& p) { fs::create_directory(p); }, "folder", 0},
+      {"missing", [](const std::string&) {}, "No such file", 0},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -297,7 +299,8 @@ TEST_F(Replays, ReplaysThatCannotBeShownAreRefusedWithOneLine) {
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_NE(err.find(path), std::string::npos) << err;
     EXPECT_NE(err.find(c.why), std::string::npos) << err;
-    EXPECT_TRUE(playFrames().empty());
+    EXPECT_EQ(playFrames().size(), c.played);
+    for (const T::Frame& f : rec->frames) EXPECT_FALSE(findText(f, "GAME OVER"));
   }
 }
 
@@ -305,9 +308,8 @@ TEST_F(Replays, ReplaysThatCannotBeShownAreRefusedWithOneLine) {
 TEST_F(Replays, TheTableWatchesTheGameBehindAnEntry) {
   Replay kept = recordGame(80);
   desktop::setScoreFilePath("scores.dat");
-  spit("scores.dat", scoreFile({{"Ann", 900}, {"Bob", 500}}));
-  std::string error;
-  ASSERT_TRUE(keepEntryReplay(500, kept, error)) << error;
+  spit("scores.dat", scoreFile({{"Ann", 900}}));
+  ASSERT_EQ(enterScore("scores.dat", 500, "Bob", &kept), 1);
   const std::string before = slurp("scores.dat");
   long tables = 0, menus = 0;
   bool watched = false;

@@ -588,10 +588,22 @@ TEST_F(Installed, TheScoreAtTheNameEntryOutlivesAHangupAndTheDisplayGoing) {
       killServer();
       auto status = game_->wait(30);
       ASSERT_TRUE(status) << "the game did not end";
+      EXPECT_EQ(*status, 1);
+      // One line of ours, not Xlib's two.
+      const std::string err = game_->err();
+      EXPECT_EQ(err.find("XIO"), std::string::npos) << err;
+      EXPECT_NE(err.find("engine3d: lost the connection to the X display \"" + display_ + "\"; the program ends\n"),
+                std::string::npos)
+          << err;
     }
     const auto best = bestEntry();
     EXPECT_EQ(best.first, c.stored);
     EXPECT_GT(best.second, 0u);
+    // And the game's replay behind it.
+    const std::string index = slurp(root_ / "data" / "starcorridor" / "replays" / "index");
+    ASSERT_GT(index.size(), 17u) << index;
+    EXPECT_NE(index[0], '-') << index;
+    EXPECT_TRUE(fs::exists(root_ / "data" / "starcorridor" / "replays" / (index.substr(0, 16) + ".replay")));
     game_.reset();
     wm_.reset();
     killServer();
