@@ -56,8 +56,9 @@ void mappad() {
   for (const Use& u : kPad) engPadMap(u.control, u.key);
 }
 
-// Frozen on the last frame with the pause picture over it, until Enter or Esc. Nothing is drawn
-// while waiting; the engine's key query sleeps when it finds nothing new, so this does not spin.
+// Frozen on the last frame with the pause picture over it, until Enter, Esc or P (the player's
+// pause key, as play maps it). Nothing is drawn while waiting; the engine's key query sleeps when
+// it finds nothing new, so this does not spin.
 void pause(Master* world, Image* pauseimg, desktop::Startup* desk) {
   pauseimg->draw(400, 300);
   world->flip(1);
@@ -68,7 +69,11 @@ void pause(Master* world, Image* pauseimg, desktop::Startup* desk) {
     frame.keys();  // nothing is redrawn here: what changed shows once play goes on
     if (world->keyhit(kKeyEnter)) break;
     if (world->keyhit(kKeyEsc)) break;
+    if (world->keyhit(kKeyP)) break;
   }
+  // The pause is a screen of its own: what else was hit while it showed (a V, a second P) stays
+  // with it rather than acting the moment play goes on.
+  world->flushhits();
   duckmusic(false);
 }
 

@@ -365,27 +365,47 @@ TEST_F(Game, EscWhilePausedResumesPlay) {
   EXPECT_EQ(p.played, 31);
 }
 
-TEST_F(Game, PHitWhilePausedPausesAgainAfterOneFrame) {
-  Player p(1);
-  int pauses = 0;
-  p.onPlay = [&](const T::Frame&, long i) {
-    if (i == 10) T::tapKey(kKeyP);
-    if (i == 30) T::tapKey(kKeyEsc);
+// The pause is a screen of its own: P ends it as Enter and Esc do, and whatever else is hit while it
+// shows stays there. Nothing of it reaches play: no second pause, no view switched as play goes on.
+TEST_F(Game, KeysHitWhilePausedStayWithThePause) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<double, int>> keys;  // seconds into the pause, key
+  } cases[] = {
+      {"P", {{0.3, kKeyP}}},
+      {"P, then Enter", {{0.3, kKeyP}, {0.6, kKeyEnter}}},
+      {"Enter and P together", {{0.3, kKeyEnter}, {0.3, kKeyP}}},
+      {"V, then Enter", {{0.3, kKeyV}, {0.6, kKeyEnter}}},
+      {"V, then P", {{0.3, kKeyV}, {0.6, kKeyP}}},
+      {"Esc and P together", {{0.3, kKeyEsc}, {0.3, kKeyP}}},
   };
-  p.onPause = [&](const T::Frame&) {
-    double t = T::now();
-    if (++pauses == 1) T::schedule(t + 0.3, [] { T::tapKey(kKeyP); });
-    T::schedule(t + 0.6, [] { T::tapKey(kKeyEnter); });
-    rescueAfter(10.0);
-  };
-  EXPECT_EQ(run(p), 0);
-  EXPECT_FALSE(rescued) << "the pause did not end";
-  EXPECT_EQ(pauses, 2);
-  EXPECT_EQ(path(), (std::vector<S>{S::Menu, S::Play, S::Pause, S::Play, S::Pause, S::Play, S::Table, S::Menu}));
-  long first = firstIndex(S::Pause);
-  ASSERT_GE(first, 0);
-  EXPECT_EQ(screenOf(rec->frames[first + 1]), S::Play);
-  EXPECT_EQ(screenOf(rec->frames[first + 2]), S::Pause);
+  for (const auto& c : cases) {
+    T::reset();
+    startEngine();
+    rescued = false;
+    Player p(1);
+    int pauses = 0;
+    long resumedAt = -1;
+    bool cockpit = false;
+    p.onPlay = [&](const T::Frame& f, long i) {
+      if (i == 10) T::tapKey(kKeyP);
+      if (pauses > 0 && resumedAt < 0) resumedAt = i;
+      cockpit = cockpit || hasImage(f, "images/aim.bmp");
+      if (i == 30) T::tapKey(kKeyEsc);
+    };
+    p.onPause = [&](const T::Frame&) {
+      const double t = T::now();
+      if (++pauses == 1)
+        for (auto [after, key] : c.keys) T::schedule(t + after, [key] { T::tapKey(key); });
+      rescueAfter(10.0);
+    };
+    EXPECT_EQ(run(p), 0) << c.what;
+    EXPECT_FALSE(rescued) << c.what << ": the pause did not end";
+    EXPECT_EQ(pauses, 1) << c.what;
+    EXPECT_EQ(resumedAt, 11) << c.what;
+    EXPECT_FALSE(cockpit) << c.what << ": the view was switched";
+    EXPECT_EQ(path(), (std::vector<S>{S::Menu, S::Play, S::Pause, S::Play, S::Table, S::Menu})) << c.what;
+  }
 }
 
 TEST_F(Game, EnterHitBeforeThePauseDoesNotEndIt) {
