@@ -234,6 +234,21 @@ TEST_F(OptionsProgram, ARefusedReservedKeySaysSoAndASwapKeepsEveryActionBound) {
   EXPECT_EQ(valueOf(last(OptionsScreen::Controls), "Pause"), "P | pad Start");
 }
 
+// Enter ends the pause, presses the menus' buttons and ends the name: bound to an action it would
+// do that action under the pause box that names it. It is refused as the sound keys are, and the
+// key is then free for another press.
+TEST_F(OptionsProgram, EnterIsKeptByTheGameAndRefusedForAnAction) {
+  constexpr int kKeyB = 48;
+  EXPECT_EQ(run(toAction(Action::SwitchView) + std::vector<Step>{key(kKeyEnter), key(kKeyEnter), kWait, key(kKeyB)}),
+            0);
+  const std::string said = std::string(engKeyName(kKeyEnter)) + " is kept by the game for itself";
+  bool refused = false;
+  for (auto& f : rec->frames) refused |= hasTextStarting(f, said);
+  EXPECT_TRUE(refused);
+  EXPECT_EQ(valueOf(last(OptionsScreen::Controls), "Switch view"), "B | pad Y");
+  EXPECT_EQ(saved("switch_view"), "B");
+}
+
 TEST_F(OptionsProgram, TheInstructionsSayWhenTheControlsAreNotTheDefaultsTheyShow) {
   const std::string note = "Your controls differ from these defaults: see Options, Controls";
   auto noted = [&] {
