@@ -261,6 +261,9 @@ class ButtonFocus {
   // where the screen opened under it, neither undoes the keys' choice nor lights a button.
   void pointer(int x, int y, int over);
   void step(Dir d);
+  // The screen is shown again after one of its own: `lit` is lit as at the start, silently, and
+  // the pointer's next place is where it rests, whatever it did on the other screen.
+  void again(int lit);
 
  private:
   void light(int b);  // every change of the lit button comes through here

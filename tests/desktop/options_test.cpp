@@ -234,6 +234,28 @@ TEST_F(OptionsProgram, ARefusedReservedKeySaysSoAndASwapKeepsEveryActionBound) {
   EXPECT_EQ(valueOf(last(OptionsScreen::Controls), "Pause"), "P | pad Start");
 }
 
+// The pointer moved on the options screen is no move on the title menu: back there, Play is lit
+// and Enter plays.
+TEST_F(OptionsProgram, BackFromTheOptionsPlayIsLitAndEnterPlays) {
+  long played = 0;
+  EXPECT_EQ(run({key(kKeyO), [] { T::moveMouse(300, 230); }, kWait, key(kKeyEsc), kWait, key(kKeyEnter)},
+                [&](const T::Frame&, long i) {
+                  played = i + 1;
+                  if (i == 3) T::tapKey(kKeyEsc);
+                }),
+            0);
+  EXPECT_GT(played, 0) << "Enter did not play";
+  bool seenOptions = false;
+  for (auto& f : rec->frames) {
+    if (optionsScreenOf(f) == OptionsScreen::Options) seenOptions = true;
+    if (seenOptions && screenOf(f) == Screen::Menu) {
+      EXPECT_TRUE(hasImage(f, "images/playc_on.bmp"));
+      break;
+    }
+  }
+  EXPECT_TRUE(seenOptions);
+}
+
 // Enter ends the pause, presses the menus' buttons and ends the name: bound to an action it would
 // do that action under the pause box that names it. It is refused as the sound keys are, and the
 // key is then free for another press.
