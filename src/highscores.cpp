@@ -423,9 +423,13 @@ int Space::sendhighscore(Master* m) {
   std::snprintf(shown, sizeof shown, "Your score: %u", static_cast<unsigned>(sc));
   m->text(0, 0, shown, font, 0, 0, 255, 255, 255);
   engLocate(0, 30);
-  engInputLimit(kMaxName);  // the field takes no more than the table keeps, and stays on the screen
+  // The field takes no more than the table keeps, so what is shown is what is kept (letters with
+  // accents take more than one of its bytes), and it stays on the screen.
+  engInputLimit(kMaxName);
+  engInputBytes(kMaxName);
   char* typed = m->input("You have a high score!  Enter your name: ", font, 255, 255, 255);
   engInputLimit(0);
+  engInputBytes(0);
   engLocate(0, 0);
   std::string name = typed ? typed : "";
   delete[] typed;

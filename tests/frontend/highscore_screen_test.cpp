@@ -165,7 +165,7 @@ TEST_F(HighScores, NamesAreStoredAsTyped) {
       {"  spaced  ", "  spaced  "},
       {"caf\xc3\xa9", "caf\xc3\xa9"},
       {"\xff\xfe", "\xff\xfe"},  // not text at all: kept as the bytes typed
-      {"ab" + repeat("\xc3\xa9", 15), "ab" + repeat("\xc3\xa9", 11) + "\xc3"},  // 25 bytes, even mid-character
+      {"ab" + repeat("\xc3\xa9", 15), "ab" + repeat("\xc3\xa9", 11)},  // the field holds whole letters, 25 bytes at most
   };
   for (auto& c : cases) {
     std::error_code ec;
@@ -175,10 +175,11 @@ TEST_F(HighScores, NamesAreStoredAsTyped) {
   }
 }
 
-// The name field takes 25 characters, as many as the table keeps, and no more: the line drawn
-// stays as it was from then on, and even of the widest letters it stays inside the window.
-// Backspace makes room again. What is stored is cut as ever (25 bytes).
-TEST_F(HighScores, TheNameFieldStopsAt25CharactersAndStaysOnTheScreen) {
+// The name field takes as much as the table keeps, 25 bytes (25 letters of plain ASCII, fewer with
+// accents), and no more: the line drawn stays as it was from then on, and what is kept is exactly
+// what was shown. Even of the widest letters the line stays inside the window. Backspace makes
+// room again.
+TEST_F(HighScores, TheNameFieldStopsAtWhatTheTableKeepsAndStaysOnTheScreen) {
   const std::string prompt = "You have a high score!  Enter your name: ";
   struct Case {
     std::string typed, shown, stored;
@@ -186,7 +187,10 @@ TEST_F(HighScores, TheNameFieldStopsAt25CharactersAndStaysOnTheScreen) {
       {std::string(40, 'W'), std::string(25, 'W'), std::string(25, 'W')},
       {std::string(30, '@'), std::string(25, '@'), std::string(25, '@')},
       {std::string(26, 'M') + "\b\bab", std::string(23, 'M') + "ab", std::string(23, 'M') + "ab"},
-      {"ab" + repeat("\xc3\xa9", 30), "ab" + repeat("\xc3\xa9", 23), "ab" + repeat("\xc3\xa9", 11) + "\xc3"},
+      {"ab" + repeat("\xc3\xa9", 30), "ab" + repeat("\xc3\xa9", 11), "ab" + repeat("\xc3\xa9", 11)},
+      {"Zo\xc3\xab \xc3\xa5ngstr\xc3\xb6m the very lon", "Zo\xc3\xab \xc3\xa5ngstr\xc3\xb6m the very ",
+       "Zo\xc3\xab \xc3\xa5ngstr\xc3\xb6m the very "},
+      {repeat("\xe2\x82\xac", 9), repeat("\xe2\x82\xac", 8), repeat("\xe2\x82\xac", 8)},  // 3 bytes each: 24
   };
   for (const auto& c : cases) {
     std::error_code ec;
