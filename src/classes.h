@@ -367,6 +367,12 @@ class Space {
   // shows it once this world is gone.
   std::string watchFile;
   bool watchDemo = false;
+  // What the score table shows marked: the entry this world's game made (its rank as entered and
+  // its score, to find it by should another game's entry have moved it down; -1 for none), and the
+  // entry lit by the arrows (-1 for none), kept when a game watched from the table brings it back.
+  int entered = -1;
+  std::uint32_t enteredScore = 0;
+  int tableLit = -1;
 };
 
 // ---- the high-score file -----------------------------------------------------------------------

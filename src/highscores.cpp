@@ -437,7 +437,9 @@ int Space::sendhighscore(Master* m) {
 
   // Entered into the table as it is now: another game may have written its own entry meanwhile.
   g_pending.armed = false;
-  return enterScore(scoreFilePath(), sc, name.c_str()) >= 0 ? static_cast<int>(sc) : -1;
+  const int f = enterScore(scoreFilePath(), sc, name.c_str());
+  if (f >= 0) entered = f, enteredScore = sc;  // the table shows it marked
+  return f >= 0 ? static_cast<int>(sc) : -1;
 }
 
 void Space::disphighscores(Master* m) {
@@ -470,32 +472,51 @@ void Space::disphighscores(Master* m) {
   ScreenFrame frame(m, {.dropEnter = true, .soundKeys = false});
   Font* scfont = new Font("Times", 20, 0, 0, 0);
   Font* scfont2 = new Font("Times", 30, 0, 0, 0);
-  // The games behind the entries: the arrows light an entry, Space (the pad's A) or a click on it
-  // watches its game once the table is closed.
+  // The games behind the entries: the arrows light an entry that has one, passing over those
+  // without, and Space (the pad's A) or a click on it watches its game once the table is closed.
   const std::vector<std::string> replays = entryReplays(table);
   const bool anyReplay = std::any_of(replays.begin(), replays.end(), [](const std::string& r) { return !r.empty(); });
-  int lit = -1;
+  int lit = tableLit >= 0 && tableLit < kEntries && !replays[tableLit].empty() ? tableLit : -1;
+  tableLit = -1;  // until a game is chosen to watch
+  // From nothing lit, Down lights the first entry with a game and Up the last.
+  auto stepLit = [&](int by) {
+    for (int i = lit < 0 ? (by > 0 ? 0 : kEntries - 1) : lit + by; i >= 0 && i < kEntries; i += by)
+      if (!replays[i].empty()) return lit = i;
+    return lit;
+  };
+  // The entry this world's game made, where it is now.
+  int fresh = -1;
+  for (int i = std::max(entered, 0); entered >= 0 && i < kEntries && fresh < 0; ++i)
+    if (table.scores[i] == enteredScore) fresh = i;
   auto rowAt = [](int y) { return y >= 100 && y < 100 + 25 * kEntries ? (y - 100) / 25 : -1; };
   for (;;) {
     if (m->keyhit(kKeyEnter)) break;
     int cx = 0, cy = 0;
     if (mouse->hitat(1, cx, cy)) {
       const int row = cx >= 100 && cx < 560 ? rowAt(cy) : -1;
-      if (row >= 0 && !replays[row].empty()) watchFile = replays[row];
+      if (row >= 0 && !replays[row].empty()) watchFile = replays[row], tableLit = row;
       break;  // a click elsewhere leaves as Enter does
     }
     const int up = m->keyhit(kKeyUp), down = m->keyhit(kKeyDown);
-    if (up || down) lit = std::clamp((lit < 0 ? (down ? -1 : kEntries) : lit) + down - up, 0, kEntries - 1);
-    if (m->keyhit(kKeySpace) && lit >= 0 && !replays[lit].empty()) {
+    for (int i = 0; i < down; ++i) stepLit(1);
+    for (int i = 0; i < up; ++i) stepLit(-1);
+    if (m->keyhit(kKeySpace) && lit >= 0) {
       watchFile = replays[lit];
+      tableLit = lit;
       break;
     }
     m->cls();
     m->text(400, 60, "High Scores:", scfont2, 1, 0, 255, 255, 255);
+    if (fresh >= 0) {
+      // The new entry stands in a band of its own, as the lit line of the options does.
+      const int y = 100 + 25 * fresh;
+      m->rect(110, y - 2, 530, 25, 1, 16, 48, 72);
+      m->rect(110, y - 2, 530, 25, 0, 70, 220, 255);
+    }
     for (int i = 0; i < kEntries; ++i) {
       int y = 100 + 25 * i;
       const int g = i == lit ? 220 : 255, b = i == lit ? 60 : 255;
-      if (i == lit) m->text(120, y, replays[i].empty() ? "-" : ">", scfont, 0, 0, 255, g, b);
+      if (i == lit) m->text(120, y, ">", scfont, 0, 0, 255, g, b);
       if (table.names[i][0] != '\0') m->text(140, y, table.names[i], scfont, 0, 0, 255, g, b);
       if (sctext[i][0] != '\0') m->text(480, y, sctext[i], scfont, 1, 0, 255, g, b);
     }
