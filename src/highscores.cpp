@@ -310,6 +310,34 @@ void armPending(const Space* world, std::uint32_t score) {
   g_pending = Pending{true, score, desktop::scoreFilePath(), world};
 }
 
+// The name entry's screen, drawn under the typed line in each of its frames: the menus' sky, the
+// bar the score and the line stand on, and the heading.
+struct EntryScreen {
+  Master* m;
+  Font* font;
+  const char* score;
+  Image sky{"images/backdrop.bmp", false};
+  Image bar{"images/entrybar.bmp", false};
+  Image heading{"images/newhighscore.bmp", true};
+
+  static void draw(void* self) {
+    auto* e = static_cast<EntryScreen*>(self);
+    e->m->cls();
+    e->sky.draw(0, 0);
+    e->bar.draw(0, 0);
+    e->heading.draw(400, 300);
+    e->m->text(0, 0, e->score, e->font, 0, 0, 255, 255, 255);
+  }
+};
+
+// The screen under the typed line for as long as this lives, also when the line ends in a throw.
+struct UnderTheLine {
+  explicit UnderTheLine(EntryScreen* s) { engInputBackdrop(&EntryScreen::draw, s); }
+  ~UnderTheLine() { engInputBackdrop(nullptr, nullptr); }
+  UnderTheLine(const UnderTheLine&) = delete;
+  UnderTheLine& operator=(const UnderTheLine&) = delete;
+};
+
 }  // namespace
 
 void dropPendingScore(const Space* world) {
@@ -421,7 +449,8 @@ int Space::sendhighscore(Master* m) {
   // The score it is for, above the line the name is typed on.
   char shown[40];
   std::snprintf(shown, sizeof shown, "Your score: %u", static_cast<unsigned>(sc));
-  m->text(0, 0, shown, font, 0, 0, 255, 255, 255);
+  EntryScreen screen{m, font, shown};
+  UnderTheLine under(&screen);
   engLocate(0, 30);
   // The field takes no more than the table keeps, so what is shown is what is kept (letters with
   // accents take more than one of its bytes), and it stays on the screen.
@@ -472,6 +501,8 @@ void Space::disphighscores(Master* m) {
   ScreenFrame frame(m, {.dropEnter = true, .soundKeys = false});
   Font* scfont = new Font("Times", 20, 0, 0, 0);
   Font* scfont2 = new Font("Times", 30, 0, 0, 0);
+  // The menus' sky, and the panel the heading and the rows stand in.
+  Image sky("images/backdrop.bmp", false), panel("images/scorepanel.bmp", false);
   // The games behind the entries: the arrows light an entry that has one, passing over those
   // without, and Space (the pad's A) or a click on it watches its game once the table is closed.
   const std::vector<std::string> replays = entryReplays(table);
@@ -506,6 +537,8 @@ void Space::disphighscores(Master* m) {
       break;
     }
     m->cls();
+    sky.draw(0, 0);
+    panel.draw(96, 44);
     m->text(400, 60, "High Scores:", scfont2, 1, 0, 255, 255, 255);
     if (fresh >= 0) {
       // The new entry stands in a band of its own, as the lit line of the options does.

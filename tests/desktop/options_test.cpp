@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <tuple>
 
 using namespace fe;
 
@@ -232,6 +233,18 @@ TEST_F(OptionsProgram, ARefusedReservedKeySaysSoAndASwapKeepsEveryActionBound) {
   fresh();
   EXPECT_EQ(run(toAction(Action::Pause) + std::vector<Step>{key(kKeyEnter), key(kKeyEsc), kWait}), 0);
   EXPECT_EQ(valueOf(last(OptionsScreen::Controls), "Pause"), "P | pad Start");
+}
+
+// The options and the controls stand on the menus' sky, under the title as ever.
+TEST_F(OptionsProgram, TheOptionsAndTheControlsStandOnTheMenusSky) {
+  EXPECT_EQ(run(toAction(Action::Fire) + std::vector<Step>{kWait}), 0);
+  for (OptionsScreen s : {OptionsScreen::Options, OptionsScreen::Controls}) {
+    const T::Frame& f = last(s);
+    ASSERT_EQ(f.images.size(), 2u);
+    EXPECT_EQ(std::make_tuple(f.images[0].file, f.images[0].x, f.images[0].y),
+              std::make_tuple(std::string("images/backdrop.bmp"), 0, 0));
+    EXPECT_EQ(f.images[1].file, "images/title.bmp");
+  }
 }
 
 // The pointer moved on the options screen is no move on the title menu: back there, Play is lit

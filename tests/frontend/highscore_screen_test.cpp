@@ -564,3 +564,30 @@ TEST_F(HighScores, TheEntryJustMadeStandsOut) {
   ASSERT_FALSE(frames.empty());
   EXPECT_TRUE(bandedRows(frames.back()).empty());
 }
+
+// ---- the look -------------------------------------------------------------------------------------
+
+// The name entry and the table stand on the menus' sky, in its panels and lettering, under the
+// texts that keep their places: every frame of the entry after the cleared one, and of the table.
+TEST_F(HighScores, TheEntryAndTheTableStandOnTheMenusSky) {
+  auto at = [](const T::Frame& f, const std::string& file) {
+    const T::DrawnImage* i = findImage(f, file);
+    return i ? std::make_pair(i->x, i->y) : std::make_pair(-1, -1);
+  };
+  enter(1500, "Ace");
+  ASSERT_GE(entryFrames.size(), 2u);
+  for (std::size_t i = 1; i < entryFrames.size(); ++i) {
+    const T::Frame& f = entryFrames[i];
+    EXPECT_EQ(at(f, "images/backdrop.bmp"), std::make_pair(0, 0)) << "entry frame " << i;
+    EXPECT_EQ(at(f, "images/entrybar.bmp"), std::make_pair(0, 0)) << "entry frame " << i;
+    EXPECT_EQ(at(f, "images/newhighscore.bmp"), std::make_pair(400, 300)) << "entry frame " << i;
+    EXPECT_NE(findText(f, "Your score: 1500"), nullptr) << "entry frame " << i;
+  }
+  const auto frames = showTable();
+  ASSERT_FALSE(frames.empty());
+  for (const auto& f : frames) {
+    EXPECT_EQ(at(f, "images/backdrop.bmp"), std::make_pair(0, 0));
+    EXPECT_EQ(at(f, "images/scorepanel.bmp"), std::make_pair(96, 44));
+    EXPECT_EQ(f.images.size(), 2u);
+  }
+}
