@@ -541,7 +541,7 @@ void Space::disphighscores(Master* m) {
     panel.draw(96, 44);
     m->text(400, 60, "High Scores:", scfont2, 1, 0, 255, 255, 255);
     if (fresh >= 0) {
-      // The new entry stands in a band of its own, as the lit line of the options does.
+      // The entry just made stands in a band of its own, under the arrows' light.
       const int y = 100 + 25 * fresh;
       m->rect(110, y - 2, 530, 25, 1, 16, 48, 72);
       m->rect(110, y - 2, 530, 25, 0, 70, 220, 255);
