@@ -238,8 +238,8 @@ TEST_F(Buttons, PlayIsLitAgainWhenTheMenuComesBack) {
   spit("scores.dat", scoreFile({{"kb", 77}}));
   struct Case {
     const char* what;
-    int x, y;         // the button that opens the screen
-    int leaveKey;     // 0: a click at (leaveX, leaveY)
+    int x, y;      // the button that opens the screen
+    int leaveKey;  // 0: a click at (leaveX, leaveY)
     int leaveX, leaveY;
     bool moveOnMenu;  // then onto Quit, which Enter presses
   } cases[] = {

@@ -167,7 +167,8 @@ TEST_F(HighScores, NamesAreStoredAsTyped) {
       {"  spaced  ", "  spaced  "},
       {"caf\xc3\xa9", "caf\xc3\xa9"},
       {"\xff\xfe", "\xff\xfe"},  // not text at all: kept as the bytes typed
-      {"ab" + repeat("\xc3\xa9", 15), "ab" + repeat("\xc3\xa9", 11)},  // the field holds whole letters, 25 bytes at most
+      // The field holds whole letters, 25 bytes at most.
+      {"ab" + repeat("\xc3\xa9", 15), "ab" + repeat("\xc3\xa9", 11)},
   };
   for (auto& c : cases) {
     std::error_code ec;
@@ -475,7 +476,8 @@ std::vector<int> bandedRows(const T::Frame& f) {
 TEST_F(HighScores, TheArrowsPassOverRowsWithoutAGame) {
   // A and C have their games, B and D none (as entries from before replays were kept).
   const std::vector<std::string> none = entryReplays(readScores("scores.dat"));
-  for (auto [name, score, kept] : {std::tuple{"A", 900u, true}, {"B", 700u, false}, {"C", 500u, true}, {"D", 300u, false}}) {
+  for (auto [name, score, kept] :
+       {std::tuple{"A", 900u, true}, {"B", 700u, false}, {"C", 500u, true}, {"D", 300u, false}}) {
     ASSERT_GE(enterScore("scores.dat", score, name), 0);
     Replay game;
     game.randStart = score;
