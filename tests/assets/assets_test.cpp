@@ -154,7 +154,7 @@ std::vector<char> bytes(const fs::path& p) {
 TEST(AssetFiles, EveryNamedFileExistsAndTheSetIsSmall) {
   std::uintmax_t total = 0;
   auto files = allFiles();
-  EXPECT_EQ(std::set<std::string>(files.begin(), files.end()).size(), 89u);
+  EXPECT_EQ(std::set<std::string>(files.begin(), files.end()).size(), 93u);
   for (auto& rel : files) {
     std::error_code ec;
     auto n = fs::file_size(runPath(rel), ec);

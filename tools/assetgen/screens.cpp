@@ -17,6 +17,13 @@ bool saveMasked(Out& out, const std::string& rel, const Canvas& c) {
   out.wrote(rel, ok);
   return ok;
 }
+// The same in 256 colours, for the large pictures of the screens around the menus (dark skies and
+// panels of few colours), which keep the art small.
+bool saveMasked8(Out& out, const std::string& rel, const Canvas& c) {
+  bool ok = writeBmp8(out.path(rel), c, kMask);
+  out.wrote(rel, ok);
+  return ok;
+}
 
 TextStyle heading(int size) {
   TextStyle st;
@@ -263,7 +270,7 @@ constexpr std::uint32_t kSkySeed = 808;  // the instructions' own
 void sky(Out& out) {
   Canvas c(800, 600);
   backdrop(c, kSkySeed);
-  saveMasked(out, "images/backdrop.bmp", c);
+  saveMasked8(out, "images/backdrop.bmp", c);
 }
 
 // An amber rule tapering at both ends, as under the title.
@@ -283,7 +290,7 @@ void scorePanel(Out& out) {
   roundRectOutline(c, 0, 0, 560, 314, 14, 2, scale(pal::cyan, 0.7f));
   roundRectOutline(c, 5, 5, 550, 304, 10, 1, scale(pal::cyan, 0.3f));
   rule(c, 90, 470, 51, 2);  // under "High Scores:" at y 60, above the first row at y 100
-  saveMasked(out, "images/scorepanel.bmp", c);
+  saveMasked8(out, "images/scorepanel.bmp", c);
 }
 
 // The name entry: a bar across the top for the score and the line the name is typed on (both
@@ -294,7 +301,7 @@ void entryPictures(Out& out) {
     for (int x = 0; x < 800; ++x) bar.blend(x, y, mix(rgb(16, 26, 56), rgb(10, 16, 36), y / 63.0f), 1);
   line(bar, 0, 59.5f, 800, 59.5f, 2, scale(pal::cyan, 0.7f));
   rule(bar, 0, 800, 62, 2);
-  saveMasked(out, "images/entrybar.bmp", bar);
+  saveMasked8(out, "images/entrybar.bmp", bar);
 
   Canvas c(640, 160);
   TextStyle h = heading(60);
@@ -307,7 +314,7 @@ void entryPictures(Out& out) {
   TextStyle b = body(20, pal::amber);
   b.face = Face::SansBold;
   drawText(c, "Type your name, then press Enter", 320, under + 22, b, 0);
-  saveMasked(out, "images/newhighscore.bmp", c);
+  saveMasked8(out, "images/newhighscore.bmp", c);
 }
 
 // ---- pause and cross-hair ------------------------------------------------------------------------
