@@ -262,6 +262,9 @@ class ButtonFocus {
   // where the screen opened under it, neither undoes the keys' choice nor lights a button.
   void pointer(int x, int y, int over);
   void step(Dir d);
+  // The screen is shown again after one of its own: `lit` is lit as at the start, silently, and
+  // the pointer's next place is where it rests, whatever it did on the other screen.
+  void again(int lit);
 
  private:
   void light(int b);  // every change of the lit button comes through here
@@ -367,6 +370,12 @@ class Space {
   bool watchDemo = false;
   // The record of the game played in this world (the main program's), kept behind its entry.
   const Replay* played = nullptr;
+  // What the score table shows marked: the entry this world's game made (its rank as entered and
+  // its score, to find it by should another game's entry have moved it down; -1 for none), and the
+  // entry lit by the arrows (-1 for none), kept when a game watched from the table brings it back.
+  int entered = -1;
+  std::uint32_t enteredScore = 0;
+  int tableLit = -1;
 };
 
 // ---- the high-score file -----------------------------------------------------------------------

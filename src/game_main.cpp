@@ -70,6 +70,10 @@ void pause(Master* world, Image* pauseimg, desktop::Startup* desk) {
     if (world->keyhit(kKeyEnter)) break;
     if (world->keyhit(kKeyEsc)) break;
   }
+  // A P hit while paused is left for play, which pauses again at the end of its first frame, as
+  // the game's rules have it; a V hit while paused is dropped, so the view does not turn the
+  // moment play goes on.
+  world->keyhit(kKeyV);
   duckmusic(false);
 }
 
@@ -305,11 +309,27 @@ int play(desktop::Startup* desk, const LoopOptions& loop, const std::string& rep
         galaxy->disphighscores(world);
         galaxy->played = nullptr;  // the record goes with this game
       }
-      // A replay chosen on the table, or the title menu's demo: shown once its screen is gone.
-      const std::string watchFile = galaxy->watchFile;
+      // A replay chosen on the table, or the title menu's demo: shown once its screen is gone. One
+      // chosen on the table goes back to the table, marked as it was, in a world of its own.
+      std::string watchFile = galaxy->watchFile;
       const bool demo = galaxy->watchDemo;
+      const int entered = galaxy->entered;
+      int lit = galaxy->tableLit;
+      const std::uint32_t enteredScore = galaxy->enteredScore;
       delete galaxy;
-      if (!watchFile.empty()) between.open([&] { return watchReplay(run, watchFile, demo); });
+      while (!watchFile.empty()) {
+        between.open([&] { return watchReplay(run, watchFile, demo); });
+        if (demo) break;
+        Space* table = new Space(world);
+        table->desk = desk;
+        table->entered = entered;
+        table->enteredScore = enteredScore;
+        table->tableLit = lit;
+        between.open([&] { table->disphighscores(world); });
+        watchFile = table->watchFile;
+        lit = table->tableLit;
+        delete table;
+      }
     }
   }
 

@@ -349,6 +349,34 @@ void armPending(const Space* world, std::uint32_t score) {
                       world->played != nullptr};
 }
 
+// The name entry's screen, drawn under the typed line in each of its frames: the menus' sky, the
+// bar the score and the line stand on, and the heading.
+struct EntryScreen {
+  Master* m;
+  Font* font;
+  const char* score;
+  Image sky{"images/backdrop.bmp", false};
+  Image bar{"images/entrybar.bmp", false};
+  Image heading{"images/newhighscore.bmp", true};
+
+  static void draw(void* self) {
+    auto* e = static_cast<EntryScreen*>(self);
+    e->m->cls();
+    e->sky.draw(0, 0);
+    e->bar.draw(0, 0);
+    e->heading.draw(400, 300);
+    e->m->text(0, 0, e->score, e->font, 0, 0, 255, 255, 255);
+  }
+};
+
+// The screen under the typed line for as long as this lives, also when the line ends in a throw.
+struct UnderTheLine {
+  explicit UnderTheLine(EntryScreen* s) { engInputBackdrop(&EntryScreen::draw, s); }
+  ~UnderTheLine() { engInputBackdrop(nullptr, nullptr); }
+  UnderTheLine(const UnderTheLine&) = delete;
+  UnderTheLine& operator=(const UnderTheLine&) = delete;
+};
+
 }  // namespace
 
 void dropPendingScore(const Space* world) {
@@ -477,11 +505,16 @@ int Space::sendhighscore(Master* m) {
   // The score it is for, above the line the name is typed on.
   char shown[40];
   std::snprintf(shown, sizeof shown, "Your score: %u", static_cast<unsigned>(sc));
-  m->text(0, 0, shown, font, 0, 0, 255, 255, 255);
+  EntryScreen screen{m, font, shown};
+  UnderTheLine under(&screen);
   engLocate(0, 30);
-  engInputLimit(kMaxName);  // the field takes no more than the table keeps, and stays on the screen
+  // The field takes no more than the table keeps, so what is shown is what is kept (letters with
+  // accents take more than one of its bytes), and it stays on the screen.
+  engInputLimit(kMaxName);
+  engInputBytes(kMaxName);
   char* typed = m->input("You have a high score!  Enter your name: ", font, 255, 255, 255);
   engInputLimit(0);
+  engInputBytes(0);
   engLocate(0, 0);
   std::string name = typed ? typed : "";
   delete[] typed;
@@ -489,7 +522,9 @@ int Space::sendhighscore(Master* m) {
 
   // Entered into the table as it is now: another game may have written its own entry meanwhile.
   g_pending.armed = false;
-  return enterScore(scoreFilePath(), sc, name.c_str(), played) >= 0 ? static_cast<int>(sc) : -1;
+  const int f = enterScore(scoreFilePath(), sc, name.c_str(), played);
+  if (f >= 0) entered = f, enteredScore = sc;  // the table shows it marked
+  return f >= 0 ? static_cast<int>(sc) : -1;
 }
 
 void Space::disphighscores(Master* m) {
@@ -522,32 +557,55 @@ void Space::disphighscores(Master* m) {
   ScreenFrame frame(m, {.dropEnter = true, .soundKeys = false});
   Font* scfont = new Font("Times", 20, 0, 0, 0);
   Font* scfont2 = new Font("Times", 30, 0, 0, 0);
-  // The games behind the entries: the arrows light an entry, Space (the pad's A) or a click on it
-  // watches its game once the table is closed.
+  // The menus' sky, and the panel the heading and the rows stand in.
+  Image sky("images/backdrop.bmp", false), panel("images/scorepanel.bmp", false);
+  // The games behind the entries: the arrows light an entry that has one, passing over those
+  // without, and Space (the pad's A) or a click on it watches its game once the table is closed.
   const std::vector<std::string> replays = entryReplays(table);
   const bool anyReplay = std::any_of(replays.begin(), replays.end(), [](const std::string& r) { return !r.empty(); });
-  int lit = -1;
+  int lit = tableLit >= 0 && tableLit < kEntries && !replays[tableLit].empty() ? tableLit : -1;
+  tableLit = -1;  // until a game is chosen to watch
+  // From nothing lit, Down lights the first entry with a game and Up the last.
+  auto stepLit = [&](int by) {
+    for (int i = lit < 0 ? (by > 0 ? 0 : kEntries - 1) : lit + by; i >= 0 && i < kEntries; i += by)
+      if (!replays[i].empty()) return lit = i;
+    return lit;
+  };
+  // The entry this world's game made, where it is now.
+  int fresh = -1;
+  for (int i = std::max(entered, 0); entered >= 0 && i < kEntries && fresh < 0; ++i)
+    if (table.scores[i] == enteredScore) fresh = i;
   auto rowAt = [](int y) { return y >= 100 && y < 100 + 25 * kEntries ? (y - 100) / 25 : -1; };
   for (;;) {
     if (m->keyhit(kKeyEnter)) break;
     int cx = 0, cy = 0;
     if (mouse->hitat(1, cx, cy)) {
       const int row = cx >= 100 && cx < 560 ? rowAt(cy) : -1;
-      if (row >= 0 && !replays[row].empty()) watchFile = replays[row];
+      if (row >= 0 && !replays[row].empty()) watchFile = replays[row], tableLit = row;
       break;  // a click elsewhere leaves as Enter does
     }
     const int up = m->keyhit(kKeyUp), down = m->keyhit(kKeyDown);
-    if (up || down) lit = std::clamp((lit < 0 ? (down ? -1 : kEntries) : lit) + down - up, 0, kEntries - 1);
-    if (m->keyhit(kKeySpace) && lit >= 0 && !replays[lit].empty()) {
+    for (int i = 0; i < down; ++i) stepLit(1);
+    for (int i = 0; i < up; ++i) stepLit(-1);
+    if (m->keyhit(kKeySpace) && lit >= 0) {
       watchFile = replays[lit];
+      tableLit = lit;
       break;
     }
     m->cls();
+    sky.draw(0, 0);
+    panel.draw(96, 44);
     m->text(400, 60, "High Scores:", scfont2, 1, 0, 255, 255, 255);
+    if (fresh >= 0) {
+      // The entry just made stands in a band of its own, under the arrows' light.
+      const int y = 100 + 25 * fresh;
+      m->rect(110, y - 2, 530, 25, 1, 16, 48, 72);
+      m->rect(110, y - 2, 530, 25, 0, 70, 220, 255);
+    }
     for (int i = 0; i < kEntries; ++i) {
       int y = 100 + 25 * i;
       const int g = i == lit ? 220 : 255, b = i == lit ? 60 : 255;
-      if (i == lit) m->text(120, y, replays[i].empty() ? "-" : ">", scfont, 0, 0, 255, g, b);
+      if (i == lit) m->text(120, y, ">", scfont, 0, 0, 255, g, b);
       if (table.names[i][0] != '\0') m->text(140, y, table.names[i], scfont, 0, 0, 255, g, b);
       if (sctext[i][0] != '\0') m->text(480, y, sctext[i], scfont, 1, 0, 255, g, b);
     }
