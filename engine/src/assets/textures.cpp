@@ -14,6 +14,8 @@
 #include "core/engine.h"
 #include "startup/startup.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <new>
@@ -35,8 +37,8 @@ std::unordered_map<std::string, std::shared_ptr<ImageRec>, StrHash, std::equal_t
 std::unordered_map<const TextureRec*, EngTexture> g_textureHandles;
 
 // Files that could not be read, with the stamp they had then, why, and whether that was said.
-// Only files that are there are remembered: a missing one (or anything but a regular file) is
-// looked for again when asked for again, as a model is.
+// Only what is there is remembered (a file, or a folder in a file's place, which is said once too):
+// a missing one is looked for again when asked for again, as a model is.
 struct Failed {
   FileStamp stamp;
   std::string why;
@@ -46,19 +48,28 @@ using FailedFiles = std::unordered_map<std::string, Failed, StrHash, std::equal_
 FailedFiles g_failedTextures, g_failedImages;
 
 // The failure remembered for `file` when the file has not changed since; null otherwise.
+// The stamp of what stands at `file`, a regular file or not (a folder's is told apart by its kind).
+bool stampAnything(const std::string& file, FileStamp& stamp) {
+  std::string why;
+  if (stampAsset(file, stamp, why)) return true;
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return false;
+  stamp.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000ll + st.st_mtim.tv_nsec;
+  stamp.size = -2 - static_cast<long long>(st.st_mode & S_IFMT);
+  return true;
+}
+
 Failed* failedBefore(FailedFiles& failed, std::string_view file) {
   auto it = failed.find(file);
   if (it == failed.end()) return nullptr;
   FileStamp now;
-  std::string why;
-  if (!stampAsset(it->first, now, why) || !(now == it->second.stamp)) return nullptr;
+  if (!stampAnything(it->first, now) || !(now == it->second.stamp)) return nullptr;
   return &it->second;
 }
 
 Failed* rememberFailure(FailedFiles& failed, const std::string& file, const std::string& why) {
   FileStamp stamp;
-  std::string ignored;
-  if (!stampAsset(file, stamp, ignored)) {
+  if (!stampAnything(file, stamp)) {
     failed.erase(file);
     return nullptr;
   }
@@ -232,7 +243,7 @@ std::shared_ptr<ImageRec> loadImageFile(const std::string& file) {
 
 void reportLoadFailure(const char* what, std::string_view file, const std::string& why) {
   std::fprintf(stderr, "engine3d: cannot load %s %.*s: %s\n", what, static_cast<int>(file.size()), file.data(),
-               why.c_str());
+               printableText(why).c_str());
 }
 
 // One handle per cached texture: loading the same texture again hands back the same handle.

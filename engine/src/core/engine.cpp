@@ -126,6 +126,9 @@ void engBegin() {
   E.frame = testing::Frame{1, false, {}, {}, {}, {}, {}, {}, 0};
   E.cursorX = E.cursorY = 0;
   E.inputLimit = 255;
+  E.inputBytes = 255;
+  E.inputBackdrop = nullptr;
+  E.inputBackdropUser = nullptr;
   E.textShadow = false;
   markActivity(E);
 }

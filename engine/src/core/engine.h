@@ -115,6 +115,9 @@ struct Engine {
   std::string inputLine;
   int cursorX = 0, cursorY = 0;  // where engInput draws its line (engLocate)
   int inputLimit = 255;          // engInputLimit: the longest line engInput takes, in characters
+  int inputBytes = 255;          // engInputBytes: the most bytes that line may hold
+  void (*inputBackdrop)(void*) = nullptr;  // engInputBackdrop: draws the screen under the line
+  void* inputBackdropUser = nullptr;
   bool textShadow = false;       // engTextShadow: a dark ring around each text
   // Scripted text waits here for engInput; what the window types outside engInput (letters
   // pressed during play) is dropped so that it neither piles up nor prefixes the next line.

@@ -3,6 +3,7 @@
 #include "canvas/canvas.h"
 #include "core/engine.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace engine3d {
@@ -233,8 +234,18 @@ void drawInputLine(const std::string& prompt, const std::string& line) {
   if (font) measureText(*font, sanitizeUtf8(prompt + line + "__"), w, h);
   if (h <= 0) h = 16;
   const int x = E.cursorX, y = E.cursorY;
-  engColor(0, 0, 0);
-  engRect(x, y, E.canvasW - x, h, 1);
+  if (E.inputBackdrop) {
+    // The screen under the line may set a font, a colour or the outline of its own: the line
+    // keeps the ones it was begun with.
+    const auto font0 = E.font;
+    const bool shadow0 = E.textShadow;
+    E.inputBackdrop(E.inputBackdropUser);
+    E.font = font0;
+    E.textShadow = shadow0;
+  } else {
+    engColor(0, 0, 0);
+    engRect(x, y, E.canvasW - x, h, 1);
+  }
   engColor(colour.r, colour.g, colour.b);
   engText(x, y, shown.c_str(), 0, 0);
 }
@@ -246,6 +257,7 @@ const char* engInput(const char* promptText) {
   const std::string prompt = promptText ? promptText : "";
   std::string line;
   const std::size_t limit = static_cast<std::size_t>(E.inputLimit);  // characters
+  const std::size_t bytes = std::min(kMaxLine, static_cast<std::size_t>(E.inputBytes));
   bool done = false;
   struct Editing {  // also when a flip hook throws out of the loop
     Engine& e;
@@ -289,7 +301,7 @@ const char* engInput(const char* promptText) {
         std::size_t n = 1;
         while (n < want && used + n < typed.size() && (static_cast<unsigned char>(typed[used + n]) & 0xC0) == 0x80) ++n;
         // whole characters only, within both the bytes kept and the characters allowed
-        if (line.size() + n <= kMaxLine && charsIn(line) < limit) line.append(typed, used, n);
+        if (line.size() + n <= bytes && charsIn(line) < limit) line.append(typed, used, n);
         used += n;
       }
     }
@@ -304,6 +316,15 @@ const char* engInput(const char* promptText) {
 
 void engInputLimit(int bytes) {
   engine().inputLimit = bytes >= 1 && bytes <= static_cast<int>(kMaxLine) ? bytes : static_cast<int>(kMaxLine);
+}
+
+void engInputBytes(int bytes) {
+  engine().inputBytes = bytes >= 1 && bytes <= static_cast<int>(kMaxLine) ? bytes : static_cast<int>(kMaxLine);
+}
+
+void engInputBackdrop(void (*draw)(void* user), void* user) {
+  engine().inputBackdrop = draw;
+  engine().inputBackdropUser = draw ? user : nullptr;
 }
 
 const char* engInputSoFar() { return engine().inInput ? engine().inputLine.c_str() : ""; }

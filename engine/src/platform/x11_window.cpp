@@ -9,6 +9,10 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include <unistd.h>
 
 namespace engine3d::x11 {
 
@@ -27,6 +31,20 @@ int onError(Display* d, XErrorEvent* e) {
     return 0;
   }
   return g_previous ? g_previous(d, e) : 0;
+}
+
+// The connection to the display is gone (its server ended, or the network): Xlib would print two
+// lines of its own and exit. One line of ours instead, and the program ends as Xlib would end it,
+// through exit(1), so that its work at exit (a finished game's score) is still done. Should
+// anything at exit touch the display again, that ends it at once.
+int onIOError(Display* d) {
+  static bool ending = false;
+  if (ending) ::_exit(1);
+  ending = true;
+  const char* name = d ? DisplayString(d) : nullptr;
+  std::fprintf(stderr, "engine3d: lost the connection to the X display \"%s\"; the program ends\n", name ? name : "");
+  std::fflush(stderr);
+  std::exit(1);
 }
 
 bool x11Info(SDL_Window* window, Display*& display, Window& xid) {
@@ -48,6 +66,7 @@ void watch(SDL_Window* window) {
   g_gone = false;
   if (!g_installed) {
     g_previous = XSetErrorHandler(onError);
+    XSetIOErrorHandler(onIOError);
     g_installed = true;
   }
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
