@@ -99,7 +99,8 @@ bool Bindings::reserved(int key) {
     case kKeyEquals:
     case kKeyPadMinus:  // the volume keys' twins on the keypad
     case kKeyPadPlus:
-    case kKeyF3: return true;
+    case kKeyF3:
+    case kKeyEnter: return true;  // the pause, the menus and the name entry take it
     default: return false;
   }
 }

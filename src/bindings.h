@@ -22,8 +22,9 @@ class Bindings {
   static const char* settingName(Action a);
   static std::string padSettingName(Action a) { return std::string("pad_") + settingName(a); }
   static const char* title(Action a);
-  // Keys the game takes on every screen (sound on and off, the volume, the frame counter), which
-  // no action may have. Alt+Enter never reaches the game as a key: the engine switches full screen.
+  // Keys the game takes on every screen (sound on and off, the volume, the frame counter) and
+  // Enter (the pause, the menus, the name entry), which no action may have. Alt+Enter never
+  // reaches the game as a key: the engine switches full screen.
   static bool reserved(int key);
 
   int key(Action a) const { return keys_[index(a)]; }

@@ -10,6 +10,7 @@
 
 class PlShip;
 class Missile;
+struct Replay;
 namespace desktop {
 class Startup;
 }
@@ -261,6 +262,9 @@ class ButtonFocus {
   // where the screen opened under it, neither undoes the keys' choice nor lights a button.
   void pointer(int x, int y, int over);
   void step(Dir d);
+  // The screen is shown again after one of its own: `lit` is lit as at the start, silently, and
+  // the pointer's next place is where it rests, whatever it did on the other screen.
+  void again(int lit);
 
  private:
   void light(int b);  // every change of the lit button comes through here
@@ -364,6 +368,14 @@ class Space {
   // shows it once this world is gone.
   std::string watchFile;
   bool watchDemo = false;
+  // The record of the game played in this world (the main program's), kept behind its entry.
+  const Replay* played = nullptr;
+  // What the score table shows marked: the entry this world's game made (its rank as entered and
+  // its score, to find it by should another game's entry have moved it down; -1 for none), and the
+  // entry lit by the arrows (-1 for none), kept when a game watched from the table brings it back.
+  int entered = -1;
+  std::uint32_t enteredScore = 0;
+  int tableLit = -1;
 };
 
 // ---- the high-score file -----------------------------------------------------------------------
@@ -386,9 +398,11 @@ bool writeScores(const char* path, const ScoreTable& table, std::string* why = n
 // The rank (0 to 9) `score` would take in `table`, -1 when it earns no place.
 int rankOf(const ScoreTable& table, std::uint32_t score);
 // Enters `score` under `name` (empty: "-") into the table at `path` as it stands now, holding the
-// lock that games writing at the same time share (the file `path`.lock beside it). Returns the rank
-// it took, or -1 when it earns no place; a table that cannot be written is left as it was.
-int enterScore(const char* path, std::uint32_t score, const char* name);
+// lock that games writing at the same time share (the file `path`.lock beside it), and with it the
+// game's replay `game` behind the entry (EntryReplays in replay.h), the other entries' replays moving
+// with them. Returns the rank it took, or -1 when it earns no place or the table could not be
+// written (it is left as it was, and the table screen says why).
+int enterScore(const char* path, std::uint32_t score, const char* name, const Replay* game = nullptr);
 // A finished game's score that earns a place is kept for the table from the end of play: should
 // the program end before the name entry has put it in (a close, a signal, the display gone), it
 // is entered as it ends, under the name typed so far or "-". Dropped with its world, or once the

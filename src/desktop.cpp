@@ -244,6 +244,15 @@ bool makeFolders(const std::string& dir, std::string& error) {
     sofar = dir.substr(0, next);
     pos = next + 1;
     if (sofar.empty()) continue;  // the root
+    // Nothing is made inside a folder without write permission, even by root (who may write there).
+    struct stat st {};
+    if (::lstat(sofar.c_str(), &st) != 0 && errno == ENOENT) {
+      const std::string parent = folderOf(sofar);
+      if (::stat(parent.c_str(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        error = parent + " is read-only";
+        return false;
+      }
+    }
     if (::mkdir(sofar.c_str(), 0700) != 0 && errno != EEXIST) {
       error = sofar + ": " + std::strerror(errno);
       return false;
@@ -298,6 +307,36 @@ std::string takeScoreProblem() {
   std::string p;
   p.swap(g_scoreProblem);
   return p;
+}
+
+// ---- messages ------------------------------------------------------------------------------------
+
+std::string printable(const std::string& text, std::size_t most) {
+  std::string out;
+  std::size_t i = 0;
+  auto escape = [&](unsigned char c) {
+    char hex[5];
+    std::snprintf(hex, sizeof hex, "\\x%02x", c);
+    out += hex;
+  };
+  while (i < text.size() && out.size() < most) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    // The length of the UTF-8 character that starts here, 0 where none does.
+    std::size_t n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+    if (n > 1 && (i + n > text.size() || c == 0xC0 || c == 0xC1 || c > 0xF4)) n = 0;
+    for (std::size_t k = 1; k < n; ++k)
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) n = 0;
+    const bool c1 = n == 2 && c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0;
+    if (n == 0 || c1 || c < 0x20 || c == 0x7F) {
+      escape(c);
+      ++i;
+    } else {
+      out.append(text, i, n);
+      i += n;
+    }
+  }
+  if (i < text.size()) out += "... (" + std::to_string(text.size()) + " bytes)";
+  return out;
 }
 
 // ---- files kept aside ---------------------------------------------------------------------------
@@ -544,9 +583,18 @@ bool Settings::save(std::string& error) {
     ~Closer() { ::close(fd); }
   } closer{dfd};
   struct stat st {};
+  // A file or a folder made read-only is left alone, even by root (who could replace it).
+  if (::fstat(dfd, &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+    error = folder + " is read-only, so the settings are left as they are";
+    return false;
+  }
   const bool exists = ::fstatat(dfd, base.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
   if (exists && S_ISLNK(st.st_mode)) {
     error = path_ + " is a symbolic link, so it is left as it is";
+    return false;
+  }
+  if (exists && S_ISREG(st.st_mode) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+    error = path_ + " is read-only, so it is left as it is";
     return false;
   }
   if (exists && !S_ISREG(st.st_mode)) {
@@ -715,7 +763,12 @@ void Startup::soundChanged() {
 }
 
 void Startup::afterWindow() {
-  const std::string problem = bindings.read([this](const std::string& key) { return settings.get(key); });
+  // A value that names no key comes back in the message: it reaches it cleaned and cut short (no
+  // key's or control's name has a control byte, or is anywhere near that long).
+  const std::string problem = bindings.read([this](const std::string& key) -> std::optional<std::string> {
+    const std::optional<std::string> v = settings.get(key);
+    return v ? std::optional<std::string>(printable(*v)) : std::nullopt;
+  });
   if (!problem.empty()) warn(problem);
 }
 

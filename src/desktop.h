@@ -68,6 +68,12 @@ void scoreNotice(const std::string& text);
 // The messages for the table screen, once, one per line: "" when there is nothing to say.
 std::string takeScoreProblem();
 
+// ---- messages ------------------------------------------------------------------------------------
+// Text from a file as a message may show it: control bytes, malformed UTF-8 and the C1 controls
+// written as \xNN (so no newline, escape sequence or bell reaches the terminal), and at most `most`
+// bytes of it, cut where a character ends and followed by "..." and how long it was.
+std::string printable(const std::string& text, std::size_t most = 64);
+
 // ---- files kept aside ---------------------------------------------------------------------------
 // Keeps the file `name` of the folder open as `dirfd` under the first free name of
 // <name><suffix>, <name><suffix>.1, <name><suffix>.2, ...: never over an earlier copy, and the file

@@ -1,21 +1,34 @@
 // Scene entity wrappers: each owns one engine entity and frees it when deleted.
 #include "3dclasses.h"
+#include "desktop.h"
 
+#include <cerrno>
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
+#include <cstring>
+#include <string>
+
+#include <sys/stat.h>
 
 void checkReadable(const char* file) {
   // Only a regular file is opened: opening a FIFO in a model's or picture's place would wait for a
-  // writer for ever, and a folder is no picture either.
-  std::error_code ec;
-  if (file && std::filesystem::is_regular_file(file, ec)) {
-    if (std::FILE* f = std::fopen(file, "rb")) {
-      std::fclose(f);
-      return;
-    }
+  // writer for ever, and a folder is no picture either. The game ends with the file's name, after a
+  // line that says why (as the engine's loader says it for a model it cannot read).
+  const std::string name = file ? file : "";
+  struct stat st {};
+  std::string why;
+  if (::stat(name.c_str(), &st) != 0) {
+    why = std::strerror(errno);
+  } else if (!S_ISREG(st.st_mode)) {
+    why = "it is " + desktop::kindOf(st.st_mode) + ", not a file";
+  } else if (std::FILE* f = std::fopen(name.c_str(), "rb")) {
+    std::fclose(f);
+    return;
+  } else {
+    why = std::strerror(errno);
   }
-  engRuntimeError(file ? file : "");
+  std::fprintf(stderr, "starcorridor: cannot load %s: %s\n", name.c_str(), why.c_str());
+  std::fflush(stderr);
+  engRuntimeError(name.c_str());
 }
 
 namespace {

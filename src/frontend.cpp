@@ -74,6 +74,11 @@ void ButtonFocus::step(Dir d) {
   if (to >= 0) light(to);
 }
 
+void ButtonFocus::again(int lit) {
+  cur = lit >= 0 && lit < count ? lit : -1;
+  seen = false;
+}
+
 void ButtonFocus::light(int b) {
   const int to = b >= 0 && b < count ? b : -1;
   if (to == cur) return;  // a pointer moving within its button changes nothing
@@ -243,18 +248,21 @@ int Space::drstart(Master* master) {
       case kPlay: a = 1; break;
       case kInstructions:
         if (!frame.open([&] { return drawinstr(master); })) a = -1;
-        idle.restart();
         break;
       case kScores:
         frame.open([&] { disphighscores(master); });
         if (!watchFile.empty()) a = 2;  // an entry's game is watched once the menu is gone
-        idle.restart();
         break;
       case kOptions:
         if (!frame.open([&] { return options(master); })) a = -1;
-        idle.restart();
         break;
       default: break;
+    }
+    if (press == kInstructions || press == kScores || press == kOptions) {
+      // Back from a screen of its own the menu is as it opened: Play lit for Enter, until the
+      // pointer moves here.
+      focus.again(kPlay);
+      idle.restart();
     }
     if (a == 0 && idle.pass(touched, px, py)) {
       watchFile = attractReplay();

@@ -7,6 +7,7 @@
 #include "desktop.h"
 #include "replay.h"
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -69,6 +70,10 @@ void pause(Master* world, Image* pauseimg, desktop::Startup* desk) {
     if (world->keyhit(kKeyEnter)) break;
     if (world->keyhit(kKeyEsc)) break;
   }
+  // A P hit while paused is left for play, which pauses again at the end of its first frame, as
+  // the game's rules have it; a V hit while paused is dropped, so the view does not turn the
+  // moment play goes on.
+  world->keyhit(kKeyV);
   duckmusic(false);
 }
 
@@ -205,30 +210,21 @@ Ended playGame(Run& run, Space* galaxy, ReplayRecorder* rec, Watching* watch = n
   return end;
 }
 
-// The replay played through unseen and unheard, as fast as it goes: whether its steps play out
-// as its file says. False with `why`.
-bool replayPlaysOut(Master* world, const Replay& r, std::string& why) {
-  Space* check = new Space(world);
-  startReplay(r, check);
-  ReplayKeys keys(r);
-  useStepKeys(&keys);
-  effectslevel(0);
-  while (!keys.over() && !stepKeyHit(kKeyEsc) && !check->dead()) {
-    check->update(world);
-    world->update(1.0f);
-    stepKeyHit(kKeyP);
-    keys.stepDone();
+// Whether a replay watched to its end came out as its file says: every step played, and the score
+// and the random source where the file's check has them. False with `why`.
+bool playedOut(const Replay& r, const Watching& watch, Space* galaxy, std::string& why) {
+  if (watch.keys.step() != r.steps.size()) {
+    why = "its steps do not play out: the game ended after " + std::to_string(watch.keys.step()) + " of its " +
+          std::to_string(r.steps.size()) + " steps";
+    return false;
   }
-  effectslevel(1);
-  useStepKeys(nullptr);
-  const bool ok = replayCheck(r, check->player->score, rawRandState(), why);
-  delete check;
-  return ok;
+  return replayCheck(r, galaxy->player->score, rawRandState(), why);
 }
 
 // Shows the replay in `path` in the game's window as it was played, to its game-over picture
-// (none when the viewer leaves or the game was left by Esc). False with one line on stderr when it
-// is refused. Nothing of it reaches the score table or the settings.
+// (none when the viewer leaves or the game was left by Esc). It is checked as it plays: one whose
+// steps do not come out as its file says is refused at its end, without the picture. False with
+// one line on stderr when it is refused. Nothing of it reaches the score table or the settings.
 bool watchReplay(Run& run, const std::string& path, bool demo) {
   Replay r;
   std::string error, why;
@@ -236,14 +232,9 @@ bool watchReplay(Run& run, const std::string& path, bool demo) {
     std::fprintf(stderr, "starcorridor: %s\n", error.c_str());
     return false;
   }
-  // What the random source was before the check, so that watching leaves the next game's draws
-  // where they would have been.
+  // What the random source was before, so that watching leaves the next game's draws where they
+  // would have been.
   const std::uint32_t randBefore = rawRandState();
-  if (!replayPlaysOut(run.world, r, why)) {
-    setRandSeed(randBefore);
-    std::fprintf(stderr, "starcorridor: cannot play the replay %s: %s\n", path.c_str(), why.c_str());
-    return false;
-  }
   Timer fast(50);
   Font font("Arial", 16, 0, 0, 0);
   Watching watch{r, ReplayKeys(r), &fast, &font, demo};
@@ -254,26 +245,27 @@ bool watchReplay(Run& run, const std::string& path, bool demo) {
   const Ended end = playGame(run, galaxy, nullptr, &watch);
   effectslevel(1);
   if (!demo) stopmusic();
-  if (end == Ended::Lost) galaxy->gameover(run.world);
+  const bool out = end == Ended::Left || playedOut(r, watch, galaxy, why);
+  if (out && end == Ended::Lost) galaxy->gameover(run.world);
   delete galaxy;
   setRandSeed(randBefore);
-  return true;
+  if (!out) std::fprintf(stderr, "starcorridor: cannot play the replay %s: %s\n", path.c_str(), why.c_str());
+  return out;
 }
 
-// Every game is kept as the last replay, and one that entered the score table with its entry.
+// Every game is kept as the last replay; one that enters the score table keeps it with its entry
+// (Space::played, which the table's entry takes however the program ends after play).
 void keepLastReplay(const Replay& r) {
   std::string error;
   if (!writeReplay(lastReplayPath(), r, error)) std::fprintf(stderr, "starcorridor: %s\n", error.c_str());
-}
-void keepEntryReplay(const Replay& r, Space* galaxy) {
-  std::string error;
-  if (!keepEntryReplay(static_cast<std::uint32_t>(galaxy->player->points()), r, error))
-    std::fprintf(stderr, "starcorridor: %s\n", error.c_str());
 }
 
 // desk: the installed game's start-up and settings; null for a plain run in the working folder.
 // replayFile: only that replay is shown, and the program ends with it.
 int play(desktop::Startup* desk, const LoopOptions& loop, const std::string& replayFile = "") {
+  // A reader of standard output that has gone (starcorridor --show-fps | head -2) must not end the
+  // game, whatever screen it is on: the lines it no longer reads are dropped.
+  std::signal(SIGPIPE, SIG_IGN);
   setRandSeed();
   if (desk) desk->beforeWindow();
   Master* world = new Master(800, 600, 32, 1, true);
@@ -310,16 +302,34 @@ int play(desktop::Startup* desk, const LoopOptions& loop, const std::string& rep
         ReplayRecorder rec;
         const bool lost = playGame(run, galaxy, &rec) == Ended::Lost;
         keepLastReplay(rec.replay());
+        galaxy->played = &rec.replay();
         stopmusic();  // the game is over: no tune under the game-over picture or the name entry
         if (lost) galaxy->gameover(world);  // Esc is the player's own choice to stop: no ceremony
-        if (galaxy->sendhighscore(world) >= 0) keepEntryReplay(rec.replay(), galaxy);
+        galaxy->sendhighscore(world);
         galaxy->disphighscores(world);
+        galaxy->played = nullptr;  // the record goes with this game
       }
-      // A replay chosen on the table, or the title menu's demo: shown once its screen is gone.
-      const std::string watchFile = galaxy->watchFile;
+      // A replay chosen on the table, or the title menu's demo: shown once its screen is gone. One
+      // chosen on the table goes back to the table, marked as it was, in a world of its own.
+      std::string watchFile = galaxy->watchFile;
       const bool demo = galaxy->watchDemo;
+      const int entered = galaxy->entered;
+      int lit = galaxy->tableLit;
+      const std::uint32_t enteredScore = galaxy->enteredScore;
       delete galaxy;
-      if (!watchFile.empty()) between.open([&] { return watchReplay(run, watchFile, demo); });
+      while (!watchFile.empty()) {
+        between.open([&] { return watchReplay(run, watchFile, demo); });
+        if (demo) break;
+        Space* table = new Space(world);
+        table->desk = desk;
+        table->entered = entered;
+        table->enteredScore = enteredScore;
+        table->tableLit = lit;
+        between.open([&] { table->disphighscores(world); });
+        watchFile = table->watchFile;
+        lit = table->tableLit;
+        delete table;
+      }
     }
   }
 

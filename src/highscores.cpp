@@ -77,15 +77,51 @@ void sleepMs(int ms) {
   }
 }
 
-// Another game holds the lock only while it reads and writes a few hundred bytes. One that has
-// hung with it is waited for this long; then the table is written anyway, which beats losing it.
+// Another game holds the lock only while it writes the table and its replays, a few files made
+// durable: on a slow disk that may take seconds. One that has hung with it (stopped, or of an older
+// version that does not say who it is) is waited for kLockWaitMs; one that is still running, up to
+// kLockBusyMs. Then the table is written anyway, which beats losing it (but no replay is kept).
 constexpr int kLockWaitMs = 5000;
+constexpr int kLockBusyMs = 60000;
+
+// Who holds the lock, for the games that wait for it: a read lock of byte 0 (fcntl's, which tells its
+// owner's pid, beside flock's, which the games of every version share).
+void sayHolder(int fd) {
+  struct flock fl {};
+  fl.l_type = F_RDLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_len = 1;
+  ::fcntl(fd, F_SETLK, &fl);
+}
+
+// The holder is a game that is still at work: its process is there and not stopped.
+bool holderAtWork(int fd) {
+  struct flock fl {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_len = 1;
+  if (::fcntl(fd, F_GETLK, &fl) != 0 || fl.l_type == F_UNLCK || fl.l_pid <= 0) return false;
+  char path[64], buf[512];
+  std::snprintf(path, sizeof path, "/proc/%ld/stat", static_cast<long>(fl.l_pid));
+  const int st = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (st < 0) return false;
+  const ssize_t n = ::read(st, buf, sizeof buf - 1);
+  ::close(st);
+  if (n <= 0) return false;
+  buf[n] = '\0';
+  const char* close = std::strrchr(buf, ')');  // the state follows the program's name
+  const char state = close && close[1] == ' ' ? close[2] : '?';
+  return state == 'R' || state == 'S' || state == 'D';
+}
 
 bool lockWithin(int fd, int ms) {
   for (int waited = 0;; waited += 10) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      sayHolder(fd);
+      return true;
+    }
     if (errno != EWOULDBLOCK && errno != EINTR) return false;
-    if (waited >= ms) return false;
+    if (waited >= ms && (waited >= kLockBusyMs || !holderAtWork(fd))) return false;
     sleepMs(10);
   }
 }
@@ -244,7 +280,7 @@ bool rewriteInPlace(const Folder& folder, const std::string& base, const std::st
   bool ok = ::fstat(fd, &st) == 0;
   const std::size_t had = ok ? static_cast<std::size_t>(st.st_size) : 0;
   if (ok && data.size() > had) {
-    ok = writeAllAt(fd, data.data() + had, data.size() - had, static_cast<off_t>(had)) && ::fsync(fd) == 0;
+    ok = writeAllAt(fd, data.data() + had, data.size() - had, static_cast<off_t>(had)) && safefile::syncFile(fd);
     if (!ok) {
       if (::ftruncate(fd, static_cast<off_t>(had)) != 0) {
         // nothing more to do: the old bytes were never touched
@@ -255,7 +291,7 @@ bool rewriteInPlace(const Folder& folder, const std::string& base, const std::st
   }
   if (ok) ok = writeAllAt(fd, data.data(), std::min(had, data.size()), 0);
   if (ok && data.size() != had) ok = ::ftruncate(fd, static_cast<off_t>(data.size())) == 0;
-  if (ok) ok = ::fsync(fd) == 0 && ::fstat(fd, &st) == 0 && static_cast<std::size_t>(st.st_size) == data.size();
+  if (ok) ok = safefile::syncFile(fd) && ::fstat(fd, &st) == 0 && static_cast<std::size_t>(st.st_size) == data.size();
   if (::close(fd) != 0) ok = false;
   return ok;
 }
@@ -287,12 +323,14 @@ std::string shown(const std::string& path) {
 
 // A finished game's score not yet in the table. The program may end before it gets there (the
 // window closed during the GAME OVER picture, a signal, the display gone), and it ends through
-// exit(): the score is entered then, under the name typed so far or "-".
+// exit(): the score is entered then, under the name typed so far or "-", with the game's replay.
 struct Pending {
   bool armed = false;
   std::uint32_t score = 0;
   std::string path;
   const Space* world = nullptr;
+  Replay game;
+  bool hasGame = false;
 };
 Pending g_pending;
 
@@ -301,14 +339,43 @@ void enterPendingAtExit() {
   g_pending.armed = false;
   // At the name entry, the name as typed so far (the display went away under it).
   const std::string name = engInputSoFar();
-  enterScore(g_pending.path.c_str(), g_pending.score, name.c_str());
+  enterScore(g_pending.path.c_str(), g_pending.score, name.c_str(), g_pending.hasGame ? &g_pending.game : nullptr);
 }
 
 void armPending(const Space* world, std::uint32_t score) {
   static const bool registered = std::atexit(enterPendingAtExit) == 0;
   (void)registered;
-  g_pending = Pending{true, score, desktop::scoreFilePath(), world};
+  g_pending = Pending{true, score, desktop::scoreFilePath(), world, world->played ? *world->played : Replay{},
+                      world->played != nullptr};
 }
+
+// The name entry's screen, drawn under the typed line in each of its frames: the menus' sky, the
+// bar the score and the line stand on, and the heading.
+struct EntryScreen {
+  Master* m;
+  Font* font;
+  const char* score;
+  Image sky{"images/backdrop.bmp", false};
+  Image bar{"images/entrybar.bmp", false};
+  Image heading{"images/newhighscore.bmp", true};
+
+  static void draw(void* self) {
+    auto* e = static_cast<EntryScreen*>(self);
+    e->m->cls();
+    e->sky.draw(0, 0);
+    e->bar.draw(0, 0);
+    e->heading.draw(400, 300);
+    e->m->text(0, 0, e->score, e->font, 0, 0, 255, 255, 255);
+  }
+};
+
+// The screen under the typed line for as long as this lives, also when the line ends in a throw.
+struct UnderTheLine {
+  explicit UnderTheLine(EntryScreen* s) { engInputBackdrop(&EntryScreen::draw, s); }
+  ~UnderTheLine() { engInputBackdrop(nullptr, nullptr); }
+  UnderTheLine(const UnderTheLine&) = delete;
+  UnderTheLine& operator=(const UnderTheLine&) = delete;
+};
 
 }  // namespace
 
@@ -360,16 +427,21 @@ bool writeScores(const char* path, const ScoreTable& table, std::string* why) {
     desktop::scoreNotice("The score table was damaged: what could be read is kept, the old file is " + kept + ".");
   }
 
+  int error = 0;
   if (!theirs) {
-    switch (replaceAtomically(folder, base, data, exists ? &st : nullptr)) {
+    switch (replaceAtomically(folder, base, data, exists ? &st : nullptr, &error)) {
       case Replace::Done: return true;
-      case Replace::Failed: because = shown(folderName) + " cannot be written"; return false;
+      case Replace::Failed: because = shown(path) + " cannot be written: " + std::strerror(error); return false;
       case Replace::NotAllowed:
       case Replace::NoTemporary: break;
     }
   }
+  errno = 0;
   if (exists && rewriteInPlace(folder, base, data)) return true;
+  if (exists && errno != 0) error = errno;
   because = exists ? shown(path) + " cannot be written" : shown(folderName) + " cannot be written";
+  // What the system said, where it is more than a permission (a full disk, a read-only file system).
+  if (error != 0 && error != EACCES && error != EPERM) because += std::string(": ") + std::strerror(error);
   return false;
 }
 
@@ -379,11 +451,12 @@ int rankOf(const ScoreTable& table, std::uint32_t score) {
   return -1;
 }
 
-int enterScore(const char* path, std::uint32_t score, const char* name) {
+int enterScore(const char* path, std::uint32_t score, const char* name, const Replay* game) {
   Folder folder(folderOf(path));
   const int lock = folder.fd >= 0 ? lockTable(folder, baseOf(path)) : -1;
   ScoreTable table = readScores(path);
-  const int f = rankOf(table, score);
+  const ScoreTable before = table;
+  int f = rankOf(table, score);
   if (f >= 0) {
     for (int i = kEntries - 1; i > f; --i) {
       table.scores[i] = table.scores[i - 1];
@@ -398,10 +471,21 @@ int enterScore(const char* path, std::uint32_t score, const char* name) {
     } else {
       std::memcpy(table.names[f], name, len);
     }
+    // The replays follow the table only under its lock: without it another game may be writing them.
+    EntryReplays replays;
+    std::string replayError;
+    if (lock < 0 && game) replayError = "the replay is not kept: the score table's lock could not be had";
+    else if (lock >= 0 && !replays.begin(path, before, f, table, game, replayError) && !game) replayError.clear();
+    if (!replayError.empty()) std::fprintf(stderr, "starcorridor: %s\n", replayError.c_str());
     // A table that cannot be written stays as it was, and the table screen says the score was lost
     // and what stood in the way.
     std::string why;
-    if (!writeScores(path, table, &why)) desktop::scoreNotSaved(why);
+    const bool written = writeScores(path, table, &why);
+    replays.end(written);
+    if (!written) {
+      desktop::scoreNotSaved(why);
+      f = -1;
+    }
   }
   if (lock >= 0) ::close(lock);  // closing lets the lock go
   return f;
@@ -421,11 +505,16 @@ int Space::sendhighscore(Master* m) {
   // The score it is for, above the line the name is typed on.
   char shown[40];
   std::snprintf(shown, sizeof shown, "Your score: %u", static_cast<unsigned>(sc));
-  m->text(0, 0, shown, font, 0, 0, 255, 255, 255);
+  EntryScreen screen{m, font, shown};
+  UnderTheLine under(&screen);
   engLocate(0, 30);
-  engInputLimit(kMaxName);  // the field takes no more than the table keeps, and stays on the screen
+  // The field takes no more than the table keeps, so what is shown is what is kept (letters with
+  // accents take more than one of its bytes), and it stays on the screen.
+  engInputLimit(kMaxName);
+  engInputBytes(kMaxName);
   char* typed = m->input("You have a high score!  Enter your name: ", font, 255, 255, 255);
   engInputLimit(0);
+  engInputBytes(0);
   engLocate(0, 0);
   std::string name = typed ? typed : "";
   delete[] typed;
@@ -433,7 +522,9 @@ int Space::sendhighscore(Master* m) {
 
   // Entered into the table as it is now: another game may have written its own entry meanwhile.
   g_pending.armed = false;
-  return enterScore(scoreFilePath(), sc, name.c_str()) >= 0 ? static_cast<int>(sc) : -1;
+  const int f = enterScore(scoreFilePath(), sc, name.c_str(), played);
+  if (f >= 0) entered = f, enteredScore = sc;  // the table shows it marked
+  return f >= 0 ? static_cast<int>(sc) : -1;
 }
 
 void Space::disphighscores(Master* m) {
@@ -466,32 +557,55 @@ void Space::disphighscores(Master* m) {
   ScreenFrame frame(m, {.dropEnter = true, .soundKeys = false});
   Font* scfont = new Font("Times", 20, 0, 0, 0);
   Font* scfont2 = new Font("Times", 30, 0, 0, 0);
-  // The games behind the entries: the arrows light an entry, Space (the pad's A) or a click on it
-  // watches its game once the table is closed.
+  // The menus' sky, and the panel the heading and the rows stand in.
+  Image sky("images/backdrop.bmp", false), panel("images/scorepanel.bmp", false);
+  // The games behind the entries: the arrows light an entry that has one, passing over those
+  // without, and Space (the pad's A) or a click on it watches its game once the table is closed.
   const std::vector<std::string> replays = entryReplays(table);
   const bool anyReplay = std::any_of(replays.begin(), replays.end(), [](const std::string& r) { return !r.empty(); });
-  int lit = -1;
+  int lit = tableLit >= 0 && tableLit < kEntries && !replays[tableLit].empty() ? tableLit : -1;
+  tableLit = -1;  // until a game is chosen to watch
+  // From nothing lit, Down lights the first entry with a game and Up the last.
+  auto stepLit = [&](int by) {
+    for (int i = lit < 0 ? (by > 0 ? 0 : kEntries - 1) : lit + by; i >= 0 && i < kEntries; i += by)
+      if (!replays[i].empty()) return lit = i;
+    return lit;
+  };
+  // The entry this world's game made, where it is now.
+  int fresh = -1;
+  for (int i = std::max(entered, 0); entered >= 0 && i < kEntries && fresh < 0; ++i)
+    if (table.scores[i] == enteredScore) fresh = i;
   auto rowAt = [](int y) { return y >= 100 && y < 100 + 25 * kEntries ? (y - 100) / 25 : -1; };
   for (;;) {
     if (m->keyhit(kKeyEnter)) break;
     int cx = 0, cy = 0;
     if (mouse->hitat(1, cx, cy)) {
       const int row = cx >= 100 && cx < 560 ? rowAt(cy) : -1;
-      if (row >= 0 && !replays[row].empty()) watchFile = replays[row];
+      if (row >= 0 && !replays[row].empty()) watchFile = replays[row], tableLit = row;
       break;  // a click elsewhere leaves as Enter does
     }
     const int up = m->keyhit(kKeyUp), down = m->keyhit(kKeyDown);
-    if (up || down) lit = std::clamp((lit < 0 ? (down ? -1 : kEntries) : lit) + down - up, 0, kEntries - 1);
-    if (m->keyhit(kKeySpace) && lit >= 0 && !replays[lit].empty()) {
+    for (int i = 0; i < down; ++i) stepLit(1);
+    for (int i = 0; i < up; ++i) stepLit(-1);
+    if (m->keyhit(kKeySpace) && lit >= 0) {
       watchFile = replays[lit];
+      tableLit = lit;
       break;
     }
     m->cls();
+    sky.draw(0, 0);
+    panel.draw(96, 44);
     m->text(400, 60, "High Scores:", scfont2, 1, 0, 255, 255, 255);
+    if (fresh >= 0) {
+      // The entry just made stands in a band of its own, under the arrows' light.
+      const int y = 100 + 25 * fresh;
+      m->rect(110, y - 2, 530, 25, 1, 16, 48, 72);
+      m->rect(110, y - 2, 530, 25, 0, 70, 220, 255);
+    }
     for (int i = 0; i < kEntries; ++i) {
       int y = 100 + 25 * i;
       const int g = i == lit ? 220 : 255, b = i == lit ? 60 : 255;
-      if (i == lit) m->text(120, y, replays[i].empty() ? "-" : ">", scfont, 0, 0, 255, g, b);
+      if (i == lit) m->text(120, y, ">", scfont, 0, 0, 255, g, b);
       if (table.names[i][0] != '\0') m->text(140, y, table.names[i], scfont, 0, 0, 255, g, b);
       if (sctext[i][0] != '\0') m->text(480, y, sctext[i], scfont, 1, 0, 255, g, b);
     }

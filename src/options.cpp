@@ -1,6 +1,6 @@
 // The options screen (what the player may set, each a line with its value) and the controls
-// screen (each action's key and pad control, bound by pressing the new one). Both draw over the
-// title's background and are driven by the arrows, Enter and Esc, the pointer, or the pad as the
+// screen (each action's key and pad control, bound by pressing the new one). Both draw the title
+// over the menus' sky and are driven by the arrows, Enter and Esc, the pointer, or the pad as the
 // menus map it; every change takes effect and is kept in the settings at once.
 #include "classes.h"
 #include "desktop.h"
@@ -25,9 +25,11 @@ struct Page {
   Image* title;
   Font* font;
   Font* small;
+  Image sky{"images/backdrop.bmp", false};
 
   void begin() {
     m->cls();
+    sky.draw(0, 0);
     title->draw(400, 60);
   }
   void line(int i, bool lit, const std::string& label, const std::string& value, const std::string& third = "") {

@@ -225,7 +225,8 @@ bool readReplay(const std::string& path, Replay& out, std::string& error) {
   std::string damage;
   if (!decodeReplay(bytes, out, damage)) return refuse(damage);
   if (out.rules != kRulesVersion) {
-    const std::string by = out.build.empty() ? "" : " by version " + out.build;
+    // The version is the file's own text: shown cleaned, on the one line.
+    const std::string by = out.build.empty() ? "" : " by version " + desktop::printable(out.build);
     out = Replay{};
     return refuse("it was recorded" + by + " under other rules of play, which this version does not play");
   }
@@ -243,13 +244,15 @@ bool writeReplay(const std::string& path, const Replay& r, std::string& error) {
   struct stat st {};
   const bool exists = ::fstatat(folder.fd, base.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
   if (exists && !S_ISREG(st.st_mode)) return fail("it is " + desktop::kindOf(st.st_mode) + ", not a file");
-  switch (safefile::replaceAtomically(folder, base, encodeReplay(r), exists ? &st : nullptr)) {
+  if (exists && safefile::noWriteBits(st)) return fail("it is read-only");
+  int why = 0;
+  switch (safefile::replaceAtomically(folder, base, encodeReplay(r), exists ? &st : nullptr, &why)) {
     case safefile::Replace::Done: return true;
     case safefile::Replace::NotAllowed: return fail("it may not be replaced");
     case safefile::Replace::NoTemporary: return fail("no file can be made in " + folderName);
     case safefile::Replace::Failed: break;
   }
-  return fail("it could not be written whole");
+  return fail(std::string("it could not be written whole: ") + std::strerror(why));
 }
 
 bool replayCheck(const Replay& r, std::uint32_t score, std::uint32_t randState, std::string& why) {

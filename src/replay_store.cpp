@@ -20,17 +20,15 @@
 namespace {
 
 constexpr int kEntries = 10;
+constexpr const char* kFolder = "replays";
 constexpr const char* kIndex = "index";
-constexpr std::size_t kIndexMax = 1024;  // ten short lines; more is no index of ours
+constexpr std::size_t kIndexMax = 4096;  // eleven short lines; more is no index of ours
+constexpr std::size_t kIndexLines = kEntries + 1;
 
 std::string scoresFolder() { return safefile::folderOf(desktop::scoreFilePath()); }
-std::string replaysFolder() { return scoresFolder() + "/replays"; }
+std::string replaysFolder() { return scoresFolder() + "/" + kFolder; }
 
-struct Kept {
-  std::string id;  // "" where the entry has no replay
-  std::uint32_t score = 0;
-  std::string name;  // the entry's name as hex digits of its bytes
-};
+using Line = ReplayIndexLine;
 
 std::string hexName(const char* name) {
   std::string out;
@@ -39,10 +37,14 @@ std::string hexName(const char* name) {
     std::snprintf(two, sizeof two, "%02x", static_cast<unsigned char>(name[i]));
     out += two;
   }
-  return out;
+  return out.empty() ? "-" : out;
 }
-bool sameEntry(const Kept& k, const ScoreTable& t, int i) {
-  return !k.id.empty() && k.score == t.scores[i] && k.name == hexName(t.names[i]);
+
+Line lineOf(const ScoreTable& t, int i, const std::string& id) { return {id, t.scores[i], hexName(t.names[i]), false}; }
+
+// The entry `i` of the table is the one the line was written for: the same score and the same name.
+bool sameEntry(const Line& l, const ScoreTable& t, int i) {
+  return l.anonymous || (l.score == t.scores[i] && l.name == hexName(t.names[i]));
 }
 
 // An id is 16 hex digits: nothing else is ever taken for one, so no name from the index reaches
@@ -53,11 +55,15 @@ bool plainId(const std::string& id) {
     if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
   return true;
 }
+bool replayName(const std::string& name) {
+  return name.size() == 23 && name.compare(16, 7, ".replay") == 0 && plainId(name.substr(0, 16));
+}
 
-// The index as it stands: a line "<id> <score> <name in hex>" or "-" per entry, best first. Anything else reads
-// as an entry without a replay.
-std::vector<Kept> readIndex(int dirfd) {
-  std::vector<Kept> out(kEntries);
+// The index as it stands: a line "<id or -> <score> <name in hex>" per entry, best first, then
+// perhaps the line of an entry that was about to drop off. Anything else reads as an anonymous line
+// without a replay.
+std::vector<Line> readIndex(int dirfd) {
+  std::vector<Line> out;
   const int fd = safefile::openRegularAt(dirfd, kIndex, O_RDONLY | O_NOFOLLOW);
   if (fd < 0) return out;
   std::string text(kIndexMax, '\0');
@@ -65,16 +71,37 @@ std::vector<Kept> readIndex(int dirfd) {
   ::close(fd);
   text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
   std::size_t at = 0;
-  for (int i = 0; i < kEntries && at < text.size(); ++i) {
+  while (out.size() < kIndexLines && at < text.size()) {
     const std::size_t nl = text.find('\n', at);
     const std::string line = text.substr(at, nl == std::string::npos ? std::string::npos : nl - at);
     at = nl == std::string::npos ? text.size() : nl + 1;
     char id[17] = {}, name[51] = {};
     unsigned long score = 0;
-    if (std::sscanf(line.c_str(), "%16s %lu %50s", id, &score, name) == 3 && plainId(id) && score <= 0xFFFFFFFFul)
-      out[i] = {id, static_cast<std::uint32_t>(score), name};
+    Line l;
+    if (std::sscanf(line.c_str(), "%16s %lu %50s", id, &score, name) == 3 && (plainId(id) || std::strcmp(id, "-") == 0) &&
+        score <= 0xFFFFFFFFul)
+      l = {plainId(id) ? id : "", static_cast<std::uint32_t>(score), name, false};
+    out.push_back(l);
   }
   return out;
+}
+
+// Which line stands for each entry of the table: "" where none does. Each entry takes the first
+// line below the one the entry above took that was written for it (its score and its name), so an
+// index a step behind or ahead of the table (a game killed between writing the one and the other)
+// still gives every entry its own replay or none, and never another's.
+std::vector<std::string> align(const std::vector<Line>& lines, const ScoreTable& t) {
+  std::vector<std::string> ids(kEntries);
+  std::size_t from = 0;
+  for (int i = 0; i < kEntries; ++i) {
+    for (std::size_t j = from; j < lines.size(); ++j) {
+      if (!sameEntry(lines[j], t, i)) continue;
+      ids[i] = lines[j].id;
+      from = j + 1;
+      break;
+    }
+  }
+  return ids;
 }
 
 std::string newId(const Replay& r) {
@@ -86,86 +113,126 @@ std::string newId(const Replay& r) {
   return id;
 }
 
+std::string indexText(const std::vector<Line>& lines) {
+  std::string text;
+  for (const Line& l : lines)
+    text += (l.id.empty() ? "-" : l.id) + " " + std::to_string(l.score) + " " + (l.name.empty() ? "-" : l.name) + "\n";
+  return text;
+}
+
 }  // namespace
 
 std::string lastReplayPath() { return scoresFolder() + "/last.replay"; }
 
-bool keepEntryReplay(std::uint32_t score, const Replay& r, std::string& error) {
-  // The table as the game's entry left it: the new entry is the last of its score (an equal score
-  // already there stays above it).
-  const ScoreTable table = readScores(desktop::scoreFilePath().c_str());
-  int rank = -1;
-  for (int i = 0; i < kEntries; ++i)
-    if (table.scores[i] == score) rank = i;
-  if (rank < 0) return true;  // it did not get in after all (the table could not be written)
-  const std::string dir = replaysFolder();
-  if (!desktop::makeFolders(dir, error)) return false;
-  safefile::Folder folder(dir);
-  if (folder.fd < 0) {
-    error = "cannot keep the replay in " + dir + ": " + std::strerror(errno);
+EntryReplays::~EntryReplays() {
+  if (folder_ >= 0) ::close(folder_);
+}
+
+bool EntryReplays::begin(const std::string& tablePath, const ScoreTable& before, int rank, const ScoreTable& after,
+                         const Replay* game, std::string& error) {
+  const std::string dir = safefile::folderOf(tablePath) + "/" + kFolder;
+  auto fail = [&](const std::string& why) {
+    error = "the replay is not kept: " + why;
     return false;
-  }
-  const std::vector<Kept> old = readIndex(folder.fd);
-  // The others follow the table: each keeps its id where an entry of its score is found again, in
-  // order, as the entries moved down past the new one.
-  std::vector<Kept> now(kEntries);
-  std::size_t from = 0;
-  for (int i = 0; i < kEntries; ++i) {
-    if (i == rank) continue;
-    for (std::size_t j = from; j < old.size(); ++j) {
-      if (sameEntry(old[j], table, i)) {
-        now[i] = old[j];
-        from = j + 1;
-        break;
-      }
-      if (old[j].score < table.scores[i]) break;
-    }
-  }
-  now[rank] = {newId(r), score, hexName(table.names[rank])};
-  if (!writeReplay(dir + "/" + now[rank].id + ".replay", r, error)) return false;
-  std::string text;
-  for (const Kept& k : now)
-    text += k.id.empty() ? "-\n" : k.id + " " + std::to_string(k.score) + " " + (k.name.empty() ? "-" : k.name) + "\n";
+  };
+  safefile::Folder scores(safefile::folderOf(tablePath));
+  if (scores.fd < 0) return fail(safefile::folderOf(tablePath) + ": " + std::strerror(errno));
   struct stat st {};
-  const bool exists = ::fstatat(folder.fd, kIndex, &st, AT_SYMLINK_NOFOLLOW) == 0;
-  if (exists && !S_ISREG(st.st_mode)) {
-    error = "cannot keep the replays' index " + dir + "/" + kIndex + ": it is " + desktop::kindOf(st.st_mode);
-    return false;
+  if (::fstatat(scores.fd, kFolder, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (!game) return true;  // no replays kept here yet, and none to keep
+    // Nothing is made inside a folder without write permission, whoever runs the game.
+    if (!scores.writable()) return fail(safefile::folderOf(tablePath) + " is read-only");
+    if (::mkdirat(scores.fd, kFolder, 0700) != 0 && errno != EEXIST) return fail(dir + ": " + std::strerror(errno));
+  } else if (!S_ISDIR(st.st_mode)) {
+    // A link may point anywhere: nothing there is written or deleted.
+    return fail(dir + " is " + desktop::kindOf(st.st_mode) + ", not a folder");
   }
-  if (safefile::replaceAtomically(folder, kIndex, text, exists ? &st : nullptr) != safefile::Replace::Done) {
-    error = "cannot write the replays' index " + dir + "/" + kIndex;
-    return false;
+  folder_ = ::openat(scores.fd, kFolder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (folder_ < 0) return fail(dir + ": " + std::strerror(errno));
+  dir_ = dir;
+  const bool indexThere = ::fstatat(folder_, kIndex, &st, AT_SYMLINK_NOFOLLOW) == 0;
+  if (indexThere && !S_ISREG(st.st_mode)) {
+    ::close(folder_);
+    folder_ = -1;
+    return fail(dir + "/" + kIndex + " is " + desktop::kindOf(st.st_mode) + ", not a file");
   }
-  // The replays of entries that dropped off, or that the table no longer has.
-  if (DIR* d = ::opendir(dir.c_str())) {
-    std::vector<std::string> gone;
-    while (const dirent* e = ::readdir(d)) {
-      const std::string name = e->d_name;
-      if (name.size() != 23 || name.compare(16, 7, ".replay") != 0 || !plainId(name.substr(0, 16))) continue;
-      bool used = false;
-      for (const Kept& k : now) used = used || k.id == name.substr(0, 16);
-      if (!used) gone.push_back(name);
-    }
-    ::closedir(d);
-    for (const std::string& name : gone) {
-      struct stat gs {};
-      if (::fstatat(folder.fd, name.c_str(), &gs, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(gs.st_mode))
-        ::unlinkat(folder.fd, name.c_str(), 0);
-    }
+  const std::vector<std::string> had = align(readIndex(folder_), before);
+  for (int i = 0; i < kEntries; ++i) before_.push_back(lineOf(before, i, had[i]));
+  for (int i = 0; i < kEntries; ++i) after_.push_back(lineOf(after, i, i < rank ? had[i] : i > rank ? had[i - 1] : ""));
+  // The game's replay under a name of its own; then the index as the table will be, which still
+  // names the entry that drops off (the table is not written yet); only then the table.
+  if (game) {
+    safefile::Folder in(folder_, ".");
+    std::string id = newId(*game);
+    for (int tries = 0; tries < 100 && ::fstatat(folder_, (id + ".replay").c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0; ++tries)
+      id = newId(*game);
+    int why = 0;
+    if (safefile::replaceAtomically(in, id + ".replay", encodeReplay(*game), nullptr, &why) != safefile::Replace::Done)
+      return fail(dir + "/" + id + ".replay cannot be written: " + std::strerror(why));
+    newFile_ = id + ".replay";
+    after_[rank].id = id;
+  }
+  std::vector<Line> next = after_;
+  if (!had[kEntries - 1].empty()) next.push_back(before_[kEntries - 1]);
+  if (!writeIndex(next, error)) {
+    if (!newFile_.empty()) safefile::unlinkIn(folder_, newFile_);
+    newFile_.clear();
+    ::close(folder_);
+    folder_ = -1;
+    return false;
   }
   return true;
+}
+
+bool EntryReplays::writeIndex(const std::vector<Line>& lines, std::string& error) {
+  safefile::Folder in(folder_, ".");
+  int why = 0;
+  if (safefile::replaceAtomically(in, kIndex, indexText(lines), nullptr, &why) == safefile::Replace::Done) return true;
+  error = "the replay is not kept: " + dir_ + "/" + kIndex + " cannot be written: " + std::strerror(why);
+  return false;
+}
+
+void EntryReplays::end(bool written) {
+  if (folder_ < 0) return;
+  std::string error;
+  // The index as the table now is; the files no line of it names (the entry that dropped off, a
+  // game's that did not get in, what a killed game left) go.
+  const std::vector<Line>& now = written ? after_ : before_;
+  if (!writeIndex(now, error)) return;
+  const int dup = ::fcntl(folder_, F_DUPFD_CLOEXEC, 0);
+  DIR* d = dup >= 0 ? ::fdopendir(dup) : nullptr;
+  if (!d) {
+    if (dup >= 0) ::close(dup);
+    return;
+  }
+  std::vector<std::string> gone;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    bool unused = replayName(name);
+    for (const Line& l : now) unused = unused && l.id + ".replay" != name;
+    if (unused || ((replayName(name.substr(0, 23)) || name.rfind("index.tmp", 0) == 0) && safefile::staleTemporary(name)))
+      gone.push_back(name);
+  }
+  ::closedir(d);
+  for (const std::string& name : gone) {
+    struct stat st {};
+    if (::fstatat(folder_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+      safefile::unlinkIn(folder_, name);
+  }
 }
 
 std::vector<std::string> entryReplays(const ScoreTable& table) {
   std::vector<std::string> out(kEntries);
   const std::string dir = replaysFolder();
-  safefile::Folder folder(dir);
+  safefile::Folder scores(scoresFolder());
+  if (scores.fd < 0) return out;
+  safefile::Folder folder(scores.fd, kFolder);
   if (folder.fd < 0) return out;
-  const std::vector<Kept> kept = readIndex(folder.fd);
+  const std::vector<std::string> ids = align(readIndex(folder.fd), table);
   for (int i = 0; i < kEntries; ++i) {
-    if (!sameEntry(kept[i], table, i) || table.scores[i] == 0) continue;
+    if (ids[i].empty() || table.scores[i] == 0) continue;
     struct stat st {};
-    const std::string name = kept[i].id + ".replay";
+    const std::string name = ids[i] + ".replay";
     if (::fstatat(folder.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) out[i] = dir + "/" + name;
   }
   return out;

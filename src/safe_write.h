@@ -12,8 +12,14 @@
 
 namespace safefile {
 
-// All of `n` bytes at offset `at`, through interruptions; false on an error or a full disk.
+// All of `n` bytes at offset `at`, through interruptions; false on an error or a full disk (errno
+// says which).
 bool writeAllAt(int fd, const char* p, std::size_t n, off_t at);
+// fsync, renameat and unlinkat as every writer of the score table and the replays makes them, so that
+// the tests can stop the program or fail the call at any one of them (see failAt).
+bool syncFile(int fd);
+bool renameIn(int dfd, const std::string& from, const std::string& to);
+bool unlinkIn(int dfd, const std::string& name);
 // The folder part of a path ("." for a bare name) and the name in it.
 std::string folderOf(const std::string& path);
 std::string baseOf(const std::string& path);
@@ -28,6 +34,9 @@ int openRegularAt(int dfd, const std::string& name, int flags, mode_t mode = 0);
 struct Folder {
   int fd = -1;
   explicit Folder(const std::string& path) : fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+  // The folder `name` of the open folder `dfd`, never where a symbolic link points.
+  Folder(int dfd, const std::string& name)
+      : fd(::openat(dfd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)) {}
   ~Folder() {
     if (fd >= 0) ::close(fd);
   }
@@ -44,12 +53,25 @@ std::string tempName(const std::string& base, long pid, unsigned n);
 // What a writer that died between creating its temporary and renaming it left behind: the single
 // temporary of earlier versions, and ours whose process is gone. Only regular files are touched.
 void removeLeftovers(const Folder& folder, const std::string& base);
+// Whether `name` is a temporary (of tempName) of a process that is gone.
+bool staleTemporary(const std::string& name);
 
 enum class Replace { Done, Failed, NotAllowed, NoTemporary };
 // Writes `data` to a new temporary of `folder`, made durable, and renames it over `base`, taking
 // the old file's permission bits when `old` is given. NotAllowed: the rename was refused (a sticky
-// folder and another user's file); NoTemporary: no file can be made in the folder.
+// folder and another user's file); NoTemporary: no file can be made in the folder. `why`, when
+// given, is the errno of the step that failed (ENOSPC for a full disk).
 Replace replaceAtomically(const Folder& folder, const std::string& base, const std::string& data,
-                          const struct stat* old);
+                          const struct stat* old, int* why = nullptr);
+
+// ---- for tests only ------------------------------------------------------------------------------
+// Counts the writes, fsyncs, renames and unlinks above from now on; the `nth` of them (1 the next)
+// does not happen: with `error` 0 the process ends there at once (_exit with status `exitStatus`, as
+// a kill would leave the files), else the call fails with errno `error` (ENOSPC: the disk is full).
+// nth 0 turns it off. steps() is how many have been counted since.
+void failAt(long nth, int error = 0, int exitStatus = 86);
+long steps();
+// Each of those calls waits `ms` first, as on a slow disk.
+void slowSteps(int ms);
 
 }  // namespace safefile

@@ -140,6 +140,16 @@ const char* engInput(const char* prompt);
 // as well. What is typed beyond it is dropped, so the line shown never grows past the room the
 // program has for it.
 void engInputLimit(int bytes);
+// The most bytes the line engInput takes may hold from now on, 1 to 255 (anything else: 255, as at
+// engBegin). A character is taken only when it fits whole, so the line shown is the line returned
+// even where letters take more than one byte; both this and engInputLimit hold.
+void engInputBytes(int bytes);
+// While engInput reads a line, draw(user) is called before each of its frames to draw the screen
+// the line is typed on (drawing only: no flip, no input); it must cover the line's place (a whole
+// picture, or engCls first). The line is then drawn over it in the font, colour and outline it had
+// before. Null, as at engBegin: the line is drawn on a black band of its own, over whatever the
+// canvas holds.
+void engInputBackdrop(void (*draw)(void* user), void* user);
 // While engInput reads a line: the line as typed so far (for a program that ends meanwhile, from
 // an exit handler); "" at any other time.
 const char* engInputSoFar();

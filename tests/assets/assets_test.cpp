@@ -77,7 +77,13 @@ const std::vector<Screen> kScreens = {
     {"images/optionsc.bmp", 80, 80},  {"images/optionsc_on.bmp", 80, 80},  // Options: radius 40
     {"images/quit.bmp", 100, 50},     {"images/quit_on.bmp", 100, 50},     // the hot rectangles
     {"images/back.bmp", 100, 50},     {"images/back_on.bmp", 100, 50},
-    {"images/instructions.bmp", 800, 600}};
+    {"images/instructions.bmp", 800, 600},
+    {"images/scorepanel.bmp", 560, 314}};  // the score table's rows, drawn at (96, 44)
+
+// The sky of the screens around the menus and the name entry's pictures, which the game's white
+// texts are drawn over.
+const std::vector<Screen> kSkies = {
+    {"images/backdrop.bmp", 800, 600}, {"images/entrybar.bmp", 800, 64}, {"images/newhighscore.bmp", 640, 160}};
 
 std::vector<std::string> allFiles() {
   std::vector<std::string> v = kModels;
@@ -85,6 +91,7 @@ std::vector<std::string> allFiles() {
   for (auto& f : kBonusTextures) v.push_back(f);
   for (auto& f : dustTextures()) v.push_back(f);
   for (auto& s : kScreens) v.push_back(s.file);
+  for (auto& s : kSkies) v.push_back(s.file);
   for (const char* f : {"images/title.bmp", "images/pause.bmp", "images/aim.bmp", "textures/starbg.bmp",
                         "textures/shield.bmp"})
     v.push_back(f);
@@ -147,7 +154,7 @@ std::vector<char> bytes(const fs::path& p) {
 TEST(AssetFiles, EveryNamedFileExistsAndTheSetIsSmall) {
   std::uintmax_t total = 0;
   auto files = allFiles();
-  EXPECT_EQ(std::set<std::string>(files.begin(), files.end()).size(), 89u);
+  EXPECT_EQ(std::set<std::string>(files.begin(), files.end()).size(), 93u);
   for (auto& rel : files) {
     std::error_code ec;
     auto n = fs::file_size(runPath(rel), ec);
@@ -431,6 +438,41 @@ TEST(Images, InstructionsPictureIsOpaqueAndKeepsTheButtonStripFree) {
       text += (p.r + p.g + p.b) > 450;
     }
   EXPECT_GT(text, 5000);
+}
+
+// The sky and the entry's bar fill their place (no holes) and stay dark, so that white text reads
+// on them, as on the instructions' sky they share; the heading is masked around its lettering.
+TEST(Images, TheMenusSkyIsDarkAndWhole) {
+  for (const auto& s : kSkies) {
+    auto img = loadImageFile(runPath(s.file));
+    ASSERT_TRUE(img) << s.file;
+    EXPECT_EQ(std::make_pair(img->w, img->h), std::make_pair(s.w, s.h)) << s.file;
+    long masked = 0, bright = 0;
+    for (int y = 0; y < img->h; ++y)
+      for (int x = 0; x < img->w; ++x) {
+        const Px p = pixel(img->rgba, img->w, x, y);
+        masked += magenta(p);
+        bright += !magenta(p) && p.r + p.g + p.b > 450;
+      }
+    if (s.file == "images/newhighscore.bmp") {
+      EXPECT_TRUE(magenta(pixel(img->rgba, img->w, 0, 0))) << s.file;
+      EXPECT_GT(bright, 5000) << "the lettering";
+      continue;
+    }
+    EXPECT_EQ(masked, 0) << s.file;
+    EXPECT_LT(bright, img->w * img->h / 100) << s.file << ": a few stars, no more";
+  }
+  // The sky is the instructions' own: the same below their panels, where both are bare.
+  auto sky = loadImageFile(runPath("images/backdrop.bmp"));
+  auto inst = loadImageFile(runPath("images/instructions.bmp"));
+  ASSERT_TRUE(sky && inst);
+  long same = 0;
+  for (int y = 540; y < 600; ++y)
+    for (int x = 0; x < 800; ++x) {
+      const Px a = pixel(sky->rgba, 800, x, y), b = pixel(inst->rgba, 800, x, y);
+      same += a.r == b.r && a.g == b.g && a.b == b.b;
+    }
+  EXPECT_GT(same, 60 * 800 * 9 / 10);
 }
 
 TEST(Images, ParticlesAreGlowsOnBlack) {

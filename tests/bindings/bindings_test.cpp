@@ -147,7 +147,8 @@ TEST_F(BindingsTest, BindingAKeyAnotherActionHasSwapsThem) {
 
 TEST_F(BindingsTest, ReservedKeysAndNoKeysAreRefusedAndChangeNothing) {
   Bindings b;
-  for (int key : {kKeyM, kKeyMinus, kKeyEquals, kKeyF3, kKeyPadMinus, kKeyPadPlus}) {
+  // Enter as well: the pause, the menus and the name entry take it, so no action may have it.
+  for (int key : {kKeyM, kKeyMinus, kKeyEquals, kKeyF3, kKeyPadMinus, kKeyPadPlus, kKeyEnter}) {
     EXPECT_TRUE(Bindings::reserved(key)) << engKeyName(key);
     EXPECT_EQ(b.bindKey(Action::Fire, key), Bindings::Bound::Reserved) << engKeyName(key);
   }
@@ -178,6 +179,8 @@ TEST_F(BindingsTest, SettingsLinesReadAsSafeBindingsWithOneMessage) {
        {"fire = Spacebar names no key", "pad_fire = Triangle names no pad control", "default keys for Fire",
         "default pad controls for Fire"}},
       {"a reserved key", "fire = M\n", {}, {}, {"fire = M is a key the game keeps for itself"}},
+      {"Enter, kept for the pause and the menus", "switch_view = Return\n", {}, {},
+       {"switch_view = Return is a key the game keeps for itself"}},
       {"an empty value", "fire =\n", {}, {}, {"names no key"}},
       {"a key on two actions", "fire = Q\nswitch_view = Q\npause = X\n", {{Action::Pause, kKeyX}}, {},
        {"fire = Q meets switch_view", "default keys for Fire, Switch view"}},

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -382,6 +383,70 @@ TEST_F(SettingsFile, AFailedSaveIsToldOnce) {
 
 // ---- art lookup and the user's folders ---------------------------------------------------------
 
+// Made read-only (0444 in a 0555 folder), the settings are left alone even by root, who could
+// replace them: a change is kept for the run and the reason given.
+TEST_F(SettingsFile, AReadOnlyFileOrFolderIsNeverReplaced) {
+  struct Case {
+    const char* what;
+    fs::perms file, folder;
+    const char* why;
+  } cases[] = {
+      {"a read-only file in a read-only folder", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
+       fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
+           fs::perms::others_read | fs::perms::others_exec,
+       "read-only"},
+      {"a read-only file", fs::perms::owner_read, fs::perms::owner_all, "settings.ini is read-only"},
+      {"a read-only folder", fs::perms::owner_read | fs::perms::owner_write, fs::perms::owner_read | fs::perms::owner_exec,
+       "starcorridor is read-only"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::create_directories(folder);
+    fs::permissions(folder, fs::perms::owner_all);
+    fs::remove(file);
+    spit(file, "volume = 70\n");
+    struct stat was {};
+    ::stat(file.c_str(), &was);
+    fs::permissions(file, c.file);
+    fs::permissions(folder, c.folder);
+    desktop::Settings s;
+    s.load(file.string());
+    s.set(desktop::kSound, "off");
+    std::string error;
+    EXPECT_FALSE(s.save(error));
+    EXPECT_NE(error.find(c.why), std::string::npos) << error;
+    fs::permissions(folder, fs::perms::owner_all);
+    struct stat now {};
+    ::stat(file.c_str(), &now);
+    EXPECT_EQ(now.st_ino, was.st_ino) << "replaced";
+    EXPECT_EQ(slurp(file), "volume = 70\n");
+    EXPECT_EQ(names(), std::set<std::string>{"settings.ini"});
+  }
+}
+
+// Text from a file goes into a message cleaned: no control byte, escape sequence or bell reaches
+// the terminal, malformed UTF-8 is shown as bytes, and a long text is cut short where a character
+// ends, saying how long it was.
+TEST(Messages, TextFromAFileIsShownCleanedOnOneLine) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"1.0", "1.0"},
+      {"", ""},
+      {"a\nb", "a\\x0ab"},
+      {"\x1b[31mred\a", "\\x1b[31mred\\x07"},
+      {"tab\there\r", "tab\\x09here\\x0d"},
+      {"caf\xc3\xa9 \xe2\x80\x94", "caf\xc3\xa9 \xe2\x80\x94"},  // UTF-8 as it is
+      {"\xc2\x9b" "2J", "\\xc2\\x9b2J"},                        // a C1 control (CSI) in UTF-8
+      {"\xff\xc3", "\\xff\\xc3"},                                // no UTF-8 at all, and one cut short
+      {"\x7f", "\\x7f"},
+      {std::string(100, 'x'), std::string(64, 'x') + "... (100 bytes)"},
+      {std::string(63, 'x') + "\xc3\xa9" + "y", std::string(63, 'x') + "\xc3\xa9... (66 bytes)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(desktop::printable(c.in), c.out) << c.in;
+  EXPECT_EQ(desktop::printable(std::string(60000, 'v')).size(), 64u + std::string("... (60000 bytes)").size());
+}
+
 TEST(ArtLookup, FoldersAreTriedInOrder) {
   using C = std::vector<std::pair<std::string, std::string>>;
   auto list = [](const std::vector<desktop::Candidate>& v) {
@@ -517,6 +582,21 @@ TEST_F(Start, NoArtAnywhereNamesEveryFolderTried) {
   fs::path beside = (fs::canonical("/proc/self/exe").parent_path() / ".." / "share" / "starcorridor").lexically_normal();
   EXPECT_EQ(lines[4], "  " + beside.string() + "  (beside the executable)");
   EXPECT_NE(lines[5].find("--data DIR"), std::string::npos);
+}
+
+// With a read-only home (0555) and no XDG folders, nothing is made in it, even by root: the table
+// has no folder of its own, and the start-up says why in one line.
+TEST_F(Start, NothingIsMadeInAReadOnlyHome) {
+  env.set("XDG_DATA_HOME", std::nullopt);
+  env.set("XDG_CONFIG_HOME", std::nullopt);
+  const fs::path a = art("art");
+  fs::permissions(root / "home", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                     fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  EXPECT_EQ(begin({"--data", a.string()}, root / "empty"), -1);
+  fs::permissions(root / "home", fs::perms::owner_all);
+  EXPECT_FALSE(fs::exists(root / "home" / ".local"));
+  EXPECT_NE(err.find((root / "home").string() + " is read-only"), std::string::npos) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
 }
 
 TEST_F(Start, SettingsAreReadFromTheUsersConfigFolder) {
@@ -659,6 +739,43 @@ TEST_F(Program, HelpVersionAndMistakesEndBeforeAnyWindow) {
   }
   EXPECT_FALSE(fs::exists(dir.path() / "config"));
   EXPECT_FALSE(fs::exists("scores.dat"));
+}
+
+// A setting's value that names no key reaches its message cleaned and cut short: one line, with no
+// escape sequence or bell, and no 60 KB of value echoed.
+TEST_F(Program, SettingsValuesReachTheirMessageCleaned) {
+  fs::create_directories(settingsFile().parent_path());
+  spit(settingsFile(), "fire = " + std::string(60000, 'x') + "\nsteer_up = \x1b[2J\a\n");
+  Recorder quit([](const T::Frame&, long) { T::tapKey(kKeyEsc); });
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(runWith({}), 0);
+  const std::string err = testing::internal::GetCapturedStderr();
+  std::string controls;
+  for (const std::string& line : linesOf(err))
+    if (line.find("controls: ") != std::string::npos) controls += line + "\n";
+  EXPECT_EQ(std::count(controls.begin(), controls.end(), '\n'), 1) << err;
+  EXPECT_LT(controls.size(), 400u) << controls;
+  EXPECT_EQ(controls.find_first_of("\x1b\a"), std::string::npos) << controls;
+  EXPECT_NE(controls.find("steer_up = \\x1b[2J\\x07 names no key"), std::string::npos) << controls;
+  EXPECT_NE(controls.find("(60000 bytes) names no key"), std::string::npos) << controls;
+}
+
+// Standard output read by a program that has gone (starcorridor --show-fps | head -2): the game
+// plays on through its screens and keeps its game, where SIGPIPE used to end it at the first line
+// it could not write.
+TEST_F(Program, AClosedStandardOutputEndsNothing) {
+  EXPECT_EXIT(
+      {
+        int out[2];
+        if (::pipe(out) != 0) std::_Exit(20);
+        ::close(out[0]);
+        ::dup2(out[1], 1);
+        const int status = play({"--show-fps"}, [](const T::Frame&, long i) {
+          if (i == 100) T::tapKey(kKeyEsc);  // four seconds of play: four lines of "fps"
+        });
+        std::_Exit(status == 0 && fs::exists(dir.path() / "last.replay") ? 0 : 21);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(Program, FullScreenComesFromTheSettingsUnlessTheCommandLineSays) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <tuple>
 
 using namespace fe;
 
@@ -232,6 +233,55 @@ TEST_F(OptionsProgram, ARefusedReservedKeySaysSoAndASwapKeepsEveryActionBound) {
   fresh();
   EXPECT_EQ(run(toAction(Action::Pause) + std::vector<Step>{key(kKeyEnter), key(kKeyEsc), kWait}), 0);
   EXPECT_EQ(valueOf(last(OptionsScreen::Controls), "Pause"), "P | pad Start");
+}
+
+// The options and the controls stand on the menus' sky, under the title as ever.
+TEST_F(OptionsProgram, TheOptionsAndTheControlsStandOnTheMenusSky) {
+  EXPECT_EQ(run(toAction(Action::Fire) + std::vector<Step>{kWait}), 0);
+  for (OptionsScreen s : {OptionsScreen::Options, OptionsScreen::Controls}) {
+    const T::Frame& f = last(s);
+    ASSERT_EQ(f.images.size(), 2u);
+    EXPECT_EQ(std::make_tuple(f.images[0].file, f.images[0].x, f.images[0].y),
+              std::make_tuple(std::string("images/backdrop.bmp"), 0, 0));
+    EXPECT_EQ(f.images[1].file, "images/title.bmp");
+  }
+}
+
+// The pointer moved on the options screen is no move on the title menu: back there, Play is lit
+// and Enter plays.
+TEST_F(OptionsProgram, BackFromTheOptionsPlayIsLitAndEnterPlays) {
+  long played = 0;
+  EXPECT_EQ(run({key(kKeyO), [] { T::moveMouse(300, 230); }, kWait, key(kKeyEsc), kWait, key(kKeyEnter)},
+                [&](const T::Frame&, long i) {
+                  played = i + 1;
+                  if (i == 3) T::tapKey(kKeyEsc);
+                }),
+            0);
+  EXPECT_GT(played, 0) << "Enter did not play";
+  bool seenOptions = false;
+  for (auto& f : rec->frames) {
+    if (optionsScreenOf(f) == OptionsScreen::Options) seenOptions = true;
+    if (seenOptions && screenOf(f) == Screen::Menu) {
+      EXPECT_TRUE(hasImage(f, "images/playc_on.bmp"));
+      break;
+    }
+  }
+  EXPECT_TRUE(seenOptions);
+}
+
+// Enter ends the pause, presses the menus' buttons and ends the name: bound to an action it would
+// do that action under the pause box that names it. It is refused as the sound keys are, and the
+// key is then free for another press.
+TEST_F(OptionsProgram, EnterIsKeptByTheGameAndRefusedForAnAction) {
+  constexpr int kKeyB = 48;
+  EXPECT_EQ(run(toAction(Action::SwitchView) + std::vector<Step>{key(kKeyEnter), key(kKeyEnter), kWait, key(kKeyB)}),
+            0);
+  const std::string said = std::string(engKeyName(kKeyEnter)) + " is kept by the game for itself";
+  bool refused = false;
+  for (auto& f : rec->frames) refused |= hasTextStarting(f, said);
+  EXPECT_TRUE(refused);
+  EXPECT_EQ(valueOf(last(OptionsScreen::Controls), "Switch view"), "B | pad Y");
+  EXPECT_EQ(saved("switch_view"), "B");
 }
 
 TEST_F(OptionsProgram, TheInstructionsSayWhenTheControlsAreNotTheDefaultsTheyShow) {

@@ -194,6 +194,41 @@ TEST_F(InputTest, TypedLineStopsAtTheLimitSet) {
   EXPECT_EQ(std::string(engInput("")).size(), 40u);
 }
 
+// A limit in bytes: a character is taken only when it fits whole (a shorter one after it may still
+// fit), so the line never ends in part of a letter; it holds beside the limit in characters, lasts
+// until changed, and anything out of range is the 255 of the start.
+TEST_F(InputTest, TypedLineStopsAtTheBytesSet) {
+  struct Case {
+    int bytes, chars;
+    std::string typed, got;
+  } cases[] = {
+      {5, 255, "abcdefgh\n", "abcde"},
+      {5, 255, "abc\xC3\xA9" "d\n", "abc\xC3\xA9"},
+      {4, 255, "abc\xC3\xA9" "d\n", "abcd"},  // the letter of two bytes does not fit, the d does
+      {3, 255, "\xE2\x82\xAC\xE2\x82\xAC\n", "\xE2\x82\xAC"},
+      {4, 255, "ab\b\xE2\x82\xAC\n", "a\xE2\x82\xAC"},
+      {6, 2, "abcdef\n", "ab"},  // the fewer characters
+      {0, 255, std::string(300, 'x') + "\n", std::string(255, 'x')},
+      {256, 255, std::string(300, 'x') + "\n", std::string(255, 'x')},
+  };
+  for (const auto& c : cases) {
+    engInputBytes(c.bytes);
+    engInputLimit(c.chars);
+    t::typeText(c.typed);
+    EXPECT_EQ(std::string(engInput("")), c.got) << "bytes " << c.bytes << ", typed " << c.typed;
+  }
+  engInputLimit(255);
+  engInputBytes(3);
+  t::typeText("abcdef\n");
+  EXPECT_STREQ(engInput(""), "abc");
+  t::typeText("ghijkl\n");  // the next line: the same limit
+  EXPECT_STREQ(engInput(""), "ghi");
+  engEnd();
+  engBegin();
+  t::typeText(std::string(40, 'z') + "\n");
+  EXPECT_EQ(std::string(engInput("")).size(), 40u);
+}
+
 // What is drawn stops with the line: characters typed past the limit never reach the screen.
 TEST_F(InputTest, TheLineDrawnStopsAtTheLimit) {
   std::vector<std::string> drawn;

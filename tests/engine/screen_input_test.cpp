@@ -3,6 +3,7 @@
 #include "headless_fixture.h"
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace engine3d;
@@ -117,4 +118,69 @@ TEST_F(ScreenInput, OutlineIsRecordedForTheTextsDrawnWhileItIsOn) {
   engFlip(1);
   ASSERT_EQ(frames.size(), 1u);
   EXPECT_FALSE(frames[0].texts[0].shadow);
+}
+
+// A program that draws its own screen under the typed line: the screen comes first in every frame
+// of the line, and the line over it with no band of its own, in the font, colour and outline it
+// had before (the screen's own are its own). Without it, and after a new start, the band is back.
+TEST_F(ScreenInput, TypedLineIsDrawnOverTheScreenTheProgramDraws) {
+  struct Screen {
+    EngFont font;
+    int drawn = 0;
+  } screen{engLoadFont("Times", 30, 0, 0, 0)};
+  auto draw = [](void* user) {
+    auto* s = static_cast<Screen*>(user);
+    ++s->drawn;
+    engCls();
+    engColor(10, 20, 30);
+    engRect(0, 0, 800, 600, 1);
+    engSetFont(s->font);
+    engTextShadow(1);
+    engColor(1, 2, 3);
+    engText(400, 300, "HEADING", 1, 0);
+  };
+  const EngFont lineFont = engLoadFont("Arial", 18, 0, 0, 0);
+  std::vector<t::Frame> frames;
+  t::onFlip([&](const t::Frame& f) {
+    frames.push_back(f);
+    if (frames.size() == 2) t::typeText("Zed\n");
+  });
+  engSetFont(lineFont);
+  engColor(255, 255, 255);
+  engLocate(0, 30);
+  engInputBackdrop(draw, &screen);
+  EXPECT_STREQ(engInput("Name: "), "Zed");
+  ASSERT_GE(frames.size(), 2u);
+  EXPECT_EQ(screen.drawn, static_cast<int>(frames.size()));
+  for (const auto& f : frames) {
+    ASSERT_EQ(f.rects.size(), 1u);
+    EXPECT_EQ(std::make_tuple(f.rects[0].x, f.rects[0].y, f.rects[0].w, f.rects[0].h), std::make_tuple(0, 0, 800, 600));
+    ASSERT_EQ(f.texts.size(), 2u);
+    EXPECT_EQ(f.texts[0].text, "HEADING");
+    const t::DrawnText& line = f.texts[1];
+    EXPECT_EQ(line.text.rfind("Name: ", 0), 0u);
+    EXPECT_EQ(std::make_pair(line.x, line.y), std::make_pair(0, 30));
+    EXPECT_EQ(std::make_tuple(line.font, line.height, line.r, line.g, line.b, line.shadow),
+              std::make_tuple(std::string("Arial"), 18, 255, 255, 255, false));
+  }
+  // Taken away: the band again.
+  engInputBackdrop(nullptr, &screen);
+  frames.clear();
+  t::typeText("\n");
+  engInput("");
+  ASSERT_FALSE(frames.empty());
+  EXPECT_EQ(frames.back().rects.size(), 1u);
+  EXPECT_EQ(frames.back().texts.size(), 1u);
+  // A new start has none.
+  engInputBackdrop(draw, &screen);
+  engEnd();
+  engBegin();
+  ASSERT_EQ(engGraphics3D(800, 600, 32, 1), 1);
+  const int before = screen.drawn;
+  frames.clear();
+  t::typeText("\n");
+  engInput("");
+  EXPECT_EQ(screen.drawn, before);
+  ASSERT_FALSE(frames.empty());
+  EXPECT_EQ(frames.back().texts.size(), 1u);
 }

@@ -121,11 +121,11 @@ TEST_F(gl_replays, ReplaySwitchShowsTheGameWithItsMark) {
 // The table with an entry lit that has a game behind it (table_lit.bmp).
 TEST_F(gl_replays, TheTableLightsAnEntryWithItsGame) {
   desktop::setScoreFilePath("scores.dat");
-  spit("scores.dat", scoreFile({{"Ann", 900}, {"Bob", 500}}));
+  spit("scores.dat", scoreFile({{"Ann", 900}}));
   Replay demo;
   std::string error;
   ASSERT_TRUE(readReplay("demo.replay", demo, error)) << error;
-  ASSERT_TRUE(keepEntryReplay(500, demo, error)) << error;
+  ASSERT_EQ(enterScore("scores.dat", 500, "Bob", &demo), 1);
   long menus = 0, tables = 0;
   rec = std::make_unique<Recorder>(
       [&](const T::Frame& f, long) {

@@ -232,6 +232,59 @@ TEST_F(Buttons, PlayIsLitAsTheMenuOpensWhereverThePointerRests) {
   }
 }
 
+// Back from a screen of its own the menu is as it opens: Play is lit, wherever the pointer went on
+// the other screen, and Enter plays; the pointer takes the light only once it moves on the menu.
+TEST_F(Buttons, PlayIsLitAgainWhenTheMenuComesBack) {
+  spit("scores.dat", scoreFile({{"kb", 77}}));
+  struct Case {
+    const char* what;
+    int x, y;      // the button that opens the screen
+    int leaveKey;  // 0: a click at (leaveX, leaveY)
+    int leaveX, leaveY;
+    bool moveOnMenu;  // then onto Quit, which Enter presses
+  } cases[] = {
+      {"the instructions, left by Enter", 400, 440, kKeyEnter, 0, 0, false},
+      {"the instructions, left by Back", 400, 440, 0, 500, 565, false},
+      {"the table, left by Enter", 600, 400, kKeyEnter, 0, 0, false},
+      {"the table, left by Esc", 600, 400, kKeyEsc, 0, 0, false},
+      {"the table, left by a click", 600, 400, 0, 700, 100, false},
+      {"the table, then the pointer on Quit", 600, 400, kKeyEnter, 0, 0, true},
+  };
+  for (const auto& c : cases) {
+    long away = 0, back = 0;
+    std::vector<std::string> litBack;
+    int r = menu([&](const T::Frame& f, long i) {
+      const Screen s = screenOf(f);
+      if (s == Screen::Other) return;
+      if (s == Screen::Menu && away == 0) {
+        if (i == 0) T::moveMouse(c.x, c.y);
+        if (i == 1) T::clickMouse(1);
+        return;
+      }
+      if (s != Screen::Menu) {
+        if (++away == 2) T::moveMouse(100, 150);  // the pointer wanders on the other screen
+        if (away == 4) {
+          if (c.leaveKey) {
+            T::tapKey(c.leaveKey);
+          } else {
+            T::moveMouse(c.leaveX, c.leaveY);
+            T::clickMouse(1);
+          }
+        }
+        return;
+      }
+      litBack.push_back(menuLit(f));
+      if (++back == 2 && c.moveOnMenu) T::moveMouse(200, 400);
+      if (back == 4) T::tapKey(kKeyEnter);
+    });
+    EXPECT_FALSE(overran) << c.what;
+    EXPECT_EQ(r, c.moveOnMenu ? -1 : 1) << c.what;
+    ASSERT_GE(litBack.size(), 3u) << c.what;
+    EXPECT_EQ(litBack[0], "images/playc_on.bmp") << c.what;
+    EXPECT_EQ(litBack.back(), c.moveOnMenu ? "images/quitc_on.bmp" : "images/playc_on.bmp") << c.what;
+  }
+}
+
 // Once the pointer moves it takes the light as before: onto Quit, Enter quits; a move within the
 // lit button, or back onto Play, keeps Play.
 TEST_F(Buttons, ThePointerTakesTheLightWhenItMoves) {

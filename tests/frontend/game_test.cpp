@@ -388,6 +388,46 @@ TEST_F(Game, PHitWhilePausedPausesAgainAfterOneFrame) {
   EXPECT_EQ(screenOf(rec->frames[first + 2]), S::Pause);
 }
 
+// A view switch hit while the pause shows stays with it: the view does not turn as play goes on,
+// however the pause ends. Only Enter and Esc end it.
+TEST_F(Game, AViewSwitchHitWhilePausedStaysWithThePause) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<double, int>> keys;  // seconds into the pause, key
+  } cases[] = {
+      {"V, then Enter", {{0.3, kKeyV}, {0.6, kKeyEnter}}},
+      {"V twice, then Esc", {{0.2, kKeyV}, {0.4, kKeyV}, {0.6, kKeyEsc}}},
+      {"Enter and V together", {{0.3, kKeyEnter}, {0.3, kKeyV}}},
+  };
+  for (const auto& c : cases) {
+    T::reset();
+    startEngine();
+    rescued = false;
+    Player p(1);
+    int pauses = 0;
+    long resumedAt = -1;
+    bool cockpit = false;
+    p.onPlay = [&](const T::Frame& f, long i) {
+      if (i == 10) T::tapKey(kKeyP);
+      if (pauses > 0 && resumedAt < 0) resumedAt = i;
+      cockpit = cockpit || hasImage(f, "images/aim.bmp");
+      if (i == 30) T::tapKey(kKeyEsc);
+    };
+    p.onPause = [&](const T::Frame&) {
+      const double t = T::now();
+      if (++pauses == 1)
+        for (auto [after, key] : c.keys) T::schedule(t + after, [key] { T::tapKey(key); });
+      rescueAfter(10.0);
+    };
+    EXPECT_EQ(run(p), 0) << c.what;
+    EXPECT_FALSE(rescued) << c.what << ": the pause did not end";
+    EXPECT_EQ(pauses, 1) << c.what;
+    EXPECT_EQ(resumedAt, 11) << c.what;
+    EXPECT_FALSE(cockpit) << c.what << ": the view was switched";
+    EXPECT_EQ(path(), (std::vector<S>{S::Menu, S::Play, S::Pause, S::Play, S::Table, S::Menu})) << c.what;
+  }
+}
+
 TEST_F(Game, EnterHitBeforeThePauseDoesNotEndIt) {
   Player p(1);
   long pauseAt = -1;

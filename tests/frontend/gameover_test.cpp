@@ -1,6 +1,7 @@
 // The moment after the ship is lost: "GAME OVER" and the score over the frozen last frame, then
 // the name entry with the score above its line.
 #include "frontend_fixture.h"
+#include "replay.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -228,18 +229,23 @@ TEST_F(GameOverRun, LostShipShowsTheOverlayThenTheEntry) {
 }
 
 // The game was finished: a close during the picture (the window's, or SIGTERM's, which the engine
-// takes as one) still enters its score, under "-" as nothing was typed; one that earns no place
-// leaves the table alone.
+// takes as one) still enters its score, under "-" as nothing was typed, and its replay behind it;
+// one that earns no place leaves the table alone.
 TEST_F(GameOver, ClosingDuringThePictureKeepsTheScore) {
   struct Case {
     std::uint32_t score;
     Entries after;
   } cases[] = {{1500, {{"-", 1500}, {"a", 900}}}, {0, {{"a", 900}}}};
+  Replay played;
+  played.randStart = 4242;
+  played.steps = {1, 2};
   for (const Case& c : cases) {
     spit("scores.dat", scoreFile({{"a", 900}}));
+    std::filesystem::remove_all("replays");
     EXPECT_EXIT(
         {
           galaxy->player->score = c.score;
+          galaxy->played = &played;
           Recorder rec([&](const T::Frame&, long) { T::closeWindow(); });
           galaxy->gameover(master);
           galaxy->sendhighscore(master);
@@ -247,5 +253,9 @@ TEST_F(GameOver, ClosingDuringThePictureKeepsTheScore) {
         },
         ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(slurp("scores.dat"), scoreFile(c.after)) << c.score;
+    const std::vector<std::string> kept = entryReplays(readScores("scores.dat"));
+    Replay r;
+    std::string error;
+    EXPECT_EQ(c.score && readReplay(kept[0], r, error) ? r.randStart : 0u, c.score ? 4242u : 0u) << error;
   }
 }

@@ -1,8 +1,10 @@
 // The name entry after a game and the table screen, driven through a real world.
 #include "frontend_fixture.h"
+#include "replay.h"
 
 #include <cstdio>
 #include <cstring>
+#include <tuple>
 
 #include <sys/stat.h>
 
@@ -165,7 +167,8 @@ TEST_F(HighScores, NamesAreStoredAsTyped) {
       {"  spaced  ", "  spaced  "},
       {"caf\xc3\xa9", "caf\xc3\xa9"},
       {"\xff\xfe", "\xff\xfe"},  // not text at all: kept as the bytes typed
-      {"ab" + repeat("\xc3\xa9", 15), "ab" + repeat("\xc3\xa9", 11) + "\xc3"},  // 25 bytes, even mid-character
+      // The field holds whole letters, 25 bytes at most.
+      {"ab" + repeat("\xc3\xa9", 15), "ab" + repeat("\xc3\xa9", 11)},
   };
   for (auto& c : cases) {
     std::error_code ec;
@@ -175,10 +178,11 @@ TEST_F(HighScores, NamesAreStoredAsTyped) {
   }
 }
 
-// The name field takes 25 characters, as many as the table keeps, and no more: the line drawn
-// stays as it was from then on, and even of the widest letters it stays inside the window.
-// Backspace makes room again. What is stored is cut as ever (25 bytes).
-TEST_F(HighScores, TheNameFieldStopsAt25CharactersAndStaysOnTheScreen) {
+// The name field takes as much as the table keeps, 25 bytes (25 letters of plain ASCII, fewer with
+// accents), and no more: the line drawn stays as it was from then on, and what is kept is exactly
+// what was shown. Even of the widest letters the line stays inside the window. Backspace makes
+// room again.
+TEST_F(HighScores, TheNameFieldStopsAtWhatTheTableKeepsAndStaysOnTheScreen) {
   const std::string prompt = "You have a high score!  Enter your name: ";
   struct Case {
     std::string typed, shown, stored;
@@ -186,7 +190,10 @@ TEST_F(HighScores, TheNameFieldStopsAt25CharactersAndStaysOnTheScreen) {
       {std::string(40, 'W'), std::string(25, 'W'), std::string(25, 'W')},
       {std::string(30, '@'), std::string(25, '@'), std::string(25, '@')},
       {std::string(26, 'M') + "\b\bab", std::string(23, 'M') + "ab", std::string(23, 'M') + "ab"},
-      {"ab" + repeat("\xc3\xa9", 30), "ab" + repeat("\xc3\xa9", 23), "ab" + repeat("\xc3\xa9", 11) + "\xc3"},
+      {"ab" + repeat("\xc3\xa9", 30), "ab" + repeat("\xc3\xa9", 11), "ab" + repeat("\xc3\xa9", 11)},
+      {"Zo\xc3\xab \xc3\xa5ngstr\xc3\xb6m the very lon", "Zo\xc3\xab \xc3\xa5ngstr\xc3\xb6m the very ",
+       "Zo\xc3\xab \xc3\xa5ngstr\xc3\xb6m the very "},
+      {repeat("\xe2\x82\xac", 9), repeat("\xe2\x82\xac", 8), repeat("\xe2\x82\xac", 8)},  // 3 bytes each: 24
   };
   for (const auto& c : cases) {
     std::error_code ec;
@@ -293,7 +300,7 @@ TEST_F(HighScores, FailedWriteLeavesTheOldTableAsItWas) {
   const std::string before = scoreFile({{"old", 900}});
   spit("scores.dat", before);
   fs::permissions("scores.dat", fs::perms::owner_read);
-  EXPECT_EQ(enter(5000, "new"), 5000);
+  EXPECT_EQ(enter(5000, "new"), -1) << "the score did not get in";
   EXPECT_TRUE(asked);
   fs::permissions("scores.dat", fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(slurp("scores.dat"), before);
@@ -304,7 +311,7 @@ TEST_F(HighScores, FailedWriteLeavesTheOldTableAsItWas) {
 
 TEST_F(HighScores, DirectoryInPlaceOfTheFileIsShownAsTheDefaultTable) {
   fs::create_directory("scores.dat");
-  EXPECT_EQ(enter(10, "n"), 10);
+  EXPECT_EQ(enter(10, "n"), -1) << "the score did not get in";
   EXPECT_TRUE(fs::is_directory("scores.dat"));
   auto frames = showTable();
   ASSERT_FALSE(frames.empty());
@@ -407,7 +414,7 @@ TEST_F(TwoGames, TheOtherEntryMayPushThisOneDownOrOut) {
 TEST_F(HighScores, NamedPipeInPlaceOfTheFileDoesNotHangTheEndOfAGame) {
   ASSERT_EQ(mkfifo("scores.dat", 0644), 0);
   PipeRescue rescue("scores.dat", 5.0);
-  EXPECT_EQ(enter(10, "n"), 10);
+  EXPECT_EQ(enter(10, "n"), -1) << "the score did not get in";
   auto frames = showTable();
   rescue.stop();
   EXPECT_FALSE(rescue.fired) << "the end of the game waited on the pipe";
@@ -438,4 +445,147 @@ TEST_F(HighScores, KeysTypedIntoTheNameAreNotLeftAsHits) {
   EXPECT_EQ(slurp("scores.dat"), scoreFile({{"pv ", 100}}));
   for (int code : {kKeyP, kKeyV, kKeySpace, kKeyEsc, kKeyUp}) EXPECT_EQ(engKeyHit(code), 0) << "key " << code;
   EXPECT_EQ(engKeyHit(kKeyEnter), 1);
+}
+
+// ---- the games behind the entries, and the entry just made -----------------------------------------
+
+namespace {
+
+// The row the arrows have lit (its mark beside the name), -1 for none.
+int litRow(const T::Frame& f) {
+  for (auto& t : f.texts)
+    if (t.x == 120 && t.text == ">" && (t.y - 100) % 25 == 0) return (t.y - 100) / 25;
+  return -1;
+}
+// The rows that stand in a band of their own (a filled rectangle behind the row's text).
+std::vector<int> bandedRows(const T::Frame& f) {
+  std::vector<int> rows;
+  for (auto& r : f.rects)
+    for (int i = 0; i < 10; ++i) {
+      const int y = 100 + 25 * i + 10;  // the middle of the row's text
+      if (r.solid && r.x <= 140 && r.x + r.w >= 500 && r.y <= y && r.y + r.h > y) rows.push_back(i);
+    }
+  return rows;
+}
+
+}  // namespace
+
+// The arrows light only entries with a game behind them, passing over those without one and the
+// empty rows; from nothing lit Down starts at the top and Up at the bottom. Space watches the game
+// of the lit entry. With no game in the table the arrows light nothing and Space stays.
+TEST_F(HighScores, TheArrowsPassOverRowsWithoutAGame) {
+  // A and C have their games, B and D none (as entries from before replays were kept).
+  const std::vector<std::string> none = entryReplays(readScores("scores.dat"));
+  for (auto [name, score, kept] :
+       {std::tuple{"A", 900u, true}, {"B", 700u, false}, {"C", 500u, true}, {"D", 300u, false}}) {
+    Replay game;
+    game.randStart = score;
+    ASSERT_GE(enterScore("scores.dat", score, name, kept ? &game : nullptr), 0);
+  }
+  const std::vector<std::string> replays = entryReplays(readScores("scores.dat"));
+  ASSERT_FALSE(replays[0].empty());
+  ASSERT_TRUE(replays[1].empty());
+  ASSERT_FALSE(replays[2].empty());
+  ASSERT_TRUE(replays[3].empty());
+  struct Case {
+    std::vector<int> keys;
+    int lit;
+  } cases[] = {
+      {{kKeyDown}, 0},
+      {{kKeyDown, kKeyDown}, 2},
+      {{kKeyDown, kKeyDown, kKeyDown}, 2},  // nothing below with a game
+      {{kKeyUp}, 2},
+      {{kKeyUp, kKeyUp}, 0},
+      {{kKeyUp, kKeyUp, kKeyUp}, 0},
+      {{kKeyDown, kKeyDown, kKeyUp}, 0},
+  };
+  for (const auto& c : cases) {
+    galaxy->watchFile.clear();
+    galaxy->tableLit = -1;  // the last case's choice is not this one's start
+    std::vector<int> seen;
+    Recorder rec([&](const T::Frame& f, long i) {
+      seen.push_back(litRow(f));
+      if (i >= 1 && i <= static_cast<long>(c.keys.size())) T::tapKey(c.keys[i - 1]);
+      if (i == static_cast<long>(c.keys.size()) + 2) T::tapKey(kKeySpace);
+    });
+    galaxy->disphighscores(master);
+    T::onFlip(nullptr);
+    EXPECT_FALSE(rec.overran);
+    for (int row : seen) EXPECT_TRUE(row < 0 || !replays[row].empty()) << "a row without a game was lit: " << row;
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), c.lit) << c.keys.size() << " keys";
+    EXPECT_EQ(galaxy->watchFile, replays[c.lit]);
+  }
+  // No game behind any entry.
+  spit("scores.dat", scoreFile({{"E", 800}}));
+  ASSERT_EQ(entryReplays(readScores("scores.dat")), none);
+  galaxy->watchFile.clear();
+  std::vector<int> seen;
+  Recorder rec([&](const T::Frame& f, long i) {
+    seen.push_back(litRow(f));
+    if (i == 1) T::tapKey(kKeyDown);
+    if (i == 2) T::tapKey(kKeyUp);
+    if (i == 3) T::tapKey(kKeySpace);
+    if (i == 6) T::tapKey(kKeyEnter);
+  });
+  galaxy->disphighscores(master);
+  T::onFlip(nullptr);
+  EXPECT_EQ(rec.frames.size(), 7u) << "Space left a table with nothing to watch";
+  EXPECT_EQ(seen, std::vector<int>(7, -1));
+  EXPECT_TRUE(galaxy->watchFile.empty());
+}
+
+// The entry the game just made stands in a band of its own, wherever another game's entry made
+// meanwhile has put it; a table shown from the title menu marks nothing.
+TEST_F(HighScores, TheEntryJustMadeStandsOut) {
+  spit("scores.dat", scoreFile({{"a", 900}, {"b", 300}}));
+  auto frames = showTable();
+  ASSERT_FALSE(frames.empty());
+  EXPECT_TRUE(bandedRows(frames.back()).empty());
+
+  EXPECT_EQ(enter(500, "me"), 500);
+  frames = showTable();
+  ASSERT_FALSE(frames.empty());
+  for (const auto& f : frames) EXPECT_EQ(bandedRows(f), std::vector<int>{1});
+  EXPECT_EQ(rowsOf(frames.back())[1], (Row{"me", "500"}));
+
+  otherGameEnters({"other", 700});
+  frames = showTable();
+  ASSERT_FALSE(frames.empty());
+  EXPECT_EQ(bandedRows(frames.back()), std::vector<int>{2});
+  EXPECT_EQ(rowsOf(frames.back())[2], (Row{"me", "500"}));
+
+  // The same table in a world whose game made no entry (the title menu's): nothing marked.
+  delete galaxy;
+  galaxy = new Space(master);
+  frames = showTable();
+  ASSERT_FALSE(frames.empty());
+  EXPECT_TRUE(bandedRows(frames.back()).empty());
+}
+
+// ---- the look -------------------------------------------------------------------------------------
+
+// The name entry and the table stand on the menus' sky, in its panels and lettering, under the
+// texts that keep their places: every frame of the entry after the cleared one, and of the table.
+TEST_F(HighScores, TheEntryAndTheTableStandOnTheMenusSky) {
+  auto at = [](const T::Frame& f, const std::string& file) {
+    const T::DrawnImage* i = findImage(f, file);
+    return i ? std::make_pair(i->x, i->y) : std::make_pair(-1, -1);
+  };
+  enter(1500, "Ace");
+  ASSERT_GE(entryFrames.size(), 2u);
+  for (std::size_t i = 1; i < entryFrames.size(); ++i) {
+    const T::Frame& f = entryFrames[i];
+    EXPECT_EQ(at(f, "images/backdrop.bmp"), std::make_pair(0, 0)) << "entry frame " << i;
+    EXPECT_EQ(at(f, "images/entrybar.bmp"), std::make_pair(0, 0)) << "entry frame " << i;
+    EXPECT_EQ(at(f, "images/newhighscore.bmp"), std::make_pair(400, 300)) << "entry frame " << i;
+    EXPECT_NE(findText(f, "Your score: 1500"), nullptr) << "entry frame " << i;
+  }
+  const auto frames = showTable();
+  ASSERT_FALSE(frames.empty());
+  for (const auto& f : frames) {
+    EXPECT_EQ(at(f, "images/backdrop.bmp"), std::make_pair(0, 0));
+    EXPECT_EQ(at(f, "images/scorepanel.bmp"), std::make_pair(96, 44));
+    EXPECT_EQ(f.images.size(), 2u);
+  }
 }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -156,9 +157,8 @@ TEST_F(Replays, EntriesKeepTheirReplaysAsTheyMoveDownAndDropOff) {
   };
   // Ten entries, 1000 down to 100, each with its replay (randStart names it).
   for (std::uint32_t k = 1; k <= 10; ++k) {
-    ASSERT_GE(enterScore("scores.dat", 1100 - 100 * k, "P"), 0);
-    std::string error;
-    ASSERT_TRUE(keepEntryReplay(1100 - 100 * k, game(k), error)) << error;
+    const Replay r = game(k);
+    ASSERT_GE(enterScore("scores.dat", 1100 - 100 * k, "P", &r), 0);
   }
   auto owners = [] {
     std::vector<std::uint32_t> got;
@@ -173,9 +173,8 @@ TEST_F(Replays, EntriesKeepTheirReplaysAsTheyMoveDownAndDropOff) {
   // 650 goes in at the fifth place (below 700), and 100's entry drops off; 1000 again goes below
   // the 1000 already there.
   for (auto [score, id] : {std::pair<std::uint32_t, std::uint32_t>{650, 11}, {1000, 12}}) {
-    ASSERT_GE(enterScore("scores.dat", score, "Q"), 0);
-    std::string error;
-    ASSERT_TRUE(keepEntryReplay(score, game(id), error)) << error;
+    const Replay r = game(id);
+    ASSERT_GE(enterScore("scores.dat", score, "Q", &r), 0);
   }
   EXPECT_EQ(owners(), (std::vector<std::uint32_t>{1, 12, 2, 3, 4, 11, 5, 6, 7, 8}));
   long files = 0;
@@ -265,25 +264,29 @@ TEST_F(Replays, EscLeavesAReplayAndTheProgramEnds) {
   EXPECT_EQ(rec->count(S::Menu), 0);
 }
 
-// A replay that cannot be shown is refused with one line naming the file and why, before a step of
-// it is played.
+// A replay that cannot be shown is refused with one line naming the file and why: one that cannot
+// be read before a step of it is played; one whose steps do not come out as its file says (checked
+// as it plays, so that a long one never holds up the window) at its end, without its GAME OVER.
 TEST_F(Replays, ReplaysThatCannotBeShownAreRefusedWithOneLine) {
   const Replay kept = recordGame(60);
   struct Case {
     const char* what;
     std::function<void(const std::string& path)> make;
     const char* why;
+    std::size_t played;  // steps shown before it is refused
   };
   const std::vector<Case> cases = {
       {"other rules", [&](const std::string& p) { Replay r = kept; r.rules = kRulesVersion + 1; spit(p, encodeReplay(r)); },
-       "other rules of play"},
+       "other rules of play", 0},
       {"a score the steps do not reach",
-       [&](const std::string& p) { Replay r = kept; r.endScore += 10; spit(p, encodeReplay(r)); }, "do not play out"},
+       [&](const std::string& p) { Replay r = kept; r.endScore += 10; spit(p, encodeReplay(r)); }, "do not play out",
+       kept.steps.size()},
       {"steps that end elsewhere",
-       [&](const std::string& p) { Replay r = kept; r.endRand ^= 1; spit(p, encodeReplay(r)); }, "do not play out"},
-      {"cut short", [&](const std::string& p) { spit(p, encodeReplay(kept).substr(0, 30)); }, ""},
-      {"a folder", [&](const std::string& p) { fs::create_directory(p); }, "folder"},
-      {"missing", [](const std::string&) {}, "No such file"},
+       [&](const std::string& p) { Replay r = kept; r.endRand ^= 1; spit(p, encodeReplay(r)); }, "do not play out",
+       kept.steps.size()},
+      {"cut short", [&](const std::string& p) { spit(p, encodeReplay(kept).substr(0, 30)); }, "", 0},
+      {"a folder", [&](const std::string& p) { fs::create_directory(p); }, "folder", 0},
+      {"missing", [](const std::string&) {}, "No such file", 0},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -297,20 +300,21 @@ TEST_F(Replays, ReplaysThatCannotBeShownAreRefusedWithOneLine) {
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_NE(err.find(path), std::string::npos) << err;
     EXPECT_NE(err.find(c.why), std::string::npos) << err;
-    EXPECT_TRUE(playFrames().empty());
+    EXPECT_EQ(playFrames().size(), c.played);
+    for (const T::Frame& f : rec->frames) EXPECT_FALSE(findText(f, "GAME OVER"));
   }
 }
 
-// On the table the arrows light an entry and Space watches its game; afterwards the menu.
+// On the table the arrows light an entry and Space watches its game; afterwards the table again,
+// with that entry lit, and from there the menu as ever.
 TEST_F(Replays, TheTableWatchesTheGameBehindAnEntry) {
   Replay kept = recordGame(80);
   desktop::setScoreFilePath("scores.dat");
-  spit("scores.dat", scoreFile({{"Ann", 900}, {"Bob", 500}}));
-  std::string error;
-  ASSERT_TRUE(keepEntryReplay(500, kept, error)) << error;
+  spit("scores.dat", scoreFile({{"Ann", 900}}));
+  ASSERT_EQ(enterScore("scores.dat", 500, "Bob", &kept), 1);
   const std::string before = slurp("scores.dat");
-  long tables = 0, menus = 0;
-  bool watched = false;
+  long tables = 0, menus = 0, tablesAfter = 0;
+  bool watched = false, litAfter = false;
   rec = std::make_unique<Recorder>(
       [&](const T::Frame& f, long) {
         switch (screenOf(f)) {
@@ -321,7 +325,12 @@ TEST_F(Replays, TheTableWatchesTheGameBehindAnEntry) {
             if (watched && menus > 3) T::tapKey(kKeyEsc);
             return;
           case S::Table:
-            if (++tables == 2) T::tapKey(kKeyDown), T::tapKey(kKeyDown);  // Bob's entry
+            if (watched) {
+              if (++tablesAfter == 1) litAfter = findText(f, ">") && findText(f, ">")->y == 125;
+              if (tablesAfter == 2) T::tapKey(kKeyEnter);
+              return;
+            }
+            if (++tables == 2) T::tapKey(kKeyDown), T::tapKey(kKeyDown);  // Bob's entry, the one with a game
             if (tables == 3) T::tapKey(kKeySpace);
             return;
           case S::Play:
@@ -341,7 +350,82 @@ TEST_F(Replays, TheTableWatchesTheGameBehindAnEntry) {
   std::vector<S> path = rec->screens();
   path.erase(std::unique(path.begin(), path.end()), path.end());
   path.erase(std::remove(path.begin(), path.end(), S::Other), path.end());
-  EXPECT_EQ(path, (std::vector<S>{S::Menu, S::Table, S::Play, S::Menu}));
+  EXPECT_EQ(path, (std::vector<S>{S::Menu, S::Table, S::Play, S::Table, S::Menu}));
+  EXPECT_TRUE(litAfter) << "Bob's entry is lit again";
+}
+
+// After a game the table marks the entry it made; its game watched from there and left with Esc
+// brings the table back, the entry still marked and lit, and the table is left for the menu as ever.
+TEST_F(Replays, TheEntryJustMadeIsWatchedFromTheTableAndTheTableComesBack) {
+  spit("scores.dat", scoreFile({{"Ann", 1000000}}));  // no game behind it: the arrows pass it by
+  auto score = [](const T::Frame& f) {
+    for (auto& t : f.texts)
+      if (t.y == 30 && centredOn(t, 700)) return std::strtol(t.text.c_str(), nullptr, 10);
+    return 0L;
+  };
+  auto banded = [](const T::Frame& f, int row) {
+    for (auto& r : f.rects)
+      if (r.solid && r.x <= 140 && r.x + r.w >= 500 && r.y <= 110 + 25 * row && r.y + r.h > 110 + 25 * row) return true;
+    return false;
+  };
+  auto lit = [](const T::Frame& f, int row) {
+    const T::DrawnText* t = findText(f, ">");
+    return t && t->y == 100 + 25 * row;
+  };
+  bool firing = false, played = false, watching = false;
+  int hx = 0, hy = 0;
+  long tables = 0, tablesAfter = 0, watched = 0, menus = 0;
+  std::vector<bool> before, after;  // banded, then lit, on the table's first frame each time
+  rec = std::make_unique<Recorder>(
+      [&](const T::Frame& f, long) {
+        switch (screenOf(f)) {
+          case S::Menu:
+            if (++menus == 1) T::tapKey(kKeyEnter);  // Play is lit
+            if (played && watched > 0) T::tapKey(kKeyEsc);
+            return;
+          case S::Play:
+            if (watching) {
+              if (++watched == 20) T::tapKey(kKeyEsc);
+              return;
+            }
+            if (score(f) > 0) {
+              for (int k : {firing ? kKeySpace : 0, hx, hy})
+                if (k) T::releaseKey(k);
+              firing = false, hx = hy = 0;
+              T::tapKey(kKeyEsc);
+              played = true;
+              return;
+            }
+            steerAtNearestEnemy(true, firing, hx, hy);
+            return;
+          case S::Entry: T::typeText("Me\n"); return;
+          case S::Table:
+            if (watching) {
+              if (++tablesAfter == 1) after = {banded(f, 1), lit(f, 1)};
+              if (tablesAfter == 2) T::tapKey(kKeyEnter);
+              return;
+            }
+            if (++tables == 1) before = {banded(f, 1), lit(f, 1)};
+            if (tables == 2) T::tapKey(kKeyDown);
+            if (tables == 4) {
+              T::tapKey(kKeySpace);
+              watching = true;
+            }
+            return;
+          default: return;
+        }
+      },
+      40000);
+  EXPECT_EQ(runGame(), 0);
+  T::onFlip(nullptr);
+  EXPECT_FALSE(rec->overran);
+  EXPECT_EQ(before, (std::vector<bool>{true, false}));
+  EXPECT_EQ(watched, 20) << "the entry's game was not shown";
+  EXPECT_EQ(after, (std::vector<bool>{true, true}));
+  std::vector<S> path = rec->screens();
+  path.erase(std::unique(path.begin(), path.end()), path.end());
+  path.erase(std::remove(path.begin(), path.end(), S::Other), path.end());
+  EXPECT_EQ(path, (std::vector<S>{S::Menu, S::Play, S::Entry, S::Table, S::Play, S::Table, S::Menu}));
 }
 
 // ---- the title menu's demo ---------------------------------------------------------------------

@@ -510,7 +510,7 @@ TEST_F(ScoreFile, ATableThatIsALinkIsReadButNeverWritten) {
   EXPECT_NE(why.find("symbolic link"), std::string::npos) << why;
   desktop::takeScoreProblem();
   testing::internal::CaptureStderr();
-  EXPECT_EQ(enterScore("art/scores.dat", 500, "me"), 0);
+  EXPECT_EQ(enterScore("art/scores.dat", 500, "me"), -1) << "it was not written";
   testing::internal::GetCapturedStderr();
   EXPECT_NE(desktop::takeScoreProblem().find("symbolic link"), std::string::npos);
   EXPECT_EQ(slurp("victim"), "someone's private file\n");

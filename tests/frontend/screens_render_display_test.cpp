@@ -315,6 +315,53 @@ TEST_F(GlScreens, TitleOpensWithPlayLit) {
   EXPECT_EQ(frames, 42);
 }
 
+// The name entry and the score table on the menus' sky: their texts, white and in their places,
+// over the sky and the panels (never hidden under them), and nowhere the black screen of before.
+TEST_F(GlScreens, EntryAndTableShowTheirTextsOverTheSky) {
+  space = new Space(master);
+  space->player->score = 4321;
+  Canvas entry, table;
+  long seen = 0;
+  T::onFlip([&](const T::Frame& f) {
+    if (fe::screenOf(f) != fe::Screen::Entry || ++seen != 3) return;
+    entry = grab();
+    T::saveCanvas(shot("entry_shot.bmp"));
+    T::typeText("Ace\n");
+  });
+  EXPECT_EQ(space->sendhighscore(master), 4321);
+  seen = 0;
+  T::onFlip([&](const T::Frame& f) {
+    if (fe::screenOf(f) != fe::Screen::Table || ++seen != 3) return;
+    table = grab();
+    T::saveCanvas(shot("table_shot.bmp"));
+    T::tapKey(kKeyEnter);
+  });
+  space->disphighscores(master);
+  T::onFlip(nullptr);
+  ASSERT_EQ(entry.w, 800);
+  ASSERT_EQ(table.w, 800);
+  auto count = [](const Canvas& c, int x0, int y0, int x1, int y1, auto pass) {
+    long n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += pass(c.at(x, y)) ? 1 : 0;
+    return n;
+  };
+  auto white = [](GlPixel p) { return p.r > 220 && p.g > 220 && p.b > 220; };
+  auto black = [](GlPixel p) { return p.r + p.g + p.b < 12; };
+  auto ice = [](GlPixel p) { return p.g > 180 && p.b > 200 && p.r < p.b; };
+  // The entry: the score and the line at the top left, the heading in the middle, the sky around.
+  EXPECT_GT(count(entry, 0, 0, 200, 22, white), 60) << "Your score";
+  EXPECT_GT(count(entry, 0, 30, 400, 52, white), 150) << "the prompt";
+  EXPECT_GT(count(entry, 130, 230, 670, 300, ice), 2000) << "the heading";
+  EXPECT_LT(count(entry, 0, 100, 800, 600, black), 800 * 500 / 50) << "black around the entry";
+  // The table: the heading and the rows in their places, the panel under them, the sky around.
+  EXPECT_GT(count(table, 320, 60, 480, 92, white), 150) << "High Scores:";
+  EXPECT_GT(count(table, 140, 100, 200, 122, white), 40) << "the name";
+  EXPECT_GT(count(table, 250, 398, 500, 420, white), 150) << "the hint";
+  EXPECT_LT(count(table, 0, 370, 800, 600, black), 800 * 230 / 50) << "black around the table";
+  EXPECT_LT(count(table, 560, 200, 640, 340, black), 10) << "the panel";
+}
+
 // The level reached and the boss on its way, over the scene: white (and red) letters with a dark
 // ring, centred above the middle of the screen, with the scene left as it was around them.
 TEST_F(GlScreens, EventsShowOverTheScene) {

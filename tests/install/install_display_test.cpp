@@ -300,16 +300,17 @@ class Installed : public ::testing::Test {
     return s;
   }
   static bool white(int r, int g, int b) { return r > 200 && g > 200 && b > 200; }
-  static bool lit(int r, int g, int b) { return r + g + b > 60; }
+  static bool bright(int r, int g, int b) { return r + g + b > 400; }
+  static bool amber(int r, int g, int b) { return r > 200 && g > 60 && g < 200 && b < 90; }
 
-  // The screens after a game, told apart by where their text is on a cleared canvas: the name
-  // entry writes at the top left, the table's heading is centred above its rows. Anything else
-  // (the game-over picture over the last frame) is Other.
+  // The screens after a game, told apart by where their text is on the menus' dark sky: the name
+  // entry writes at the top left, on the bar with the amber rule under it; the table's heading is
+  // centred above its rows, with no title picture beside it. Anything else (play, the game-over
+  // picture over the last frame) is Other.
   enum class Screen { Entry, Table, Other };
   static Screen screenOf(const Shot& s) {
-    const int below = s.count(0, 100, 800, 600, lit);  // the entry's canvas is black under its two lines
-    if (s.count(0, 0, 300, 24, white) > 40 && below < 100) return Screen::Entry;
-    if (s.count(300, 40, 500, 80, white) > 100 && s.count(0, 0, 130, 90, lit) < 50) return Screen::Table;
+    if (s.count(0, 0, 300, 24, white) > 40 && s.count(100, 60, 700, 66, amber) > 600) return Screen::Entry;
+    if (s.count(300, 40, 500, 80, white) > 100 && s.count(0, 0, 130, 90, bright) < 50) return Screen::Table;
     return Screen::Other;
   }
   // Looks until one of `wanted` shows, for a while; returns what was last seen.
@@ -588,10 +589,22 @@ TEST_F(Installed, TheScoreAtTheNameEntryOutlivesAHangupAndTheDisplayGoing) {
       killServer();
       auto status = game_->wait(30);
       ASSERT_TRUE(status) << "the game did not end";
+      EXPECT_EQ(*status, 1);
+      // One line of ours, not Xlib's two.
+      const std::string err = game_->err();
+      EXPECT_EQ(err.find("XIO"), std::string::npos) << err;
+      EXPECT_NE(err.find("engine3d: lost the connection to the X display \"" + display_ + "\"; the program ends\n"),
+                std::string::npos)
+          << err;
     }
     const auto best = bestEntry();
     EXPECT_EQ(best.first, c.stored);
     EXPECT_GT(best.second, 0u);
+    // And the game's replay behind it.
+    const std::string index = slurp(root_ / "data" / "starcorridor" / "replays" / "index");
+    ASSERT_GT(index.size(), 17u) << index;
+    EXPECT_NE(index[0], '-') << index;
+    EXPECT_TRUE(fs::exists(root_ / "data" / "starcorridor" / "replays" / (index.substr(0, 16) + ".replay")));
     game_.reset();
     wm_.reset();
     killServer();

@@ -107,6 +107,9 @@ void addText(Canvas& c, const std::string& s, int x, int y, const TextStyle& st,
 // 24-bit BMP; pixels whose alpha is below maskBelow become exact magenta (255, 0, 255), the colour
 // the game masks out. The rest is composited over `under`.
 bool writeBmp24(const std::string& path, const Canvas& c, float maskBelow = -1, Col under = {0, 0, 0});
+// The same as an 8-bit BMP of at most 256 colours (median cut; the mask colour exactly where
+// masked): a third of the size, for large pictures of few colours.
+bool writeBmp8(const std::string& path, const Canvas& c, float maskBelow = -1, Col under = {0, 0, 0});
 // 32-bit BMP with an alpha channel (bit-field header, so loaders find the alpha mask).
 bool writeBmp32(const std::string& path, const Canvas& c);
 

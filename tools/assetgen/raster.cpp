@@ -259,7 +259,144 @@ bool save(const std::string& path, const std::vector<std::uint8_t>& bytes) {
   if (!ok) std::fprintf(stderr, "assetgen: failed writing %s\n", path.c_str());
   return ok;
 }
+
+// A pixel as the 24-bit file holds it: exact magenta where masked, else composited over `under`
+// and never the mask colour by chance.
+std::uint32_t rgbAt(const Canvas& c, int x, int y, float maskBelow, Col under) {
+  const float* p = c.at(x, y);
+  if (maskBelow >= 0 && p[3] < maskBelow) return 0xFF00FFu;
+  const float a = maskBelow >= 0 ? 1.0f : clamp01(p[3]);
+  const std::uint32_t r = to8(p[0] * a + under.r * (1 - a)), bl = to8(p[2] * a + under.b * (1 - a));
+  std::uint32_t g = to8(p[1] * a + under.g * (1 - a));
+  if (r == 255 && g == 0 && bl == 255) g = 1;
+  return (r << 16) | (g << 8) | bl;
+}
+
+// The colours of a picture cut down to `most` by median cut: each step splits the box of the most
+// pixels along its widest channel at its median pixel; each colour is then its box's mean.
+struct ColourCount {
+  std::uint32_t rgb;
+  std::uint32_t n;
+};
+std::vector<std::uint32_t> medianCut(std::vector<ColourCount> colours, std::size_t most) {
+  struct Box {
+    std::size_t from, to;  // into colours
+    std::uint64_t pixels;
+  };
+  auto channel = [](std::uint32_t rgb, int ch) { return int((rgb >> (16 - 8 * ch)) & 0xFF); };
+  std::vector<Box> boxes;
+  std::uint64_t all = 0;
+  for (const auto& c : colours) all += c.n;
+  boxes.push_back({0, colours.size(), all});
+  while (boxes.size() < most) {
+    std::size_t pick = boxes.size();
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+      if (boxes[i].to - boxes[i].from > 1 && (pick == boxes.size() || boxes[i].pixels > boxes[pick].pixels)) pick = i;
+    if (pick == boxes.size()) break;  // every box is one colour
+    Box b = boxes[pick];
+    int wide = 0, widest = -1;
+    for (int ch = 0; ch < 3; ++ch) {
+      int lo = 255, hi = 0;
+      for (std::size_t i = b.from; i < b.to; ++i) {
+        lo = std::min(lo, channel(colours[i].rgb, ch));
+        hi = std::max(hi, channel(colours[i].rgb, ch));
+      }
+      if (hi - lo > widest) widest = hi - lo, wide = ch;
+    }
+    std::stable_sort(colours.begin() + long(b.from), colours.begin() + long(b.to),
+                     [&](const ColourCount& x, const ColourCount& y) { return channel(x.rgb, wide) < channel(y.rgb, wide); });
+    std::uint64_t half = 0;
+    std::size_t cut = b.from;
+    while (cut < b.to - 1 && half + colours[cut].n <= b.pixels / 2) half += colours[cut++].n;
+    if (cut == b.from) half += colours[cut++].n;
+    boxes[pick] = {b.from, cut, half};
+    boxes.push_back({cut, b.to, b.pixels - half});
+  }
+  std::vector<std::uint32_t> out;
+  for (const Box& b : boxes) {
+    double sum[3] = {0, 0, 0};
+    for (std::size_t i = b.from; i < b.to; ++i)
+      for (int ch = 0; ch < 3; ++ch) sum[ch] += double(channel(colours[i].rgb, ch)) * colours[i].n;
+    std::uint32_t rgb = 0;
+    for (int ch = 0; ch < 3; ++ch) rgb = (rgb << 8) | std::uint32_t(std::lround(sum[ch] / double(b.pixels)));
+    out.push_back(rgb == 0xFF00FFu ? 0xFF01FFu : rgb);
+  }
+  return out;
+}
 }  // namespace
+
+bool writeBmp8(const std::string& path, const Canvas& c, float maskBelow, Col under) {
+  std::vector<std::uint32_t> rgb(std::size_t(c.w) * c.h);
+  for (int y = 0; y < c.h; ++y)
+    for (int x = 0; x < c.w; ++x) rgb[std::size_t(y) * c.w + x] = rgbAt(c, x, y, maskBelow, under);
+  std::vector<std::uint32_t> sorted = rgb;
+  std::sort(sorted.begin(), sorted.end());
+  std::vector<ColourCount> colours;
+  bool masked = false;
+  for (std::size_t i = 0; i < sorted.size();) {
+    std::size_t j = i;
+    while (j < sorted.size() && sorted[j] == sorted[i]) ++j;
+    if (sorted[i] == 0xFF00FFu) masked = true;
+    else colours.push_back({sorted[i], std::uint32_t(j - i)});
+    i = j;
+  }
+  std::vector<std::uint32_t> palette = medianCut(colours, masked ? 255 : 256);
+  if (masked) palette.push_back(0xFF00FFu);  // the mask colour exactly, and only where masked
+  // Each colour to its nearest palette entry (the mask colour to its own).
+  auto nearest = [&](std::uint32_t v) {
+    if (v == 0xFF00FFu) return std::uint8_t(palette.size() - 1);
+    long best = -1;
+    std::size_t at = 0;
+    for (std::size_t i = 0; i + (masked ? 1 : 0) < palette.size(); ++i) {
+      long d = 0;
+      for (int sh = 0; sh <= 16; sh += 8) {
+        const long e = long((v >> sh) & 0xFF) - long((palette[i] >> sh) & 0xFF);
+        d += e * e;
+      }
+      if (best < 0 || d < best) best = d, at = i;
+    }
+    return std::uint8_t(at);
+  };
+  std::vector<std::uint32_t> keys;
+  std::vector<std::uint8_t> index;
+  for (const auto& cc : colours) keys.push_back(cc.rgb), index.push_back(nearest(cc.rgb));
+  auto indexOf = [&](std::uint32_t v) {
+    if (v == 0xFF00FFu) return std::uint8_t(palette.size() - 1);
+    return index[std::size_t(std::lower_bound(keys.begin(), keys.end(), v) - keys.begin())];
+  };
+
+  const int row = (c.w + 3) & ~3;
+  const std::uint32_t dataSize = std::uint32_t(row) * c.h, offset = 54 + 4 * std::uint32_t(palette.size());
+  std::vector<std::uint8_t> b;
+  b.reserve(offset + dataSize);
+  b.push_back('B');
+  b.push_back('M');
+  put32(b, offset + dataSize);
+  put32(b, 0);
+  put32(b, offset);
+  put32(b, 40);
+  put32(b, std::uint32_t(c.w));
+  put32(b, std::uint32_t(c.h));  // bottom-up
+  put16(b, 1);
+  put16(b, 8);
+  put32(b, 0);  // BI_RGB
+  put32(b, dataSize);
+  put32(b, 2835);
+  put32(b, 2835);
+  put32(b, std::uint32_t(palette.size()));
+  put32(b, 0);
+  for (std::uint32_t p : palette) {
+    b.push_back(p & 0xFF);
+    b.push_back((p >> 8) & 0xFF);
+    b.push_back((p >> 16) & 0xFF);
+    b.push_back(0);
+  }
+  for (int y = c.h - 1; y >= 0; --y) {
+    for (int x = 0; x < c.w; ++x) b.push_back(indexOf(rgb[std::size_t(y) * c.w + x]));
+    for (int k = c.w; k < row; ++k) b.push_back(0);
+  }
+  return save(path, b);
+}
 
 bool writeBmp24(const std::string& path, const Canvas& c, float maskBelow, Col under) {
   int row = (c.w * 3 + 3) & ~3;

@@ -17,6 +17,13 @@ bool saveMasked(Out& out, const std::string& rel, const Canvas& c) {
   out.wrote(rel, ok);
   return ok;
 }
+// The same in 256 colours, for the large pictures of the screens around the menus (dark skies and
+// panels of few colours), which keep the art small.
+bool saveMasked8(Out& out, const std::string& rel, const Canvas& c) {
+  bool ok = writeBmp8(out.path(rel), c, kMask);
+  out.wrote(rel, ok);
+  return ok;
+}
 
 TextStyle heading(int size) {
   TextStyle st;
@@ -255,6 +262,61 @@ void instructions(Out& out) {
   saveMasked(out, "images/instructions.bmp", c);
 }
 
+// ---- the screens around the menus -----------------------------------------------------------------
+// The options, controls, name entry and score table screens stand on the instructions' sky, and
+// what they draw on it is in the same panels and lettering.
+constexpr std::uint32_t kSkySeed = 808;  // the instructions' own
+
+void sky(Out& out) {
+  Canvas c(800, 600);
+  backdrop(c, kSkySeed);
+  saveMasked8(out, "images/backdrop.bmp", c);
+}
+
+// An amber rule tapering at both ends, as under the title.
+void rule(Canvas& c, int x0, int x1, int y, int thick) {
+  const float mid = (x0 + x1) * 0.5f, half = (x1 - x0) * 0.5f;
+  for (int x = x0; x < x1; ++x) {
+    float t = 1 - std::fabs((x - mid) / half);
+    for (int yy = y; yy < y + thick; ++yy) c.blend(x, yy, mix(pal::ember, pal::amber, t), std::min(1.0f, t * 6));
+  }
+}
+
+// The score table's panel: its heading (drawn by the game) above the rule, the ten rows below it.
+// Drawn with its top left at (96, 44); the game's texts keep their own places over it.
+void scorePanel(Out& out) {
+  Canvas c(560, 314);
+  roundRect(c, 0, 0, 560, 314, 14, rgb(12, 20, 44));
+  roundRectOutline(c, 0, 0, 560, 314, 14, 2, scale(pal::cyan, 0.7f));
+  roundRectOutline(c, 5, 5, 550, 304, 10, 1, scale(pal::cyan, 0.3f));
+  rule(c, 90, 470, 51, 2);  // under "High Scores:" at y 60, above the first row at y 100
+  saveMasked8(out, "images/scorepanel.bmp", c);
+}
+
+// The name entry: a bar across the top for the score and the line the name is typed on (both
+// drawn by the game from the left edge), and the heading in the middle of the sky.
+void entryPictures(Out& out) {
+  Canvas bar(800, 64);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 800; ++x) bar.blend(x, y, mix(rgb(16, 26, 56), rgb(10, 16, 36), y / 63.0f), 1);
+  line(bar, 0, 59.5f, 800, 59.5f, 2, scale(pal::cyan, 0.7f));
+  rule(bar, 0, 800, 62, 2);
+  saveMasked8(out, "images/entrybar.bmp", bar);
+
+  Canvas c(640, 160);
+  TextStyle h = heading(60);
+  h.glowCol = rgb(10, 40, 90);
+  h.glowStrength = 1.0f;
+  while (textWidth("NEW HIGH SCORE", h) > 600) --h.size;
+  drawText(c, "NEW HIGH SCORE", 320, 8, h, 0);
+  const int under = 8 + textHeight(h) + 6;
+  rule(c, 60, 580, under, 5);
+  TextStyle b = body(20, pal::amber);
+  b.face = Face::SansBold;
+  drawText(c, "Type your name, then press Enter", 320, under + 22, b, 0);
+  saveMasked8(out, "images/newhighscore.bmp", c);
+}
+
 // ---- pause and cross-hair ------------------------------------------------------------------------
 void pausePicture(Out& out) {
   Canvas c(360, 140);
@@ -297,6 +359,9 @@ void makeScreens(Out& out) {
     rectButton(out, "images/back" + on + ".bmp", "BACK", lit);
   }
   instructions(out);
+  sky(out);
+  scorePanel(out);
+  entryPictures(out);
   pausePicture(out);
   crossHair(out);
 }

@@ -2,6 +2,7 @@
 // an asset's place cannot hang the program, and anything but a regular file is refused.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,5 +26,10 @@ constexpr long long kMaxAssetBytes = 1ll << 30;
 // describes what was read.
 bool readAsset(const std::string& path, std::vector<std::uint8_t>& bytes, FileStamp& stamp, std::string& why,
                long long maxBytes = kMaxAssetBytes);
+
+// Text that came from a file (a token a reader did not expect), as a message may show it: control
+// bytes, malformed UTF-8 and the C1 controls written as \xNN, so that no newline, escape sequence or
+// bell reaches the terminal; at most `most` bytes, cut where a character ends, then "...".
+std::string printableText(const std::string& text, std::size_t most = 200);
 
 }  // namespace engine3d

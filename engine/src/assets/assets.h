@@ -74,6 +74,7 @@ struct MeshData {
   std::string file;
   std::vector<SubMesh> parts;
   Vec3 boundsMin, boundsMax;
+  int sphereSegments = 0;  // the built-in sphere of that many segments (sphereMesh); 0 for any other
 };
 
 // Asset loaders shared by the core and the backends (assets/). Each caches by file and parameters
@@ -92,6 +93,9 @@ void reportLoadFailure(const char* what, std::string_view file, const std::strin
 void clearMeshCache();
 std::shared_ptr<MeshData> cubeMesh();                  // faces -1..1, facing out
 std::shared_ptr<MeshData> sphereMesh(int segments);    // radius 1
+// The segments a sphere made with `made` needs to look the same when its outline is radiusPx
+// pixels across at its widest (lit: shaded by lights, not full-bright): at most `made`.
+int sphereSegmentsFor(int made, float radiusPx, bool lit);
 std::shared_ptr<MeshData> copyMesh(const MeshData& m); // an entity's own copy, with a new uid
 std::uint64_t newMeshUid();
 void clearAssetCaches();  // at engEnd

@@ -28,8 +28,8 @@ template <class V>
 using FileMap = std::unordered_map<std::string, V, StrHash, std::equal_to<>>;
 
 // A picture file that could not be read, with the stamp it had then, why, and whether that was said.
-// Only files that are there are remembered: a missing one (or anything but a regular file) is
-// looked for again when asked for again, as a model is.
+// Only what is there is remembered (a file, or a folder in a file's place, which is said once too):
+// a missing one is looked for again when asked for again, as a model is.
 struct FailedFile {
   FileStamp stamp;
   std::string why;

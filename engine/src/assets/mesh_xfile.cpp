@@ -349,7 +349,7 @@ std::shared_ptr<MeshData> readMeshBytes(const std::uint8_t* data, std::size_t si
 std::shared_ptr<MeshData> loadMeshFile(const std::string& file) {
   std::string why;
   auto mesh = loadMeshFile(file, why);
-  if (!mesh) std::fprintf(stderr, "engine3d: cannot load mesh %s: %s\n", file.c_str(), why.c_str());
+  if (!mesh) std::fprintf(stderr, "engine3d: cannot load mesh %s: %s\n", file.c_str(), printableText(why).c_str());
   return mesh;
 }
 

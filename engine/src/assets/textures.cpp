@@ -13,6 +13,8 @@
 #include "assets/bmp.h"
 #include "assets/caches.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <new>
@@ -25,20 +27,29 @@ namespace {
 
 using FailedFiles = FileMap<FailedFile>;
 
+// The stamp of what stands at `file`, a regular file or not (a folder's is told apart by its kind).
+bool stampAnything(const std::string& file, FileStamp& stamp) {
+  std::string why;
+  if (stampAsset(file, stamp, why)) return true;
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return false;
+  stamp.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000ll + st.st_mtim.tv_nsec;
+  stamp.size = -2 - static_cast<long long>(st.st_mode & S_IFMT);
+  return true;
+}
+
 // The failure remembered for `file` when the file has not changed since; null otherwise.
 FailedFile* failedBefore(FailedFiles& failed, std::string_view file) {
   auto it = failed.find(file);
   if (it == failed.end()) return nullptr;
   FileStamp now;
-  std::string why;
-  if (!stampAsset(it->first, now, why) || !(now == it->second.stamp)) return nullptr;
+  if (!stampAnything(it->first, now) || !(now == it->second.stamp)) return nullptr;
   return &it->second;
 }
 
 FailedFile* rememberFailure(FailedFiles& failed, const std::string& file, const std::string& why) {
   FileStamp stamp;
-  std::string ignored;
-  if (!stampAsset(file, stamp, ignored)) {
+  if (!stampAnything(file, stamp)) {
     failed.erase(file);
     return nullptr;
   }
@@ -216,7 +227,7 @@ std::shared_ptr<ImageRec> loadImageFile(const std::string& file) {
 
 void reportLoadFailure(const char* what, std::string_view file, const std::string& why) {
   std::fprintf(stderr, "engine3d: cannot load %s %.*s: %s\n", what, static_cast<int>(file.size()), file.data(),
-               why.c_str());
+               printableText(why).c_str());
 }
 
 EngTexture textureHandle(const std::shared_ptr<TextureRec>& rec) {

@@ -421,7 +421,7 @@ SoundPtr decode(const std::string& file, const char* what) {
   } catch (const std::length_error&) {
     why = "not enough memory for its samples";
   }
-  if (!rec) std::fprintf(stderr, "engine3d: cannot load %s %s: %s\n", what, file.c_str(), why.c_str());
+  if (!rec) std::fprintf(stderr, "engine3d: cannot load %s %s: %s\n", what, file.c_str(), printableText(why).c_str());
   return rec;
 }
 

@@ -134,6 +134,9 @@ void engBegin() {
   TypedLine& typing = inputState().typing;
   typing.cursorX = typing.cursorY = 0;
   typing.limit = 255;
+  typing.bytes = static_cast<int>(TypedLine::kMaxBytes);
+  typing.backdrop = nullptr;
+  typing.backdropUser = nullptr;
   canvas().textShadow = false;
   inputState().idle.activity();
 }

@@ -139,8 +139,19 @@ void drawInputLine(const std::string& prompt, const std::string& line) {
   if (font) measureText(*font, sanitizeUtf8(prompt + line + "__"), w, h);
   if (h <= 0) h = 16;
   const int x = t.cursorX, y = t.cursorY;
-  engColor(0, 0, 0);
-  engRect(x, y, engine().canvasW - x, h, 1);
+  if (t.backdrop) {
+    // The screen under the line may set a font, a colour or the outline of its own: the line
+    // keeps the ones it was begun with.
+    CanvasState& C = canvas();
+    const auto font0 = C.font;
+    const bool shadow0 = C.textShadow;
+    t.backdrop(t.backdropUser);
+    C.font = font0;
+    C.textShadow = shadow0;
+  } else {
+    engColor(0, 0, 0);
+    engRect(x, y, engine().canvasW - x, h, 1);
+  }
   engColor(colour.r, colour.g, colour.b);
   engText(x, y, shown.c_str(), 0, 0);
 }
@@ -152,6 +163,7 @@ const char* engInput(const char* promptText) {
   const std::string prompt = promptText ? promptText : "";
   std::string line;
   const std::size_t limit = static_cast<std::size_t>(I.typing.limit);  // characters
+  const std::size_t bytes = static_cast<std::size_t>(I.typing.bytes);
   bool done = false;
   LineEditing editing(I);  // also when a flip hook throws out of the loop
   I.typing.line.clear();
@@ -159,7 +171,7 @@ const char* engInput(const char* promptText) {
     drawInputLine(prompt, line);
     engFlip(1);  // pumps: typed text arrives in input.typed
     bool took = false;
-    done = takeTyped(line, I.input.typed, limit, took);
+    done = takeTyped(line, I.input.typed, bytes, limit, took);
     I.typing.line = line;  // for engInputSoFar(), should the program end while it is typed
     if (I.input.closed) break;  // the window went: the line as typed so far
     if (!done && !took) idleSleep();
@@ -171,6 +183,17 @@ const char* engInput(const char* promptText) {
 void engInputLimit(int bytes) {
   constexpr int kMax = static_cast<int>(TypedLine::kMaxBytes);
   inputState().typing.limit = bytes >= 1 && bytes <= kMax ? bytes : kMax;
+}
+
+void engInputBytes(int bytes) {
+  constexpr int kMax = static_cast<int>(TypedLine::kMaxBytes);
+  inputState().typing.bytes = bytes >= 1 && bytes <= kMax ? bytes : kMax;
+}
+
+void engInputBackdrop(void (*draw)(void* user), void* user) {
+  TypedLine& t = inputState().typing;
+  t.backdrop = draw;
+  t.backdropUser = draw ? user : nullptr;
 }
 
 const char* engInputSoFar() {

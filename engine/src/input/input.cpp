@@ -2,6 +2,7 @@
 // editor behind engInput.
 #include "input/input.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace engine3d {
@@ -134,7 +135,8 @@ LineEditing::~LineEditing() {
     if (code == 0 || (code != enter && code != padEnter)) in.hits[code] = hitsBefore_[code];
 }
 
-bool takeTyped(std::string& line, std::string& typed, std::size_t limit, bool& took) {
+bool takeTyped(std::string& line, std::string& typed, std::size_t bytes, std::size_t limit, bool& took) {
+  bytes = std::min(bytes, TypedLine::kMaxBytes);
   bool done = false;
   std::size_t used = 0;
   while (used < typed.size() && !done) {
@@ -151,7 +153,7 @@ bool takeTyped(std::string& line, std::string& typed, std::size_t limit, bool& t
       std::size_t n = 1;
       while (n < want && used + n < typed.size() && (static_cast<unsigned char>(typed[used + n]) & 0xC0) == 0x80) ++n;
       // whole characters only, within both the bytes kept and the characters allowed
-      if (line.size() + n <= TypedLine::kMaxBytes && charsIn(line) < limit) line.append(typed, used, n);
+      if (line.size() + n <= bytes && charsIn(line) < limit) line.append(typed, used, n);
       used += n;
     }
   }

@@ -100,6 +100,9 @@ struct TypedLine {
   std::string line;              // as typed so far; engine-owned until the next engInput
   int cursorX = 0, cursorY = 0;  // where engInput draws its line (engLocate)
   int limit = 255;               // engInputLimit: the longest line engInput takes, in characters
+  int bytes = 255;               // engInputBytes: the most bytes that line may hold
+  void (*backdrop)(void* user) = nullptr;  // engInputBackdrop: draws the screen under the line
+  void* backdropUser = nullptr;
   // Scripted text waits here for engInput; what the window types outside engInput (letters
   // pressed during play) is dropped so that it neither piles up nor prefixes the next line.
   std::string scripted;
@@ -137,8 +140,8 @@ class LineEditing {
   int hitsBefore_[256];
 };
 // Takes what was typed (`typed`: '\n' or '\r' Enter, '\b' Backspace) into `line`, whole UTF-8
-// characters only, within kMaxBytes and `limit` characters; stops after Enter, leaving the rest in
-// `typed`. True when Enter ended the line; `took` whether anything was taken.
-bool takeTyped(std::string& line, std::string& typed, std::size_t limit, bool& took);
+// characters only, within `bytes` (at most kMaxBytes) and `limit` characters; stops after Enter,
+// leaving the rest in `typed`. True when Enter ended the line; `took` whether anything was taken.
+bool takeTyped(std::string& line, std::string& typed, std::size_t bytes, std::size_t limit, bool& took);
 
 }  // namespace engine3d

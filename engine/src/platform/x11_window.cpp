@@ -9,18 +9,23 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include <unistd.h>
 
 namespace engine3d::x11 {
 
 namespace {
-// The window watched, and the error handler that watches it. X calls the handler with no context
-// of ours, so this is the one place it finds the window.
+// The window watched, and the error handlers that watch it. X calls the handlers with no context
+// of ours, so this is the one place they find the window.
 struct Watched {
   Display* display = nullptr;
   Window window = 0;
   bool gone = false;
   int (*previous)(Display*, XErrorEvent*) = nullptr;  // the handler before ours
   bool installed = false;
+  bool ending = false;  // the connection to the display is lost: the program is ending
 };
 Watched g_watched;
 
@@ -32,6 +37,19 @@ int onError(Display* d, XErrorEvent* e) {
     return 0;
   }
   return g_watched.previous ? g_watched.previous(d, e) : 0;
+}
+
+// The connection to the display is gone (its server ended, or the network): Xlib would print two
+// lines of its own and exit. One line of ours instead, and the program ends as Xlib would end it,
+// through exit(1), so that its work at exit (a finished game's score) is still done. Should
+// anything at exit touch the display again, that ends it at once.
+int onIOError(Display* d) {
+  if (g_watched.ending) ::_exit(1);
+  g_watched.ending = true;
+  const char* name = d ? DisplayString(d) : nullptr;
+  std::fprintf(stderr, "engine3d: lost the connection to the X display \"%s\"; the program ends\n", name ? name : "");
+  std::fflush(stderr);
+  std::exit(1);
 }
 
 bool x11Info(SDL_Window* window, Display*& display, Window& xid) {
@@ -53,6 +71,7 @@ void watch(SDL_Window* window) {
   g_watched.gone = false;
   if (!g_watched.installed) {
     g_watched.previous = XSetErrorHandler(onError);
+    XSetIOErrorHandler(onIOError);
     g_watched.installed = true;
   }
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
