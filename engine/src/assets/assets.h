@@ -124,7 +124,7 @@ std::shared_ptr<FontRec> loadFontRec(const std::string& name, int height, bool b
                                      bool underline);
 std::shared_ptr<FontRec> defaultFont();
 EngTexture textureHandle(const std::shared_ptr<TextureRec>& rec);  // the same handle for the same record
-const std::shared_ptr<TextureRec>* textureOf(EngTexture texture);   // null for a bad handle
+const std::shared_ptr<TextureRec>* textureOf(EngTexture texture);  // null for a bad handle
 void clearTextureHandles();
 // The font system's own start-up (its configuration and caches read), so that the first font
 // loaded does not pay for it; thread-safe, for a thread of its own.

@@ -36,8 +36,9 @@ void engText(int x, int y, const char* text, int centrex, int centrey) {
   Engine& E = engine();
   PlacedText t = drawText(E.renderer.get(), x, y, text, centrex != 0, centrey != 0);
   const CanvasState& C = canvas();
-  E.frame.texts.push_back({t.x, t.y, std::move(t.text), t.font ? t.font->name : std::string(), t.font ? t.font->height : 0,
-                           C.color.r, C.color.g, C.color.b, centrex != 0, centrey != 0, C.textShadow});
+  E.frame.texts.push_back({t.x, t.y, std::move(t.text), t.font ? t.font->name : std::string(),
+                           t.font ? t.font->height : 0, C.color.r, C.color.g, C.color.b, centrex != 0, centrey != 0,
+                           C.textShadow});
 }
 
 void engTextShadow(int on) { canvas().textShadow = on != 0; }

@@ -172,7 +172,7 @@ const char* engInput(const char* promptText) {
     engFlip(1);  // pumps: typed text arrives in input.typed
     bool took = false;
     done = takeTyped(line, I.input.typed, bytes, limit, took);
-    I.typing.line = line;  // for engInputSoFar(), should the program end while it is typed
+    I.typing.line = line;       // for engInputSoFar(), should the program end while it is typed
     if (I.input.closed) break;  // the window went: the line as typed so far
     if (!done && !took) idleSleep();
   }

@@ -55,7 +55,7 @@ inline bool validKey(int code) { return code >= 0 && code < 256; }
 // names keys by, and what a name the layout does not know is looked up in.
 const char* fixedKeyName(int code);  // "" for a code with none
 int fixedKeyFromName(const std::string& name);  // any case; 0 for none
-const char* padControlName(int control);  // "" for none
+const char* padControlName(int control);        // "" for none
 int padControlFromName(const std::string& name);  // any case; -1 for none
 
 // Scripted input from the testing hooks; a Barrier ends what one pump delivers.
@@ -67,8 +67,8 @@ struct TestEvent {
 };
 
 // Query slots for the idle rule: keyhit 0..255, keydown 256..511, mouse hits, mouse x / y.
-constexpr int kQueryKeyHit = 0, kQueryKeyDown = 256, kQueryMouseHit = 512, kQueryMouseX = 516,
-              kQueryMouseY = 517, kQuerySlots = 518;
+constexpr int kQueryKeyHit = 0, kQueryKeyDown = 256, kQueryMouseHit = 512, kQueryMouseX = 516, kQueryMouseY = 517,
+              kQuerySlots = 518;
 
 // The idle rule's count. Every query takes in new input. A query repeated with nothing new since
 // its last call and no flip or timer wait in between looks like a polling loop. A frame may repeat
@@ -79,8 +79,8 @@ struct IdleRule {
   static constexpr int kRepeatBudget = 64;
   std::uint64_t epoch = 1;  // advances at every flip, timer wait and pump that brought something new
   std::uint64_t lastQuery[kQuerySlots] = {};
-  int repeats = 0;          // repeated queries that found nothing new since the last activity
-  double lastPump = 0;      // when an idling loop last asked the window for events
+  int repeats = 0;      // repeated queries that found nothing new since the last activity
+  double lastPump = 0;  // when an idling loop last asked the window for events
   // A flip, a timer wait or new input: whatever polls after it is not idle (yet).
   void activity() {
     epoch++;
@@ -97,10 +97,10 @@ struct IdleRule {
 // The typed line behind engInput.
 struct TypedLine {
   static constexpr std::size_t kMaxBytes = 255;
-  std::string line;              // as typed so far; engine-owned until the next engInput
-  int cursorX = 0, cursorY = 0;  // where engInput draws its line (engLocate)
-  int limit = 255;               // engInputLimit: the longest line engInput takes, in characters
-  int bytes = 255;               // engInputBytes: the most bytes that line may hold
+  std::string line;                        // as typed so far; engine-owned until the next engInput
+  int cursorX = 0, cursorY = 0;            // where engInput draws its line (engLocate)
+  int limit = 255;                         // engInputLimit: the longest line engInput takes, in characters
+  int bytes = 255;                         // engInputBytes: the most bytes that line may hold
   void (*backdrop)(void* user) = nullptr;  // engInputBackdrop: draws the screen under the line
   void* backdropUser = nullptr;
   // Scripted text waits here for engInput; what the window types outside engInput (letters
