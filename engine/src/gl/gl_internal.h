@@ -2,7 +2,9 @@
 // 3D scene renderer. All of them draw into the canvas framebuffer owned by GLRenderer (gl_renderer.cpp).
 #pragma once
 
+#include "assets/assets.h"
 #include "render/renderer.h"
+#include "scene/scene.h"
 
 #include <epoxy/gl.h>
 
@@ -14,10 +16,20 @@
 
 namespace engine3d::gl {
 
-GLuint compileProgram(const char* name, const char* vs, const char* fs);
-// Programs are built when first needed; once none has been built for a while, the compiler's own
-// tables (several megabytes on Mesa) are let go. Called at every flip.
-void releaseIdleCompiler();
+// Builds the renderer's shader programs. Programs are built when first needed; once none has been
+// built for a while, the compiler's own tables (several megabytes on Mesa) are let go. One per
+// renderer, handed to the parts that build programs.
+class ShaderCompiler {
+ public:
+  // 0 (and one line on stderr naming the program) when the driver refuses it.
+  GLuint program(const char* name, const char* vs, const char* fs);
+  void releaseWhenIdle();  // called at every flip
+
+ private:
+  static constexpr int kQuietFlips = 30;  // flips without a build after which the compiler goes
+  int flipsSinceBuilt_ = kQuietFlips;
+  bool held_ = false;
+};
 
 // The part of a texture a sprite must cover, in texture coordinates: outside it every sample is
 // exactly nothing (fully transparent, or black where the sprite adds its light), so a quad cut to
@@ -60,7 +72,7 @@ class TextureRegistry {
 // whether there is anything new to show.
 class Canvas2D {
  public:
-  bool init(int canvasW, int canvasH);
+  bool init(ShaderCompiler& compiler, int canvasW, int canvasH);
   void shutdown();
   void line(int x1, int y1, int x2, int y2, Rgb c);
   void rect(int x, int y, int w, int h, bool solid, Rgb c);
@@ -175,7 +187,7 @@ struct RenderStats {
 
 class Renderer3D {
  public:
-  bool init(int canvasW, int canvasH);
+  bool init(ShaderCompiler& compiler, int canvasW, int canvasH);
   void shutdown();
   // Into the bound canvas framebuffer, every entity blended `tween` of the way from the previous
   // step to now (Scene::drawnLocal).
@@ -269,6 +281,7 @@ class Renderer3D {
   PassTimes::Pass passOf(const Item& it) const;
   void timeAs(int pass);
 
+  ShaderCompiler* compiler_ = nullptr;  // set by init: variants are built as first drawn
   int cw_ = 0, ch_ = 0;  // set by init
   PassTimes* times_ = nullptr;
   int chargedAs_ = -1;  // the pass the items drawn since the last charge belong to

@@ -112,7 +112,7 @@ class GLRenderer final : public Renderer {
     times_.resume();
     if (changed) afterSwap();
     bindCanvas();
-    gl::releaseIdleCompiler();
+    compiler_.releaseWhenIdle();
     if (++frames_ % 120 == 0) {  // let go of GPU copies whose records are gone
       textures_.sweep();
       renderer_.sweep();
@@ -268,7 +268,7 @@ class GLRenderer final : public Renderer {
       return "the driver cannot make a " + std::to_string(cw_) + " x " + std::to_string(ch_) + " canvas";
     times_.open();
     renderer_.timeWith(&times_);
-    if (!canvas2d_.init(cw_, ch_) || !renderer_.init(cw_, ch_) || !initPresent())
+    if (!canvas2d_.init(compiler_, cw_, ch_) || !renderer_.init(compiler_, cw_, ch_) || !initPresent())
       return "the driver cannot build the shaders";
     glReady_ = true;
     keepsBackBuffer_ = keepsBackBuffer(platform_);  // startup/: the canvas may be the back buffer
@@ -298,7 +298,7 @@ uniform sampler2D uCanvas;
 out vec4 oCol;
 void main() { oCol = texture(uCanvas, vUv); }
 )";
-    presentProg_ = gl::compileProgram("present", vs, fs);
+    presentProg_ = compiler_.program("present", vs, fs);
     if (!presentProg_) return false;
     glUseProgram(presentProg_);
     glUniform1i(glGetUniformLocation(presentProg_, "uCanvas"), 0);
@@ -319,6 +319,7 @@ void main() { oCol = texture(uCanvas, vUv); }
   void bindCanvas() { glBindFramebuffer(GL_FRAMEBUFFER, direct_ ? 0 : fbo_); }
 
   SdlPlatform& platform_;
+  gl::ShaderCompiler compiler_;
   gl::TextureRegistry textures_;
   gl::Canvas2D canvas2d_;
   gl::Renderer3D renderer_;

@@ -26,11 +26,6 @@ bool driverTakes(const void* rec, const std::string& file, int w, int h) {
   return false;
 }
 
-// Flips since the last program was built; the compiler is released once this reaches kQuietFlips.
-constexpr int kQuietFlips = 30;
-int g_flipsSinceCompile = kQuietFlips;
-bool g_compilerHeld = false;
-
 GLuint compileStage(const char* name, GLenum type, const char* src) {
   GLuint s = glCreateShader(type);
   glShaderSource(s, 1, &src, nullptr);
@@ -48,16 +43,16 @@ GLuint compileStage(const char* name, GLenum type, const char* src) {
 }
 }  // namespace
 
-void releaseIdleCompiler() {
-  if (!g_compilerHeld || ++g_flipsSinceCompile < kQuietFlips) return;
-  g_compilerHeld = false;
+void ShaderCompiler::releaseWhenIdle() {
+  if (!held_ || ++flipsSinceBuilt_ < kQuietFlips) return;
+  held_ = false;
   if (epoxy_gl_version() >= 41 || epoxy_has_gl_extension("GL_ARB_ES2_compatibility")) glReleaseShaderCompiler();
   returnFreeHeap();  // and the heap they sat in goes back to the system
 }
 
-GLuint compileProgram(const char* name, const char* vs, const char* fs) {
-  g_flipsSinceCompile = 0;
-  g_compilerHeld = true;
+GLuint ShaderCompiler::program(const char* name, const char* vs, const char* fs) {
+  flipsSinceBuilt_ = 0;
+  held_ = true;
   GLuint v = compileStage(name, GL_VERTEX_SHADER, vs);
   GLuint f = compileStage(name, GL_FRAGMENT_SHADER, fs);
   if (!v || !f) {

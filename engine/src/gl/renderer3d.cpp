@@ -242,8 +242,8 @@ bool Renderer3D::buildVariant(int v, bool fog, int blend, bool masked) {
   const std::string fs = withDefines(kFs, fog, blend, masked);
   const std::string mvs = withDefines(kMeshVs, fog, blend, masked);
   const std::string svs = withDefines(kSpriteVs, fog, blend, masked);
-  m.id = compileProgram("mesh", mvs.c_str(), fs.c_str());
-  s.id = compileProgram("sprite", svs.c_str(), fs.c_str());
+  m.id = compiler_->program("mesh", mvs.c_str(), fs.c_str());
+  s.id = compiler_->program("sprite", svs.c_str(), fs.c_str());
   if (!m.id || !s.id) {
     if (m.id) glDeleteProgram(m.id);
     if (s.id) glDeleteProgram(s.id);
@@ -267,7 +267,8 @@ bool Renderer3D::buildVariant(int v, bool fog, int blend, bool masked) {
   return true;
 }
 
-bool Renderer3D::init(int canvasW, int canvasH) {
+bool Renderer3D::init(ShaderCompiler& compiler, int canvasW, int canvasH) {
+  compiler_ = &compiler;
   cw_ = canvasW;
   ch_ = canvasH;
   // A whole game uses only a few of the programs: each is built when first needed.
