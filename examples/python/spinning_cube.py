@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 # SPDX-License-Identifier: Zlib
 """engine3d from Python, through ctypes on the shared library, as any foreign-function interface
 would use it: a lit cube turning under a caption, and a failed load said through the engine's
