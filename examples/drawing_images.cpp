@@ -65,7 +65,8 @@ int main(int argc, char** argv) {
     engText(320, 460, "Esc to quit", 1, 1);
     engFlip(1);
   }
-  std::printf("drawing_images_cpp: a %d x %d picture over %ld frames\n", engImageWidth(tile), engImageHeight(tile), frame);
+  std::printf("drawing_images_cpp: a %d x %d picture over %ld frames\n", engImageWidth(tile), engImageHeight(tile),
+              frame);
   engEnd();
   return 0;
 }

@@ -62,7 +62,8 @@ int main(int argc, char** argv) {
     engText(10, 10, "a gem under two lights: Esc to quit", 0, 0);
     engFlip(1);
   }
-  printf("lit_model: the gem turned %.0f degrees\n", engEntityYaw(model, 1) < 0 ? engEntityYaw(model, 1) + 360 : engEntityYaw(model, 1));
+  printf("lit_model: the gem turned %.0f degrees\n",
+         engEntityYaw(model, 1) < 0 ? engEntityYaw(model, 1) + 360 : engEntityYaw(model, 1));
   engEnd();
   return 0;
 }

@@ -99,7 +99,8 @@ int main(int argc, char** argv) {
     if (engKeyHit(ENG_KEY_C)) sparks.clear();
     int mx = 0, my = 0;
     for (int n = engMouseHitAt(ENG_MOUSE_LEFT, &mx, &my); n > 0; --n, ++bursts) burst(sparks, mx, my, pop);
-    for (int n = engKeyHit(ENG_KEY_SPACE); n > 0; --n, ++bursts) burst(sparks, 100 + frand() * 600, 100 + frand() * 300, pop);
+    for (int n = engKeyHit(ENG_KEY_SPACE); n > 0; --n, ++bursts)
+      burst(sparks, 100 + frand() * 600, 100 + frand() * 300, pop);
     if (frames >= 0 && frame % 30 == 0) burst(sparks, 100 + frand() * 600, 100 + frand() * 300, pop), ++bursts;
 
     // Move, bounce off the floor and the walls, fade; the dead are dropped in place.

@@ -33,7 +33,8 @@ int main(int argc, char** argv) {
     engSetFont(small);
     engColor(200, 205, 230);
     const int ms = engMilliSecs();
-    const std::string clock = std::to_string(ms / 1000) + "." + std::to_string(1000 + ms % 1000).substr(1) + " s since engBegin";
+    const std::string clock =
+        std::to_string(ms / 1000) + "." + std::to_string(1000 + ms % 1000).substr(1) + " s since engBegin";
     engText(320, 250, clock.c_str(), 1, 0);
     engText(10, 450, "Esc, or close the window, to quit", 0, 0);
     engFlip(1);

@@ -29,9 +29,12 @@ TEST_F(CloseDeath, EveryInputCallTellsTheProgramAsItsLastStep) {
     std::function<void()> call;
   };
   const Case cases[] = {
-      {"engKeyHit", [] { engKeyHit(kKeyEsc); }},     {"engKeyDown", [] { engKeyDown(kKeySpace); }},
-      {"engFlushKeys", [] { engFlushKeys(); }}, {"engMouseX", [] { engMouseX(); }},
-      {"engMouseY", [] { engMouseY(); }},      {"engMouseHit", [] { engMouseHit(1); }},
+      {"engKeyHit", [] { engKeyHit(kKeyEsc); }},
+      {"engKeyDown", [] { engKeyDown(kKeySpace); }},
+      {"engFlushKeys", [] { engFlushKeys(); }},
+      {"engMouseX", [] { engMouseX(); }},
+      {"engMouseY", [] { engMouseY(); }},
+      {"engMouseHit", [] { engMouseHit(1); }},
       {"engMouseHitAt", [] { engMouseHitAt(1, nullptr, nullptr); }},
       {"engFlip", [] { engFlip(1); }},
   };

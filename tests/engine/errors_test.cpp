@@ -26,12 +26,16 @@ const std::vector<Failing>& failingCalls() {
   static const std::vector<Failing> calls = {
       {"engLoadMesh", [] { return engLoadMesh("no/such.x", 0); }, "engine3d: cannot load mesh no/such.x: "},
       {"engLoadImage", [] { return engLoadImage("no/such.bmp"); }, "engine3d: cannot load image no/such.bmp: "},
-      {"engLoadTexture", [] { return engLoadTexture("no/such1.bmp", 1); }, "engine3d: cannot load texture no/such1.bmp: "},
-      {"engLoadSprite", [] { return engLoadSprite("no/such2.bmp", 1, 0); }, "engine3d: cannot load texture no/such2.bmp: "},
+      {"engLoadTexture", [] { return engLoadTexture("no/such1.bmp", 1); },
+       "engine3d: cannot load texture no/such1.bmp: "},
+      {"engLoadSprite", [] { return engLoadSprite("no/such2.bmp", 1, 0); },
+       "engine3d: cannot load texture no/such2.bmp: "},
       {"engLoadSound", [] { return engLoadSound("no/such.wav"); }, "engine3d: cannot load sound no/such.wav: "},
       {"engLoadMusic", [] { return engLoadMusic("no/such2.wav"); }, "engine3d: cannot load music no/such2.wav: "},
-      {"engLoadFont", [] { return engLoadFont("Liberation Sans", 0, 0, 0, 0); }, "engine3d: cannot load font Liberation Sans at height 0"},
-      {"engCreateTimer", [] { return engCreateTimer(0); }, "engine3d: a timer ticks at least once a second, not 0 times"},
+      {"engLoadFont", [] { return engLoadFont("Liberation Sans", 0, 0, 0, 0); },
+       "engine3d: cannot load font Liberation Sans at height 0"},
+      {"engCreateTimer", [] { return engCreateTimer(0); },
+       "engine3d: a timer ticks at least once a second, not 0 times"},
   };
   return calls;
 }

@@ -57,8 +57,8 @@ TEST(gl_render_display, ADisplayWhoseServerIsNotRunningIsNamed) {
   static std::string display;
   display = missingDisplay();
   EXPECT_EXIT(openIn([] { setenv("DISPLAY", display.c_str(), 1); }), ::testing::ExitedWithCode(7),
-              "returned 0: engine3d: cannot open the 800 x 600 display: cannot connect to the X display \"" +
-                  display + "\" named by DISPLAY: is its server running\\?");
+              "returned 0: engine3d: cannot open the 800 x 600 display: cannot connect to the X display \"" + display +
+                  "\" named by DISPLAY: is its server running\\?");
 }
 
 // The game's facade turns the failure into its run-time error: the reason once on stderr, status 1.

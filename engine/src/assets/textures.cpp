@@ -228,7 +228,7 @@ std::shared_ptr<ImageRec> loadImageFile(const std::string& file) {
 
 void reportLoadFailure(const char* what, std::string_view file, const std::string& why) {
   reportf("engine3d: cannot load %s %.*s: %s", what, static_cast<int>(file.size()), file.data(),
-               printableText(why).c_str());
+          printableText(why).c_str());
 }
 
 EngTexture textureHandle(const std::shared_ptr<TextureRec>& rec) {

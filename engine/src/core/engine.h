@@ -38,7 +38,7 @@ struct Engine {
   int inputCalls = 0;              // public calls taking in window events now running (nested)
   EngCloseFn closeHandler = nullptr;  // engOnClose
   void* closeUser = nullptr;
-  bool closeTold = false;             // the handler was called for this run's close
+  bool closeTold = false;  // the handler was called for this run's close
 
   // clock: now() = backend seconds - clockBase
   double clockBase = 0;

@@ -22,8 +22,8 @@ bool driverTakes(const void* rec, const std::string& file, int w, int h) {
   if (w <= most && h <= most) return true;
   static std::unordered_set<const void*> told;
   if (told.insert(rec).second)
-    reportf("engine3d: cannot use %s: %d x %d pixels, more than the driver's largest %d", file.c_str(),
-                 w, h, static_cast<int>(most));
+    reportf("engine3d: cannot use %s: %d x %d pixels, more than the driver's largest %d", file.c_str(), w, h,
+            static_cast<int>(most));
   return false;
 }
 

@@ -42,8 +42,8 @@ bool SdlPads::open(int deviceIndex) {
   SDL_GameController* gc = SDL_GameControllerOpen(deviceIndex);
   if (!gc) {
     reportf("engine3d: cannot open the game controller %s: %s",
-                 SDL_GameControllerNameForIndex(deviceIndex) ? SDL_GameControllerNameForIndex(deviceIndex) : "?",
-                 SDL_GetError());
+            SDL_GameControllerNameForIndex(deviceIndex) ? SDL_GameControllerNameForIndex(deviceIndex) : "?",
+            SDL_GetError());
     return false;
   }
   open_.emplace_back(id, gc);
@@ -61,7 +61,7 @@ bool SdlPads::take(const SDL_Event& ev, Input& in) {
       // Joysticks SDL has no layout for are left alone; say so, or a player wonders why.
       const char* name = SDL_JoystickNameForIndex(ev.jdevice.which);
       reportf("engine3d: %s is not a game controller SDL knows the layout of; it is ignored",
-                   name ? name : "a joystick");
+              name ? name : "a joystick");
     }
     return true;  // the raw joystick's side of what comes as controller events
   }
