@@ -1,0 +1,121 @@
+// Plays kept games on the headless engine as the game's own replay viewer plays them, and prints one
+// line for each:
+//
+//   replay FILE steps N score S rand RRRRRRRR digest DDDDDDDDDDDDDDDD: ok (or why it did not play out)
+//
+// The digest covers every entity's handle, world position, own turn, alpha and visibility, and the
+// random source, bit for bit, at every step: two builds that print the same line computed the same
+// world throughout, not only the same score. Run from the art folder.
+//
+// Usage: replaycheck FILE[:KILLS] ...   (KILLS: the kills the game started from, 0 when left out)
+#include "3dclasses.h"
+#include "classes.h"
+#include "engine3d.h"
+#include "engine3d_testing.h"
+#include "keys.h"
+#include "replay.h"
+#include "step_keys.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace T = engine3d::testing;
+
+namespace {
+
+struct Digest {
+  std::uint64_t h = 14695981039346656037ull;
+  void mix(const void* p, std::size_t n) {
+    const auto* b = static_cast<const unsigned char*>(p);
+    for (std::size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  }
+};
+
+// The step's world, bit for bit.
+void digestStep(Digest& d) {
+  const std::uint32_t r = rawRandState();
+  d.mix(&r, sizeof r);
+  for (const T::EntityInfo& e : T::entities()) {
+    const float v[7] = {e.x, e.y, e.z, e.alpha, engEntityPitch(e.handle, 0), engEntityYaw(e.handle, 0),
+                        engEntityRoll(e.handle, 0)};
+    d.mix(&e.handle, sizeof e.handle);
+    d.mix(v, sizeof v);
+    const unsigned char shown = e.visible ? 1 : 0;
+    d.mix(&shown, 1);
+  }
+}
+
+// As the play loop steps a replay: Esc first, then the hull, then the step and its frame.
+bool step(Master* master, Space* space) {
+  if (stepKeyHit(kKeyEsc)) return false;
+  if (space->dead()) return false;
+  space->update(master);
+  master->update(1.0f);
+  master->render(1.0f);
+  space->drawimages(master);
+  master->flip(1);
+  stepKeyHit(kKeyP);
+  return true;
+}
+
+int check(const std::string& file, int kills) {
+  Replay r;
+  std::string error;
+  if (!readReplay(file, r, error)) {
+    std::printf("replay %s: cannot be read: %s\n", file.c_str(), error.c_str());
+    return 1;
+  }
+  T::reset();
+  T::useHeadless();
+  Master* master = new Master(800, 600, 32, 1, true);
+  master->ambientLight(128, 128, 128);
+  Space* space = new Space(master);
+  space->player->enemiesdest = kills;
+  startReplay(r, space);
+  ReplayKeys keys(r);
+  useStepKeys(&keys);
+  Digest d;
+  while (!keys.over() && step(master, space)) {
+    keys.stepDone();
+    digestStep(d);
+  }
+  std::string why;
+  bool ok = keys.step() == r.steps.size();
+  if (!ok) why = "the game ended after " + std::to_string(keys.step()) + " of its " + std::to_string(r.steps.size()) + " steps";
+  ok = ok && replayCheck(r, space->player->score, rawRandState(), why);
+  std::printf("replay %s steps %zu score %u rand %08x digest %016llx: %s\n", file.c_str(), keys.step(),
+              static_cast<unsigned>(space->player->score), static_cast<unsigned>(rawRandState()),
+              static_cast<unsigned long long>(d.h), ok ? "ok" : why.c_str());
+  std::fflush(stdout);
+  useStepKeys(nullptr);
+  delete space;
+  delete master;
+  PlShip::level = 1;
+  T::reset();
+  return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: replaycheck FILE[:KILLS] ...\n");
+    return 2;
+  }
+  int failed = 0;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    int kills = 0;
+    if (const std::size_t colon = arg.rfind(':'); colon != std::string::npos) {
+      kills = std::atoi(arg.c_str() + colon + 1);
+      arg.resize(colon);
+    }
+    failed += check(arg, kills);
+  }
+  std::printf("replaycheck: %d of %d played out\n", argc - 1 - failed, argc - 1);
+  std::fflush(stdout);
+  return failed ? 1 : 0;
+}

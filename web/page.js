@@ -1,0 +1,132 @@
+// The page around the game: the download's progress, the player's files kept in the browser, the
+// keys that stay the browser's, full screen, and what is shown when the game ends.
+(function () {
+  'use strict';
+  var canvas = document.getElementById('canvas');
+  var stage = document.getElementById('stage');
+  var loading = document.getElementById('loading');
+  var bar = document.getElementById('bar');
+  var statusLine = document.getElementById('status');
+  var note = document.getElementById('note');
+  var ended = document.getElementById('ended');
+  var endedText = document.getElementById('endedText');
+  var lastMessage = '';
+
+  // The player's files live where the desktop game keeps them, under the home folder
+  // (~/.local/share/starcorridor/: scores.dat, last.replay, replays/; ~/.config/starcorridor/settings.ini),
+  // here in the browser's IndexedDB. The game makes each write durable (fsync), which in the page
+  // stores it before the game goes on.
+  var HOME = '/home/web_user';
+
+  function say(text) { note.textContent = text; }
+
+  function megabytes(n) { return (n / 1048576).toFixed(1); }
+
+  // "Downloading data... (loaded/total)" from the data file's loader, "" once it is all there.
+  function setStatus(text) {
+    var m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || '');
+    if (m) {
+      var got = +m[1], total = +m[2];
+      bar.max = total;
+      bar.value = got;
+      statusLine.textContent = 'Downloading ' + megabytes(got) + ' of ' + megabytes(total) + ' MB';
+    } else if (text) {
+      statusLine.textContent = text;
+    }
+  }
+
+  function showEnded(text) {
+    loading.hidden = true;
+    canvas.style.visibility = 'hidden';
+    endedText.textContent = text;
+    ended.hidden = false;
+    document.getElementById('again').focus();
+  }
+
+  function keepFilesInTheBrowser() {
+    var FS = Module.FS;
+    try {
+      FS.mount(FS.filesystems.IDBFS, {}, HOME);
+    } catch (e) {
+      say('Scores and settings cannot be kept in this browser (' + e + '); play goes on.');
+      return;
+    }
+    Module.addRunDependency('player-files');
+    FS.syncfs(true, function (err) {
+      if (err) say('Scores and settings cannot be kept in this browser (' + (err.message || err) + '); play goes on.');
+      Module.removeRunDependency('player-files');
+    });
+    // Kept unless the browser runs short of room, where it may ask.
+    if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(function () {});
+  }
+
+  function toggleFullscreen() {
+    if (document.fullscreenElement) {
+      if (document.exitFullscreen) document.exitFullscreen().catch(function () {});
+    } else if (stage.requestFullscreen) {
+      stage.requestFullscreen().catch(function (e) { say('Full screen was refused: ' + e.message); });
+    }
+  }
+
+  // The browser's own shortcuts (reload, new tab, find, zoom, address bar, developer tools) stay
+  // the browser's: the game never sees them, so it cannot hold them back. Alt+Enter is full screen,
+  // as on the desktop.
+  function browsersOwn(e) {
+    if ((e.ctrlKey || e.metaKey) && /^(Key[A-Z]|Digit[0-9]|Minus|Equal|Tab|PageUp|PageDown|Numpad(Add|Subtract|0))$/.test(e.code))
+      return true;
+    return /^F(5|6|11|12)$/.test(e.code);
+  }
+  function onKey(e) {
+    if (e.altKey && (e.code === 'Enter' || e.code === 'NumpadEnter')) {
+      e.preventDefault();
+      e.stopImmediatePropagation();
+      if (e.type === 'keydown' && !e.repeat) toggleFullscreen();
+      return;
+    }
+    if (browsersOwn(e)) e.stopImmediatePropagation();
+  }
+  window.addEventListener('keydown', onKey, true);
+  window.addEventListener('keyup', onKey, true);
+
+  document.getElementById('full').addEventListener('click', function (e) {
+    toggleFullscreen();
+    e.currentTarget.blur();
+    canvas.focus();
+  });
+  document.getElementById('again').addEventListener('click', function () { location.reload(); });
+  canvas.addEventListener('mousedown', function () { canvas.focus(); });
+
+  window.Module = {
+    canvas: canvas,
+    // The art is in /game of the preloaded data; the game finds it there and keeps the player's
+    // files in the home folder.
+    arguments: ['--data', '/game'],
+    preRun: [keepFilesInTheBrowser],
+    setStatus: setStatus,
+    monitorRunDependencies: function (left) {
+      if (left === 0) statusLine.textContent = 'Starting';
+    },
+    onRuntimeInitialized: function () {
+      loading.hidden = true;
+      canvas.focus();
+    },
+    engine3d: {
+      fullscreenElement: stage,
+      showMessage: function (text) {
+        lastMessage = text;
+        console.warn(text);
+      },
+    },
+    onExit: function (status) {
+      if (status === 0) showEnded('You left the game. Thank you for playing.');
+      else showEnded('The game stopped: ' + (lastMessage || 'status ' + status));
+    },
+    onAbort: function (what) {
+      showEnded('The game stopped unexpectedly' + (what ? ': ' + what : '') + '.');
+    },
+  };
+
+  if (!window.WebAssembly) showEnded('This browser cannot run the game: it has no WebAssembly.');
+  else if (!document.createElement('canvas').getContext('webgl2')) showEnded('This browser cannot run the game: it has no WebGL 2.');
+  canvas.focus();
+})();
