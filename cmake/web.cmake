@@ -53,6 +53,8 @@ target_link_options(engine3d INTERFACE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=131072 "-sASYNCIFY_IMPORTS=[engine_page_next_frame,engine_page_sleep]"
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sTOTAL_STACK=1048576
   -sEXIT_RUNTIME=1 -sFORCE_FILESYSTEM=1 -lidbfs.js
+  # What SDL's Web Audio device calls in the page's runtime (emscripten's own SDL port adds these).
+  "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=[$autoResumeAudioContext,$dynCall]"
   "--js-library=${SC_WEB_PAGE_JS}")
 set_property(TARGET engine3d APPEND PROPERTY INTERFACE_LINK_DEPENDS ${SC_WEB_PAGE_JS})
 

@@ -190,7 +190,10 @@ class Browser:
         end = time.time() + seconds
         v = None
         while time.time() < end:
-            v = self.eval(expression)
+            try:
+                v = self.eval(expression)
+            except RuntimeError:  # the page is not there yet
+                v = None
             if v:
                 return v
             self.pump(step)
