@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine3d.h"
-#include "keys.h"
+#include "facade/keys.h"
 
 #include <cmath>
 #include <string>

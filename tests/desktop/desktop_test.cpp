@@ -1,6 +1,6 @@
 // The installed program's side, headless: the command line, the settings file, where the art and
 // the score table are found, the lost-score notice and the settings that play changes.
-#include "desktop.h"
+#include "program/startup.h"
 #include "frontend/frontend_fixture.h"
 #include "program_run.h"
 

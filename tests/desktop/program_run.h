@@ -3,7 +3,7 @@
 #pragma once
 
 #include "classes.h"
-#include "desktop.h"
+#include "program/startup.h"
 #include "frontend/frontend_fixture.h"
 
 #include <cstdlib>

@@ -4,7 +4,7 @@
 #include "core/engine.h"
 #include "engine3d.h"
 #include "engine3d_testing.h"
-#include "keys.h"
+#include "facade/keys.h"
 
 #include <gtest/gtest.h>
 

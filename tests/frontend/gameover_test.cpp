@@ -1,7 +1,7 @@
 // The moment after the ship is lost: "GAME OVER" and the score over the frozen last frame, then
 // the name entry with the score above its line.
 #include "frontend_fixture.h"
-#include "replay.h"
+#include "world/replay.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // The name entry after a game and the table screen, driven through a real world.
 #include "frontend_fixture.h"
-#include "replay.h"
+#include "world/replay.h"
 
 #include <cstdio>
 #include <cstring>

@@ -2,10 +2,10 @@
 // keeping theirs as they move, the loop's one step a tick, watching with --replay, from the score
 // table, and the title menu's demo.
 #include "common/matchers.h"
-#include "desktop.h"
+#include "program/startup.h"
 #include "frontend_fixture.h"
-#include "replay.h"
-#include "step_keys.h"
+#include "world/replay.h"
+#include "world/step_keys.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,9 +1,9 @@
 // Replays: the file's encoding, its reader and writer, the recorder and the playback source.
-#include "replay.h"
+#include "world/replay.h"
 
 #include "classes.h"
-#include "desktop.h"
-#include "safe_write.h"
+#include "program/startup.h"
+#include "store/safe_write.h"
 
 #include <cerrno>
 #include <cstring>

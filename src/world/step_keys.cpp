@@ -1,4 +1,4 @@
-#include "step_keys.h"
+#include "world/step_keys.h"
 
 #include "engine3d.h"
 

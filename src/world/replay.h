@@ -12,7 +12,7 @@
 // second: a 10-minute game is a few kilobytes; one whose keys changed every step, 2 bytes a step.
 #pragma once
 
-#include "step_keys.h"
+#include "world/step_keys.h"
 
 #include <cstddef>
 #include <cstdint>

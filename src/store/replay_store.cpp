@@ -1,9 +1,9 @@
 // Where the replays are kept beside the score table, and how the replays behind the table's entries
 // follow the table as games enter it.
 #include "classes.h"
-#include "desktop.h"
-#include "replay.h"
-#include "safe_write.h"
+#include "program/startup.h"
+#include "world/replay.h"
+#include "store/safe_write.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -4,8 +4,8 @@
 // previous step to this one that time has gone when the frame is seen (the classic loop draws one
 // frame a step).
 #include "classes.h"
-#include "desktop.h"
-#include "replay.h"
+#include "program/startup.h"
+#include "world/replay.h"
 
 #include <csignal>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // What every screen does around its own drawing and keys: the pad's Start, the hits of the screen
 // before, the sound keys, the frame-rate counter.
 #include "classes.h"
-#include "desktop.h"
+#include "program/startup.h"
 
 ScreenFrame::ScreenFrame(Master* m, const Setup& setup)
     : m_(m), setup_(setup), startBefore_(engPadMapped(EngPadStart)) {

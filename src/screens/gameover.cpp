@@ -1,7 +1,7 @@
 // The moment after the ship is lost: the last frame stays on screen, frozen, with "GAME OVER" and
 // the score over it, for two seconds or until Enter or Esc.
 #include "classes.h"
-#include "desktop.h"
+#include "program/startup.h"
 
 #include <cstdio>
 

@@ -3,7 +3,7 @@
 // over the menus' sky and are driven by the arrows, Enter and Esc, the pointer, or the pad as the
 // menus map it; every change takes effect and is kept in the settings at once.
 #include "classes.h"
-#include "desktop.h"
+#include "program/startup.h"
 
 #include <string>
 #include <vector>

@@ -1,9 +1,9 @@
 // The player's controls: binding with swaps, reading and writing them by name, and handing them to
 // the engine's key map and pad map.
-#include "bindings.h"
+#include "screens/bindings.h"
 
 #include "engine3d.h"
-#include "keys.h"
+#include "facade/keys.h"
 
 #include <vector>
 

@@ -3,9 +3,9 @@
 // scores.dat is ten records, best first, little-endian, no header:
 //   int32 name length L (0..25), L name bytes (no terminator), uint32 score.
 #include "classes.h"
-#include "desktop.h"
-#include "replay.h"
-#include "safe_write.h"
+#include "program/startup.h"
+#include "world/replay.h"
+#include "store/safe_write.h"
 
 #include <cerrno>
 #include <cstdio>

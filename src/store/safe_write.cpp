@@ -1,6 +1,6 @@
 // Files written whole beside the old one and renamed over it, and the folder handle they are
 // written through: what the score table and the replays share.
-#include "safe_write.h"
+#include "store/safe_write.h"
 
 #include <cerrno>
 #include <cstdlib>

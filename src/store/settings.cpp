@@ -1,6 +1,6 @@
 // The installed game: command line, art lookup, the user's folders, the score table's place and the
 // settings file.
-#include "desktop.h"
+#include "program/startup.h"
 
 #include "classes.h"
 

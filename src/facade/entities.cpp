@@ -1,6 +1,6 @@
 // Scene entity wrappers: each owns one engine entity and frees it when deleted.
 #include "3dclasses.h"
-#include "desktop.h"
+#include "program/startup.h"
 
 #include <cerrno>
 #include <cstdio>

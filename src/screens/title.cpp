@@ -1,7 +1,7 @@
 // The title menu with its star streaks, and the instructions screen.
 #include "classes.h"
-#include "desktop.h"
-#include "replay.h"
+#include "program/startup.h"
+#include "world/replay.h"
 
 #include <cmath>
 #include <initializer_list>

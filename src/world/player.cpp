@@ -1,6 +1,6 @@
 // The ship base and the player's ship: steering with inertia, gun, shield, camera views and the display.
 #include "classes.h"
-#include "step_keys.h"
+#include "world/step_keys.h"
 
 #include <climits>
 #include <cstdio>

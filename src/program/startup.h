@@ -3,7 +3,7 @@
 // runGame() uses none of it, so the tests run in whatever folder they choose.
 #pragma once
 
-#include "bindings.h"
+#include "screens/bindings.h"
 
 #include <optional>
 #include <string>

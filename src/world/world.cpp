@@ -1,7 +1,7 @@
 // The world: its construction and teardown, the bonus textures, the step's order, the player section,
 // the explosion recipes and the explosion housekeeping.
 #include "classes.h"
-#include "step_keys.h"
+#include "world/step_keys.h"
 
 Texture* bonustex[9] = {};
 
