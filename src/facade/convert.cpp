@@ -1,6 +1,6 @@
 // Text-to-number converters. Both stop at the terminating zero or after 4096 characters, so a
 // buffer without a terminator is never read past that length.
-#include "3dclasses.h"
+#include "facade/convert.h"
 
 namespace {
 constexpr int kMaxChars = 4096;

@@ -1,7 +1,7 @@
 // Building an emitter from a binary definition file: slot count, image names and the spawn
 // parameters, little-endian. The reader is safe on any file: a short file reads as zeros from
 // where it ends, and out-of-range counts are brought into range.
-#include "3dclasses.h"
+#include "facade/particles.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,6 +1,8 @@
 // Scene entity wrappers: each owns one engine entity and frees it when deleted.
-#include "3dclasses.h"
-#include "program/startup.h"
+#include "facade/entities.h"
+
+#include "facade/facade.h"
+#include "facade/file_kind.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -19,7 +21,7 @@ void checkReadable(const char* file) {
   if (::stat(name.c_str(), &st) != 0) {
     why = std::strerror(errno);
   } else if (!S_ISREG(st.st_mode)) {
-    why = "it is " + desktop::kindOf(st.st_mode) + ", not a file";
+    why = "it is " + kindOf(st.st_mode) + ", not a file";
   } else if (std::FILE* f = std::fopen(name.c_str(), "rb")) {
     std::fclose(f);
     return;

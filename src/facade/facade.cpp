@@ -1,5 +1,5 @@
 // The facade over the engine for the display, 2D drawing, text, input and timing.
-#include "3dclasses.h"
+#include "facade/facade.h"
 
 #include <cstring>
 

@@ -1,5 +1,7 @@
 // Particle emitters, particles and timed explosions.
-#include "3dclasses.h"
+#include "facade/particles.h"
+
+#include "facade/random.h"
 
 #include <climits>
 

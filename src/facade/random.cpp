@@ -1,5 +1,5 @@
 // The program's one random source and the helpers built on it, plus the screen hit tests.
-#include "3dclasses.h"
+#include "facade/random.h"
 
 #include <cstdint>
 #include <ctime>

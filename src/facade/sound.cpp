@@ -1,6 +1,9 @@
 // The game's sounds: the effects and their levels, the music, and the sound switch and volume with
 // the keys that change them.
-#include "3dclasses.h"
+#include "facade/sound.h"
+
+#include "facade/facade.h"
+#include "facade/keys.h"
 
 #include <algorithm>
 #include <cstdio>

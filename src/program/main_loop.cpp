@@ -3,9 +3,18 @@
 // two ticks play draws as many frames as the display shows, each one the part of the way from the
 // previous step to this one that time has gone when the frame is seen (the classic loop draws one
 // frame a step).
-#include "classes.h"
+#include "facade/facade.h"
+#include "facade/keys.h"
+#include "facade/random.h"
+#include "facade/sound.h"
+#include "program/run.h"
 #include "program/startup.h"
+#include "screens/frame_counter.h"
+#include "screens/screen_frame.h"
+#include "world/player.h"
 #include "world/replay.h"
+#include "world/step_keys.h"
+#include "world/world.h"
 
 #include <csignal>
 #include <cstdio>

@@ -79,8 +79,6 @@ std::string printable(const std::string& text, std::size_t most = 64);
 // <name><suffix>, <name><suffix>.1, <name><suffix>.2, ...: never over an earlier copy, and the file
 // itself stays where it is. Returns the name it is kept under, "" when no copy could be made.
 std::string keepAside(int dirfd, const std::string& name, const std::string& suffix);
-// Why a file of this kind is no file to read or write: "a folder", "a named pipe", ...
-std::string kindOf(unsigned mode);
 
 // ---- settings --------------------------------------------------------------------------------------
 // settings.ini: "key = value" lines; blank lines and lines starting with # or ; are comments.

@@ -1,5 +1,7 @@
 // The frame-rate counter: a sliding second of presented frames on the engine's clock.
-#include "classes.h"
+#include "screens/frame_counter.h"
+
+#include "facade/facade.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,7 +1,12 @@
 // The moment after the ship is lost: the last frame stays on screen, frozen, with "GAME OVER" and
 // the score over it, for two seconds or until Enter or Esc.
-#include "classes.h"
+#include "facade/facade.h"
+#include "facade/keys.h"
 #include "program/startup.h"
+#include "screens/screen_frame.h"
+#include "store/score_file.h"
+#include "world/player.h"
+#include "world/world.h"
 
 #include <cstdio>
 

@@ -2,8 +2,13 @@
 // screen (each action's key and pad control, bound by pressing the new one). Both draw the title
 // over the menus' sky and are driven by the arrows, Enter and Esc, the pointer, or the pad as the
 // menus map it; every change takes effect and is kept in the settings at once.
-#include "classes.h"
+#include "facade/facade.h"
+#include "facade/keys.h"
+#include "facade/sound.h"
 #include "program/startup.h"
+#include "screens/bindings.h"
+#include "screens/screen_frame.h"
+#include "world/world.h"
 
 #include <string>
 #include <vector>

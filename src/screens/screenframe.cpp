@@ -1,7 +1,10 @@
 // What every screen does around its own drawing and keys: the pad's Start, the hits of the screen
 // before, the sound keys, the frame-rate counter.
-#include "classes.h"
+#include "screens/screen_frame.h"
+
+#include "facade/sound.h"
 #include "program/startup.h"
+#include "screens/frame_counter.h"
 
 ScreenFrame::ScreenFrame(Master* m, const Setup& setup)
     : m_(m), setup_(setup), startBefore_(engPadMapped(EngPadStart)) {

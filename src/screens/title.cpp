@@ -1,7 +1,15 @@
 // The title menu with its star streaks, and the instructions screen.
-#include "classes.h"
+#include "screens/title.h"
+
+#include "facade/facade.h"
+#include "facade/keys.h"
+#include "facade/random.h"
+#include "facade/sound.h"
 #include "program/startup.h"
+#include "screens/buttons.h"
+#include "screens/screen_frame.h"
 #include "world/replay.h"
+#include "world/world.h"
 
 #include <cmath>
 #include <initializer_list>

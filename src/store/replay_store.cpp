@@ -1,9 +1,10 @@
 // Where the replays are kept beside the score table, and how the replays behind the table's entries
 // follow the table as games enter it.
-#include "classes.h"
+#include "facade/file_kind.h"
 #include "program/startup.h"
-#include "world/replay.h"
 #include "store/safe_write.h"
+#include "store/score_file.h"
+#include "world/replay.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -145,7 +146,7 @@ bool EntryReplays::begin(const std::string& tablePath, const ScoreTable& before,
     if (::mkdirat(scores.fd, kFolder, 0700) != 0 && errno != EEXIST) return fail(dir + ": " + std::strerror(errno));
   } else if (!S_ISDIR(st.st_mode)) {
     // A link may point anywhere: nothing there is written or deleted.
-    return fail(dir + " is " + desktop::kindOf(st.st_mode) + ", not a folder");
+    return fail(dir + " is " + kindOf(st.st_mode) + ", not a folder");
   }
   folder_ = ::openat(scores.fd, kFolder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (folder_ < 0) return fail(dir + ": " + std::strerror(errno));
@@ -154,7 +155,7 @@ bool EntryReplays::begin(const std::string& tablePath, const ScoreTable& before,
   if (indexThere && !S_ISREG(st.st_mode)) {
     ::close(folder_);
     folder_ = -1;
-    return fail(dir + "/" + kIndex + " is " + desktop::kindOf(st.st_mode) + ", not a file");
+    return fail(dir + "/" + kIndex + " is " + kindOf(st.st_mode) + ", not a file");
   }
   const std::vector<std::string> had = align(readIndex(folder_), before);
   for (int i = 0; i < kEntries; ++i) before_.push_back(lineOf(before, i, had[i]));

@@ -2,10 +2,17 @@
 //
 // scores.dat is ten records, best first, little-endian, no header:
 //   int32 name length L (0..25), L name bytes (no terminator), uint32 score.
-#include "classes.h"
+#include "store/score_file.h"
+
+#include "facade/facade.h"
+#include "facade/file_kind.h"
+#include "facade/keys.h"
 #include "program/startup.h"
-#include "world/replay.h"
+#include "screens/screen_frame.h"
 #include "store/safe_write.h"
+#include "world/player.h"
+#include "world/replay.h"
+#include "world/world.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -409,7 +416,7 @@ bool writeScores(const char* path, const ScoreTable& table, std::string* why) {
     // A link may point anywhere, even at another user's file: the table is only written as a
     // plain file of its own.
     if (S_ISLNK(st.st_mode)) because = shown(path) + " is a symbolic link";
-    else if (!S_ISREG(st.st_mode)) because = shown(path) + " is " + desktop::kindOf(st.st_mode) + ", not a file";
+    else if (!S_ISREG(st.st_mode)) because = shown(path) + " is " + kindOf(st.st_mode) + ", not a file";
     else if (noWriteBits(st)) because = shown(path) + " is read-only";
     else if (st.st_uid != ::geteuid() && !sharedByItsOwner(st)) because = shown(path) + " belongs to another user";
     if (!because.empty()) return false;

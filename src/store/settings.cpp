@@ -2,7 +2,10 @@
 // settings file.
 #include "program/startup.h"
 
-#include "classes.h"
+#include "facade/entities.h"
+#include "facade/file_kind.h"
+#include "facade/sound.h"
+#include "world/player.h"
 
 #include <algorithm>
 #include <cctype>
@@ -340,19 +343,6 @@ std::string printable(const std::string& text, std::size_t most) {
 }
 
 // ---- files kept aside ---------------------------------------------------------------------------
-
-std::string kindOf(unsigned mode) {
-  switch (mode & S_IFMT) {
-    case S_IFDIR: return "a folder";
-    case S_IFIFO: return "a named pipe";
-    case S_IFCHR: return "a character device";
-    case S_IFBLK: return "a block device";
-    case S_IFSOCK: return "a socket";
-    case S_IFLNK: return "a symbolic link";
-    case S_IFREG: return "a file";
-    default: return "not a file";
-  }
-}
 
 namespace {
 

@@ -1,5 +1,11 @@
 // Asteroid groups: one large rock that bursts into small rocks when a player missile strikes it.
-#include "classes.h"
+#include "world/asteroids.h"
+
+#include "facade/entities.h"
+#include "facade/particles.h"
+#include "facade/random.h"
+#include "world/missiles.h"
+#include "world/player.h"
 
 // ---- Asteroid --------------------------------------------------------------------------------------
 

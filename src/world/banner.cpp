@@ -1,5 +1,8 @@
 // The events play shows over the scene: a level reached and the boss on its way.
-#include "classes.h"
+#include "world/banner.h"
+
+#include "facade/facade.h"
+#include "world/boss.h"
 
 #include <cstdio>
 

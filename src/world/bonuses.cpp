@@ -1,5 +1,10 @@
 // Bonuses: glowing spheres wrapped in glitter that change the player's ship when picked up.
-#include "classes.h"
+#include "world/bonuses.h"
+
+#include "facade/entities.h"
+#include "facade/particles.h"
+#include "facade/random.h"
+#include "world/player.h"
 
 // The glitter image of kinds 0 to 7; the gun bonus (kind 8) glitters with six images of its own.
 const char* bonusparticle[8] = {

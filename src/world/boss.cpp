@@ -1,5 +1,11 @@
 // The boss: flies in to z 30, hovers there firing at the player, and flies off once beaten.
-#include "classes.h"
+#include "world/boss.h"
+
+#include "facade/entities.h"
+#include "facade/facade.h"
+#include "facade/particles.h"
+#include "facade/random.h"
+#include "facade/sound.h"
 
 Boss::Boss(Master* m, PlShip* player) : Ship(m, "ships/boss.x") {
   ptrPl = player;

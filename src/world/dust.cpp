@@ -1,5 +1,9 @@
 // Space dust: small spinning sprites born far ahead that stream past the ship.
-#include "classes.h"
+#include "world/dust.h"
+
+#include "facade/random.h"
+#include "world/player.h"
+#include "world/world.h"
 
 const char* dustimgs[10] = {
     "textures/spacedust1.bmp", "textures/spacedust2.bmp", "textures/spacedust3.bmp", "textures/spacedust4.bmp",

@@ -1,5 +1,9 @@
 // Ordinary enemy ships: fifteen kinds that fly straight down the corridor towards the player.
-#include "classes.h"
+#include "world/enemies.h"
+
+#include "facade/entities.h"
+#include "facade/particles.h"
+#include "facade/random.h"
 
 // Model file of each kind, in kind order (the number in a file name is not the kind).
 const char* shipmodels[15] = {

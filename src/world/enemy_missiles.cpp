@@ -1,5 +1,9 @@
 // Missiles fired at the player: an enemy's straight shot and the boss's aimed shot.
-#include "classes.h"
+#include "world/missiles.h"
+
+#include "facade/entities.h"
+#include "facade/particles.h"
+#include "world/player.h"
 
 EnemyMissile::EnemyMissile(Master* master1, [[maybe_unused]] PlShip* p, float x, float y, float z, int d) : Missile(master1) {
   m->addParticle("images/emissile.bmp");

@@ -1,5 +1,14 @@
 // The enemy, enemy missile and boss sections of the world's step, and the kill rule.
-#include "classes.h"
+#include "world/world.h"
+
+#include "facade/entities.h"
+#include "facade/particles.h"
+#include "facade/random.h"
+#include "facade/sound.h"
+#include "world/boss.h"
+#include "world/enemies.h"
+#include "world/missiles.h"
+#include "world/player.h"
 
 namespace {
 

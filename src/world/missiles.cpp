@@ -1,5 +1,7 @@
 // Missiles: the common trail settings and the player's missile, which flies straight along +z.
-#include "classes.h"
+#include "world/missiles.h"
+
+#include "facade/particles.h"
 
 // ---- Missile -------------------------------------------------------------------------------------
 Missile::Missile(Master* master) {

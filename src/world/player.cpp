@@ -1,5 +1,12 @@
 // The ship base and the player's ship: steering with inertia, gun, shield, camera views and the display.
-#include "classes.h"
+#include "world/player.h"
+
+#include "facade/entities.h"
+#include "facade/facade.h"
+#include "facade/keys.h"
+#include "facade/particles.h"
+#include "facade/sound.h"
+#include "world/missiles.h"
 #include "world/step_keys.h"
 
 #include <climits>

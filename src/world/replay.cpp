@@ -1,9 +1,14 @@
 // Replays: the file's encoding, its reader and writer, the recorder and the playback source.
 #include "world/replay.h"
 
-#include "classes.h"
+#include "engine3d.h"
+#include "facade/file_kind.h"
+#include "facade/keys.h"
+#include "facade/random.h"
 #include "program/startup.h"
 #include "store/safe_write.h"
+#include "world/player.h"
+#include "world/world.h"
 
 #include <cerrno>
 #include <cstring>
@@ -199,7 +204,7 @@ bool readReplay(const std::string& path, Replay& out, std::string& error) {
   if (fd < 0) return refuse(std::strerror(errno));
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    const std::string what = ::fstat(fd, &st) == 0 ? "it is " + desktop::kindOf(st.st_mode) + ", not a file"
+    const std::string what = ::fstat(fd, &st) == 0 ? "it is " + kindOf(st.st_mode) + ", not a file"
                                                    : std::string(std::strerror(errno));
     ::close(fd);
     return refuse(what);
@@ -243,7 +248,7 @@ bool writeReplay(const std::string& path, const Replay& r, std::string& error) {
   if (folder.fd < 0) return fail(std::string("its folder ") + folderName + ": " + std::strerror(errno));
   struct stat st {};
   const bool exists = ::fstatat(folder.fd, base.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-  if (exists && !S_ISREG(st.st_mode)) return fail("it is " + desktop::kindOf(st.st_mode) + ", not a file");
+  if (exists && !S_ISREG(st.st_mode)) return fail("it is " + kindOf(st.st_mode) + ", not a file");
   if (exists && safefile::noWriteBits(st)) return fail("it is read-only");
   int why = 0;
   switch (safefile::replaceAtomically(folder, base, encodeReplay(r), exists ? &st : nullptr, &why)) {

@@ -1,5 +1,14 @@
 // The asteroid and bonus sections of the world's step.
-#include "classes.h"
+#include "world/world.h"
+
+#include "facade/entities.h"
+#include "facade/particles.h"
+#include "facade/random.h"
+#include "facade/sound.h"
+#include "world/asteroids.h"
+#include "world/bonuses.h"
+#include "world/missiles.h"
+#include "world/player.h"
 
 void Space::updateasteroids(Master* m) {
   const int level = PlShip::level;

@@ -1,6 +1,20 @@
 // The world: its construction and teardown, the bonus textures, the step's order, the player section,
 // the explosion recipes and the explosion housekeeping.
-#include "classes.h"
+#include "world/world.h"
+
+#include "facade/entities.h"
+#include "facade/facade.h"
+#include "facade/keys.h"
+#include "facade/particles.h"
+#include "facade/sound.h"
+#include "store/score_file.h"
+#include "world/asteroids.h"
+#include "world/bonuses.h"
+#include "world/boss.h"
+#include "world/dust.h"
+#include "world/enemies.h"
+#include "world/missiles.h"
+#include "world/player.h"
 #include "world/step_keys.h"
 
 Texture* bonustex[9] = {};

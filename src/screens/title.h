@@ -1,0 +1,16 @@
+// The title menu and its star streaks.
+#pragma once
+
+class Master;
+
+// ---- the title screen's star streaks -----------------------------------------------------------
+class BeginAnim {
+ public:
+  BeginAnim();
+  ~BeginAnim();
+  void draw(Master* m);
+  bool move();
+
+  float x = 0, y = 0, z = 0, len = 0;
+};
+

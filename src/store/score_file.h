@@ -1,0 +1,40 @@
+// The high-score file, scores.dat: ten records, best first, little-endian, no header:
+//   int32 name length L (0..25), L name bytes (no terminator), uint32 score.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class Space;
+struct Replay;
+
+// The table of ten entries, best first, as scores.dat holds it.
+struct ScoreTable {
+  std::uint32_t scores[10];
+  char names[10][26];  // at most 25 bytes and a terminating zero
+};
+// Reads `path`; anything missing is filled with the default entries ("-", 0), and so is anything
+// that is not a regular file (a named pipe is not waited on). Of a damaged file every record that
+// can still be read is kept; `damaged`, when given, says whether the file was not read whole.
+ScoreTable readScores(const char* path, bool* damaged = nullptr);
+// Writes through a temporary file of this writer's own in the same folder, renamed over `path`;
+// where the folder takes no new file, or the table is another user's that it shares with the
+// player, rewrites the table in place. A table that is a symbolic link or another user's unshared
+// file is never written. A damaged table is first kept beside it as `path`.damaged (numbered
+// .1, .2, ... after the first), and not written when that cannot be done. False on failure, in
+// which case the old file is left as it was and `why`, when given, says what stood in the way.
+bool writeScores(const char* path, const ScoreTable& table, std::string* why = nullptr);
+// The rank (0 to 9) `score` would take in `table`, -1 when it earns no place.
+int rankOf(const ScoreTable& table, std::uint32_t score);
+// Enters `score` under `name` (empty: "-") into the table at `path` as it stands now, holding the
+// lock that games writing at the same time share (the file `path`.lock beside it), and with it the
+// game's replay `game` behind the entry (EntryReplays in replay.h), the other entries' replays moving
+// with them. Returns the rank it took, or -1 when it earns no place or the table could not be
+// written (it is left as it was, and the table screen says why).
+int enterScore(const char* path, std::uint32_t score, const char* name, const Replay* game = nullptr);
+// A finished game's score that earns a place is kept for the table from the end of play: should
+// the program end before the name entry has put it in (a close, a signal, the display gone), it
+// is entered as it ends, under the name typed so far or "-". Dropped with its world, or once the
+// entry has been made.
+void keepPendingScore(const Space* world, std::uint32_t score);
+void dropPendingScore(const Space* world);
