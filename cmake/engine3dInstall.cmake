@@ -17,7 +17,8 @@ option(SC_INSTALL_ENGINE "Install engine3d's headers, library, CMake package and
 # The game finds its art relative to its own file, so an installed tree can still be moved (or
 # unpacked somewhere else whole) and run.
 file(RELATIVE_PATH SC_DATA_FROM_BIN "/prefix/${SC_INSTALL_BINDIR}" "/prefix/${SC_INSTALL_DATADIR}")
-set_property(SOURCE ${CMAKE_CURRENT_LIST_DIR}/../src/store/settings.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+set_property(SOURCE ${CMAKE_CURRENT_LIST_DIR}/../src/program/art.cpp ${CMAKE_CURRENT_LIST_DIR}/../src/program/command_line.cpp
+             APPEND PROPERTY COMPILE_DEFINITIONS
              SC_DATA_FROM_BIN="${SC_DATA_FROM_BIN}")
 
 if(SC_INSTALL_ENGINE)

@@ -1,7 +1,6 @@
 // Where the replays are kept beside the score table, and how the replays behind the table's entries
 // follow the table as games enter it.
 #include "facade/file_kind.h"
-#include "program/startup.h"
 #include "store/safe_write.h"
 #include "store/score_file.h"
 #include "world/replay.h"

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include <dirent.h>
@@ -32,6 +33,11 @@ bool step() {
   if (g_error == 0) ::_exit(g_exitStatus);
   errno = g_error;
   return false;
+}
+
+bool isFolder(const std::string& p) {
+  struct stat st {};
+  return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace
@@ -131,7 +137,7 @@ void removeLeftovers(const Folder& folder, const std::string& base) {
 }
 
 Replace replaceAtomically(const Folder& folder, const std::string& base, const std::string& data,
-                          const struct stat* old, int* why) {
+                          const struct stat* old, int* why, const mode_t* fresh) {
   static unsigned counter = 0;
   int ignored = 0;
   int& error = why ? *why : ignored;
@@ -142,12 +148,12 @@ Replace replaceAtomically(const Folder& folder, const std::string& base, const s
   int fd = -1;
   for (int tries = 0; tries < 100 && fd < 0; ++tries) {
     tmp = tempName(base, static_cast<long>(::getpid()), ++counter);
-    fd = ::openat(folder.fd, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    fd = ::openat(folder.fd, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, fresh ? *fresh : 0666);
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) return error = errno, Replace::NoTemporary;
   bool ok = writeAllAt(fd, data.data(), data.size(), 0);
-  if (ok && old) ok = ::fchmod(fd, old->st_mode & 07777) == 0;
+  if (ok && (old || fresh)) ok = ::fchmod(fd, old ? old->st_mode & 07777 : *fresh) == 0;
   if (ok) ok = syncFile(fd);
   if (!ok) error = errno;
   if (::close(fd) != 0 && ok) ok = false, error = errno;
@@ -161,6 +167,100 @@ Replace replaceAtomically(const Folder& folder, const std::string& base, const s
   }
   syncFile(folder.fd);  // the rename itself made durable; the table is complete either way
   return Replace::Done;
+}
+
+bool makeFolders(const std::string& dir, std::string& error) {
+  if (dir.empty()) {
+    error = "there is no home folder";
+    return false;
+  }
+  std::string sofar;
+  std::size_t pos = 0;
+  while (pos <= dir.size()) {
+    std::size_t next = dir.find('/', pos);
+    if (next == std::string::npos) next = dir.size();
+    sofar = dir.substr(0, next);
+    pos = next + 1;
+    if (sofar.empty()) continue;  // the root
+    // Nothing is made inside a folder without write permission, even by root (who may write there).
+    struct stat st {};
+    if (::lstat(sofar.c_str(), &st) != 0 && errno == ENOENT) {
+      const std::string parent = folderOf(sofar);
+      if (::stat(parent.c_str(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        error = parent + " is read-only";
+        return false;
+      }
+    }
+    if (::mkdir(sofar.c_str(), 0700) != 0 && errno != EEXIST) {
+      error = sofar + ": " + std::strerror(errno);
+      return false;
+    }
+  }
+  if (!isFolder(dir)) {
+    error = dir + " is not a folder";
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+bool writeAll(int fd, const char* p, std::size_t n) {
+  while (n > 0) {
+    ssize_t w = ::write(fd, p, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (w == 0) return false;
+    p += w;
+    n -= static_cast<std::size_t>(w);
+  }
+  return true;
+}
+
+// A copy byte for byte, where the file system takes no second name for a file.
+bool copyInto(int dirfd, const std::string& from, const std::string& to) {
+  const int in = ::openat(dirfd, from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (in < 0) return false;
+  const int out = ::openat(dirfd, to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (out < 0) {
+    ::close(in);
+    return false;
+  }
+  bool ok = true;
+  char buf[8192];
+  for (;;) {
+    ssize_t n = ::read(in, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    if (!writeAll(out, buf, static_cast<std::size_t>(n))) {
+      ok = false;
+      break;
+    }
+  }
+  if (ok) ok = ::fsync(out) == 0;
+  if (::close(out) != 0) ok = false;
+  ::close(in);
+  if (!ok) ::unlinkat(dirfd, to.c_str(), 0);
+  return ok;
+}
+
+
+}  // namespace
+
+std::string keepAside(int dirfd, const std::string& name, const std::string& suffix) {
+  for (int n = 0; n < 1000; ++n) {
+    const std::string to = name + suffix + (n ? "." + std::to_string(n) : "");
+    // A second name for the same file: the file stays where it is until it is replaced whole.
+    if (::linkat(dirfd, name.c_str(), dirfd, to.c_str(), 0) == 0) return to;
+    if (errno == EEXIST) continue;
+    struct stat st {};
+    if (::fstatat(dirfd, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) continue;
+    return copyInto(dirfd, name, to) ? to : "";
+  }
+  return "";
 }
 
 }  // namespace safefile

@@ -1,5 +1,6 @@
 // Files written whole beside the old one and renamed over it, so that a crash or a full disk
-// never leaves a damaged or empty file behind; the score table and the replays are written so.
+// never leaves a damaged or empty file behind: the score table, the replays and the settings are
+// all written so. And the folders they go in, and the copies kept of damaged ones.
 #pragma once
 
 #include <cstddef>
@@ -58,11 +59,19 @@ bool staleTemporary(const std::string& name);
 
 enum class Replace { Done, Failed, NotAllowed, NoTemporary };
 // Writes `data` to a new temporary of `folder`, made durable, and renames it over `base`, taking
-// the old file's permission bits when `old` is given. NotAllowed: the rename was refused (a sticky
-// folder and another user's file); NoTemporary: no file can be made in the folder. `why`, when
-// given, is the errno of the step that failed (ENOSPC for a full disk).
+// the old file's permission bits when `old` is given, else `fresh`'s when that is (a new file is
+// 0666 as the umask leaves it otherwise). NotAllowed: the rename was refused (a sticky folder and
+// another user's file); NoTemporary: no file can be made in the folder. `why`, when given, is the
+// errno of the step that failed (ENOSPC for a full disk).
 Replace replaceAtomically(const Folder& folder, const std::string& base, const std::string& data,
-                          const struct stat* old, int* why = nullptr);
+                          const struct stat* old, int* why = nullptr, const mode_t* fresh = nullptr);
+
+// Creates a folder and any missing parents (new ones private to the user); false with `error` set.
+bool makeFolders(const std::string& dir, std::string& error);
+// Keeps the file `name` of the folder open as `dirfd` under the first free name of
+// <name><suffix>, <name><suffix>.1, <name><suffix>.2, ...: never over an earlier copy, and the file
+// itself stays where it is. Returns the name it is kept under, "" when no copy could be made.
+std::string keepAside(int dirfd, const std::string& name, const std::string& suffix);
 
 // ---- for tests only ------------------------------------------------------------------------------
 // Counts the writes, fsyncs, renames and unlinks above from now on; the `nth` of them (1 the next)

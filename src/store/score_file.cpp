@@ -7,7 +7,7 @@
 #include "facade/facade.h"
 #include "facade/file_kind.h"
 #include "facade/keys.h"
-#include "program/startup.h"
+#include "store/messages.h"
 #include "screens/screen_frame.h"
 #include "store/safe_write.h"
 #include "world/player.h"
@@ -426,7 +426,7 @@ bool writeScores(const char* path, const ScoreTable& table, std::string* why) {
   // A damaged table is never written over before a copy of it is kept.
   if (exists && readTable(path).damaged) {
     // Nothing is added to a folder made read-only, whoever runs the game.
-    const std::string kept = folder.writable() ? desktop::keepAside(folder.fd, base, ".damaged") : "";
+    const std::string kept = folder.writable() ? safefile::keepAside(folder.fd, base, ".damaged") : "";
     if (kept.empty()) {
       because = shown(path) + " is damaged and no copy of it can be kept in " + shown(folderName);
       return false;
@@ -626,3 +626,58 @@ void Space::disphighscores(Master* m) {
   delete scfont;
   delete scfont2;
 }
+
+// ---- the table's place and what the table screen says of it -----------------------------------
+
+namespace desktop {
+
+namespace {
+
+std::string g_scoreFile = "scores.dat";
+std::string g_scoreProblem;
+
+}  // namespace
+
+const std::string& scoreFilePath() { return g_scoreFile; }
+void setScoreFilePath(const std::string& path) { g_scoreFile = path; }
+
+namespace {
+
+std::string absoluteTable() {
+  std::string file = g_scoreFile;
+  char buf[4096];
+  if (!file.empty() && file[0] != '/' && ::getcwd(buf, sizeof buf)) file = std::string(buf) + "/" + file;
+  return file;
+}
+
+void addProblem(const std::string& line) {
+  if (g_scoreProblem.find(line) != std::string::npos) return;  // said once is enough
+  if (!g_scoreProblem.empty()) g_scoreProblem += "\n";
+  g_scoreProblem += line;
+}
+
+}  // namespace
+
+void scoreNotSaved() {
+  const std::string file = absoluteTable();
+  warn("the score could not be saved: " + file + " cannot be written");
+  addProblem("Your score could not be saved: " + safefile::folderOf(file) + " cannot be written.");
+}
+
+void scoreNotSaved(const std::string& why) {
+  warn("the score could not be saved to " + absoluteTable() + ": " + why);
+  addProblem("Your score could not be saved: " + why + ".");
+}
+
+void scoreNotice(const std::string& text) {
+  warn(text);
+  addProblem(text);
+}
+
+std::string takeScoreProblem() {
+  std::string p;
+  p.swap(g_scoreProblem);
+  return p;
+}
+
+}  // namespace desktop

@@ -38,3 +38,21 @@ int enterScore(const char* path, std::uint32_t score, const char* name, const Re
 // entry has been made.
 void keepPendingScore(const Space* world, std::uint32_t score);
 void dropPendingScore(const Space* world);
+
+namespace desktop {
+
+// The one place the score table is read from and written to: "scores.dat" in the working folder
+// unless the start-up chose another.
+const std::string& scoreFilePath();
+void setScoreFilePath(const std::string& path);
+// A score that could not be written: remembered until the table screen has shown it once.
+void scoreNotSaved();
+// As above, saying what stood in the way (a path, or what is wrong with the table).
+void scoreNotSaved(const std::string& why);
+// Something the player should know about the table itself (it was damaged and what was kept):
+// shown once on the table screen beside any lost score.
+void scoreNotice(const std::string& text);
+// The messages for the table screen, once, one per line: "" when there is nothing to say.
+std::string takeScoreProblem();
+
+}  // namespace desktop

@@ -279,3 +279,18 @@ void PlShip::drawstat(Master* m1, bool droplevel) {
   m1->text(700, 0, "Score", statfont, 1, 0, 255, 255, 255);
   m1->text(700, 30, scorepr, statfont, 1, 0, 255, 255, 255);
 }
+
+void PlShip::setview(int view1) {
+  if (view1 == view) return;
+  // As the V key switches it (move); the cockpit camera follows the ship from the next step.
+  view = view1;
+  if (view == 0) {
+    camera->position(0, 3, -10, 1);
+    camera->rotate(15, 0, 0, 1);
+    ship->show();
+  } else {
+    camera->position(ship->x(), ship->y(), ship->z(), 1);
+    camera->rotate(0, 0, 0, 1);
+    ship->hide();
+  }
+}

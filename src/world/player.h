@@ -58,6 +58,8 @@ class PlShip : public Ship {
   void enablerapidrecharge();
   void activateshieldsystem();
   void drawstat(Master* m1, bool droplevel);
+  // Shows `view` (0 chase, 1 cockpit) as the V key would switch to it; nothing when it shows already.
+  void setview(int view);
 
   static int level;
 

@@ -5,7 +5,7 @@
 #include "facade/file_kind.h"
 #include "facade/keys.h"
 #include "facade/random.h"
-#include "program/startup.h"
+#include "store/messages.h"
 #include "store/safe_write.h"
 #include "world/player.h"
 #include "world/world.h"
@@ -325,5 +325,5 @@ void ReplayKeys::stepDone() {
 
 void startReplay(const Replay& r, Space* world) {
   setRandSeed(r.randStart);
-  desktop::applyView(world->player, r.view);
+  world->player->setview(r.view);
 }

@@ -2,7 +2,7 @@
 // are refused, settings lines written by hand or damaged read as safe bindings with one message,
 // writing and reading back, and the bindings as the engine then reads the keys and the pad.
 #include "screens/bindings.h"
-#include "program/startup.h"
+#include "store/settings.h"
 #include "engine3d.h"
 #include "engine3d_testing.h"
 #include "facade/keys.h"

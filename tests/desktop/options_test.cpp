@@ -1,7 +1,8 @@
 // The options and controls screens through the whole installed program, headless: each option
 // changes what it says, takes effect, is kept in settings.ini and read back by the next start; the
 // controls the player binds are the ones play obeys, by key and by pad; a damaged file starts safe.
-#include "program/startup.h"
+#include "screens/bindings.h"
+#include "store/settings.h"
 #include "frontend/frontend_fixture.h"
 #include "program_run.h"
 

@@ -3,7 +3,7 @@
 // replay watched with --replay. Each leaves a picture in the run folder for a look
 // (attract_demo.bmp, replay_watch.bmp).
 #include "frontend/frontend_fixture.h"
-#include "program/startup.h"
+#include "store/score_file.h"
 #include "world/replay.h"
 
 #include <chrono>

@@ -2,7 +2,7 @@
 // keeping theirs as they move, the loop's one step a tick, watching with --replay, from the score
 // table, and the title menu's demo.
 #include "common/matchers.h"
-#include "program/startup.h"
+#include "store/score_file.h"
 #include "frontend_fixture.h"
 #include "world/replay.h"
 #include "world/step_keys.h"
