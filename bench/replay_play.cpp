@@ -5,6 +5,7 @@
 #include "engine3d_testing.h"
 #include "world/replay.h"
 #include "world/step_keys.h"
+#include "store/replay_file.h"
 
 #include <benchmark/benchmark.h>
 

@@ -15,6 +15,8 @@
 #include "world/replay.h"
 #include "world/step_keys.h"
 #include "world/world.h"
+#include "store/replay_file.h"
+#include "store/replay_store.h"
 
 #include <csignal>
 #include <cstdio>

@@ -10,6 +10,7 @@
 #include "screens/screen_frame.h"
 #include "world/replay.h"
 #include "world/world.h"
+#include "store/replay_store.h"
 
 #include <cmath>
 #include <initializer_list>

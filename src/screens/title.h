@@ -3,6 +3,9 @@
 
 class Master;
 
+// Nobody at the title menu this long: it shows a game behind it.
+inline constexpr int kAttractAfterMs = 20000;
+
 // ---- the title screen's star streaks -----------------------------------------------------------
 class BeginAnim {
  public:

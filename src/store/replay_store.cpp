@@ -1,6 +1,9 @@
 // Where the replays are kept beside the score table, and how the replays behind the table's entries
 // follow the table as games enter it.
+#include "store/replay_store.h"
+
 #include "facade/file_kind.h"
+#include "store/replay_file.h"
 #include "store/safe_write.h"
 #include "store/score_file.h"
 #include "world/replay.h"

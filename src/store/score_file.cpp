@@ -13,6 +13,7 @@
 #include "world/player.h"
 #include "world/replay.h"
 #include "world/world.h"
+#include "store/replay_store.h"
 
 #include <cerrno>
 #include <cstdio>

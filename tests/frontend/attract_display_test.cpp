@@ -5,6 +5,7 @@
 #include "frontend/frontend_fixture.h"
 #include "store/score_file.h"
 #include "world/replay.h"
+#include "store/replay_file.h"
 
 #include <chrono>
 #include <cstdlib>

@@ -6,6 +6,8 @@
 #include "frontend_fixture.h"
 #include "world/replay.h"
 #include "store/safe_write.h"
+#include "store/replay_file.h"
+#include "store/replay_store.h"
 
 #include <algorithm>
 #include <chrono>

@@ -2,6 +2,8 @@
 // the name entry with the score above its line.
 #include "frontend_fixture.h"
 #include "world/replay.h"
+#include "store/replay_file.h"
+#include "store/replay_store.h"
 
 #include <algorithm>
 #include <cstdlib>

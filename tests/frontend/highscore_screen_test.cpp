@@ -1,6 +1,7 @@
 // The name entry after a game and the table screen, driven through a real world.
 #include "frontend_fixture.h"
 #include "world/replay.h"
+#include "store/replay_store.h"
 
 #include <cstdio>
 #include <cstring>

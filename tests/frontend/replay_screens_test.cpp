@@ -6,6 +6,8 @@
 #include "frontend_fixture.h"
 #include "world/replay.h"
 #include "world/step_keys.h"
+#include "store/replay_file.h"
+#include "store/replay_store.h"
 
 #include <algorithm>
 #include <cstdio>

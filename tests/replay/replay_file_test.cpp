@@ -2,6 +2,7 @@
 // one line naming it and why, without waiting, without a crash and without sizing memory by it.
 #include "world/replay.h"
 #include "facade/keys.h"
+#include "store/replay_file.h"
 
 #include <gtest/gtest.h>
 

@@ -13,6 +13,7 @@
 #include "world/replay.h"
 #include "world/step_keys.h"
 #include "trace/trace_record.h"
+#include "store/replay_file.h"
 
 #include <gtest/gtest.h>
 
