@@ -7,6 +7,7 @@
 #include "facade/keys.h"
 #include "facade/random.h"
 #include "facade/sound.h"
+#include "program/cycle.h"
 #include "program/run.h"
 #include "program/startup.h"
 #include "screens/frame_counter.h"
@@ -19,6 +20,7 @@
 #include "store/replay_store.h"
 
 #include <csignal>
+#include <optional>
 #include <cstdio>
 #include <string>
 
@@ -74,7 +76,7 @@ void pause(Master* world, Image* pauseimg, desktop::Startup* desk) {
   pauseimg->draw(400, 300);
   world->flip(1);
   // An Enter hit during play must not end the pause at once; Start, which paused, resumes.
-  ScreenFrame frame(world, {.flush = false, .dropEnter = true, .desk = desk});
+  ScreenFrame frame(world, {.flush = false, .dropEnter = true, .choices = desk});
   duckmusic(true);
   for (;;) {
     frame.keys();  // nothing is redrawn here: what changed shows once play goes on
@@ -102,7 +104,7 @@ struct Run {
 // The player's controls for as long as play (and its pause) is on; the menus' keys and pad after.
 struct PlayControls {
   explicit PlayControls(desktop::Startup* desk) : on(desk != nullptr) {
-    if (on) desk->bindings.applyPlay();
+    if (on) desk->bindings().applyPlay();
   }
   ~PlayControls() {
     if (on) Bindings::applyMenus();
@@ -162,7 +164,7 @@ Ended playGame(Run& run, Space* galaxy, ReplayRecorder* rec, Watching* watch = n
   // Start is the pause's control unless the player bound that elsewhere.
   const int start = controls.on ? engPadMapped(EngPadStart) : kKeyP;
   ScreenFrame frame(world, {.start = start, .flush = false, .soundKeys = !(watch && watch->demo), .counter = &run.counter,
-                            .desk = run.desk});
+                            .choices = run.desk});
   run.counter.restart(engMilliSecs());
   if (rec) rec->start(rawRandState(), galaxy->player->view);
   useStepKeys(watch ? static_cast<StepKeys*>(&watch->keys) : rec);
@@ -250,14 +252,16 @@ bool watchReplay(Run& run, const std::string& path, bool demo) {
   Font font("Arial", 16, 0, 0, 0);
   Watching watch{r, ReplayKeys(r), &fast, &font, demo};
   Space* galaxy = new Space(run.world);
-  galaxy->watched = true;
+  std::optional<Cycle> cycle(std::in_place, galaxy);
+  cycle->watched = true;
   startReplay(r, galaxy);
   if (demo) effectslevel(0.35f);
   const Ended end = playGame(run, galaxy, nullptr, &watch);
   effectslevel(1);
   if (!demo) stopmusic();
   const bool out = end == Ended::Left || playedOut(r, watch, galaxy, why);
-  if (out && end == Ended::Lost) galaxy->gameover(run.world);
+  if (out && end == Ended::Lost) cycle->gameover(run.world);
+  cycle.reset();
   delete galaxy;
   setRandSeed(randBefore);
   if (!out) std::fprintf(stderr, "starcorridor: cannot play the replay %s: %s\n", path.c_str(), why.c_str());
@@ -265,7 +269,7 @@ bool watchReplay(Run& run, const std::string& path, bool demo) {
 }
 
 // Every game is kept as the last replay; one that enters the score table keeps it with its entry
-// (Space::played, which the table's entry takes however the program ends after play).
+// (Cycle::played, which the table's entry takes however the program ends after play).
 void keepLastReplay(const Replay& r) {
   std::string error;
   if (!writeReplay(lastReplayPath(), r, error)) std::fprintf(stderr, "starcorridor: %s\n", error.c_str());
@@ -300,45 +304,49 @@ int play(desktop::Startup* desk, const LoopOptions& loop, const std::string& rep
     ScreenFrame between(world, {.flush = false, .soundKeys = false});
     while (!quit) {
       Space* galaxy = new Space(world);
-      galaxy->desk = desk;
-      const int chosen = between.open([&] { return galaxy->drstart(world); });
-      if (chosen == -1) quit = true;
-      if (chosen == 1) {
-        if (desk) {
-          desk->gameStarts(galaxy->player);
-          now.classic = desk->classic();
-          if (desk->showFps() != now.showFps && counter.shown() != desk->showFps()) counter.toggle();
-          now.showFps = desk->showFps();
+      // What this world's screens carry (the table's marks, a game chosen to watch) outlives it.
+      std::string watchFile;
+      bool demo = false;
+      TableMarks marks;
+      {
+        Cycle cycle(galaxy, desk);
+        const int chosen = between.open([&] { return galaxy->drstart(world); });
+        if (chosen == -1) quit = true;
+        if (chosen == 1) {
+          if (desk) {
+            desk->gameStarts(galaxy->player);
+            now.classic = desk->classic();
+            if (desk->showFps() != now.showFps && counter.shown() != desk->showFps()) counter.toggle();
+            now.showFps = desk->showFps();
+          }
+          ReplayRecorder rec;
+          const bool lost = playGame(run, galaxy, &rec) == Ended::Lost;
+          keepLastReplay(rec.replay());
+          cycle.played = &rec.replay();
+          stopmusic();  // the game is over: no tune under the game-over picture or the name entry
+          if (lost) cycle.gameover(world);  // Esc is the player's own choice to stop: no ceremony
+          galaxy->sendhighscore(world);
+          galaxy->disphighscores(world);
+          cycle.played = nullptr;  // the record goes with this game
         }
-        ReplayRecorder rec;
-        const bool lost = playGame(run, galaxy, &rec) == Ended::Lost;
-        keepLastReplay(rec.replay());
-        galaxy->played = &rec.replay();
-        stopmusic();  // the game is over: no tune under the game-over picture or the name entry
-        if (lost) galaxy->gameover(world);  // Esc is the player's own choice to stop: no ceremony
-        galaxy->sendhighscore(world);
-        galaxy->disphighscores(world);
-        galaxy->played = nullptr;  // the record goes with this game
+        watchFile = cycle.watchFile;
+        demo = cycle.watchDemo;
+        marks = cycle.marks;
       }
+      delete galaxy;
       // A replay chosen on the table, or the title menu's demo: shown once its screen is gone. One
       // chosen on the table goes back to the table, marked as it was, in a world of its own.
-      std::string watchFile = galaxy->watchFile;
-      const bool demo = galaxy->watchDemo;
-      const int entered = galaxy->entered;
-      int lit = galaxy->tableLit;
-      const std::uint32_t enteredScore = galaxy->enteredScore;
-      delete galaxy;
       while (!watchFile.empty()) {
         between.open([&] { return watchReplay(run, watchFile, demo); });
         if (demo) break;
         Space* table = new Space(world);
-        table->desk = desk;
-        table->entered = entered;
-        table->enteredScore = enteredScore;
-        table->tableLit = lit;
-        between.open([&] { table->disphighscores(world); });
-        watchFile = table->watchFile;
-        lit = table->tableLit;
+        {
+          Cycle again(table, desk);
+          again.marks = marks;
+          between.open([&] { table->disphighscores(world); });
+          watchFile = again.watchFile;
+          marks.lit = again.marks.lit;
+        }
         delete table;
       }
     }

@@ -30,7 +30,7 @@ namespace {
 constexpr const char* kProgram = "starcorridor";
 
 // The one start-up whose window is open, for the engine's full-screen notice, which carries no
-// context of its own. Everything else reaches the start-up through the screens (Space::desk).
+// context of its own. Everything else reaches the start-up through the screens (as their Choices).
 Startup* g_startup = nullptr;
 
 }  // namespace
@@ -136,7 +136,7 @@ void Startup::soundChanged() {
 void Startup::afterWindow() {
   // A value that names no key comes back in the message: it reaches it cleaned and cut short (no
   // key's or control's name has a control byte, or is anywhere near that long).
-  const std::string problem = bindings.read([this](const std::string& key) -> std::optional<std::string> {
+  const std::string problem = bindings_.read([this](const std::string& key) -> std::optional<std::string> {
     const std::optional<std::string> v = settings.get(key);
     return v ? std::optional<std::string>(printable(*v)) : std::nullopt;
   });
@@ -160,9 +160,13 @@ void Startup::levelsChanged() {
 
 void Startup::bindingsChanged() {
   bool changed = false;
-  bindings.write([&](const std::string& key, const std::string& value) { changed |= settings.set(key, value); });
+  bindings_.write([&](const std::string& key, const std::string& value) { changed |= settings.set(key, value); });
   if (changed) settings.saveChanged();
 }
+
+void Startup::setClassic(bool on) { setFlag(kClassic, on); }
+void Startup::setShowFps(bool on) { setFlag(kShowFps, on); }
+void Startup::setFullscreen(bool on) { setFlag(kFullscreen, on); }
 
 bool Startup::classic() const { return options.classic || settings.getBool(kClassic, false); }
 bool Startup::showFps() const { return options.showFps || settings.getBool(kShowFps, false); }

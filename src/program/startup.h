@@ -4,20 +4,20 @@
 
 #include "program/command_line.h"
 #include "screens/bindings.h"
+#include "screens/choices.h"
 #include "store/settings.h"
 
 class PlShip;
 
 namespace desktop {
 
-// ---- start-up --------------------------------------------------------------------------------------
 // Everything the main program does before and around play for the installed game, and the one owner
-// of the player's settings while it runs: the screens reach it through Space::desk and tell it what
-// the player changed.
-class Startup {
+// of the player's settings while it runs: the screens are given it as their Choices and tell it
+// what the player changed, which it keeps in the settings file at once.
+class Startup : public Choices {
  public:
   Startup() = default;
-  ~Startup();
+  ~Startup() override;
   Startup(const Startup&) = delete;
   Startup& operator=(const Startup&) = delete;
 
@@ -33,28 +33,30 @@ class Startup {
   void gameStarts(PlShip* player);
   // After each step of play: remembers the view when the player switched it.
   void watch(PlShip* player);
-  // After M, - or = changed the sound (the screens' ScreenFrame calls it): keeps what the player
-  // changed.
-  void soundChanged();
-
   // Once the window is open (key names come from its keyboard layout): the player's controls,
   // with one line on stderr when the file's could not all be used.
   void afterWindow();
-  // What the options screen changed, kept at once.
-  void setView(int view);  // 0 chase, 1 cockpit: the view the next game starts in
-  int view() const { return view_; }
-  void setFlag(const char* key, bool on);  // full screen is kept by the engine's own callback
-  void levelsChanged();                    // the effects' and the music's volume
-  void bindingsChanged();                  // `bindings` as the controls screen left them
+
+  // What the screens changed, kept at once.
+  void soundChanged() override;  // M, - or = (the screens' ScreenFrame), or the options screen
+  void levelsChanged() override;
+  int view() const override { return view_; }
+  void setView(int view) override;
   // The frame loop and the counter as the settings and the command line say now.
-  bool classic() const;
-  bool showFps() const;
+  bool classic() const override;
+  void setClassic(bool on) override;
+  bool showFps() const override;
+  void setShowFps(bool on) override;
+  void setFullscreen(bool on) override;  // also kept by the engine's own notice when Alt+Enter switches it
+  Bindings& bindings() override { return bindings_; }
+  void bindingsChanged() override;
 
   Settings settings;
   Options options;
-  Bindings bindings;
 
  private:
+  void setFlag(const char* key, bool on);
+  Bindings bindings_;
   int view_ = 0;  // 0 chase, 1 cockpit
   // The sound as last kept: only what the player changes is written (--mute is for the run).
   bool soundOn_ = true;

@@ -1,5 +1,10 @@
-// The lit button of a menu screen, and what the screens with round or square buttons share.
+// The lit button of a menu screen, and how the screens with buttons (the title menu, the
+// instructions) take the keys, the pointer and the clicks that choose and press one.
 #pragma once
+
+class Master;
+template <class T>
+class Mouse;
 
 // One piece of state that every way of choosing drives: the pointer lights what it moves onto,
 // the arrow keys (and a gamepad's stick) step between neighbours. Buttons are numbered in the
@@ -29,3 +34,11 @@ class ButtonFocus {
   int lastX = 0, lastY = 0;
 };
 
+// The arrow keys step the lit button; every hit is taken, so none is left over for a later pass.
+// Returns how many there were.
+int steer(Master* m, ButtonFocus& focus);
+// The button pressed in this pass, or -1. A click acts on the button it was pressed on, wherever
+// the pointer has gone since; Space, and Enter where it presses, act on the lit one.
+// `touched`, when given, is set when any of them came (a click on no button presses nothing).
+int pressed(Master* m, Mouse<int>* mouse, const ButtonFocus& focus, int (*buttonAt)(int, int), bool enterPresses,
+            bool* touched = nullptr);

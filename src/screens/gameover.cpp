@@ -1,12 +1,10 @@
 // The moment after the ship is lost: the last frame stays on screen, frozen, with "GAME OVER" and
 // the score over it, for two seconds or until Enter or Esc.
+#include "screens/gameover.h"
+
 #include "facade/facade.h"
 #include "facade/keys.h"
-#include "program/startup.h"
 #include "screens/screen_frame.h"
-#include "store/score_file.h"
-#include "world/player.h"
-#include "world/world.h"
 
 #include <cstdio>
 
@@ -16,11 +14,7 @@ constexpr int kTicks = 50;  // two seconds at 25 a second
 
 }  // namespace
 
-void Space::gameover(Master* m) {
-  const std::uint32_t sc = static_cast<std::uint32_t>(player->points());
-  // The table's own rule, so that this says so exactly when the name entry will ask.
-  const bool best = !watched && rankOf(readScores(desktop::scoreFilePath().c_str()), sc) >= 0;
-  if (best) keepPendingScore(this, sc);  // a close during the picture keeps it
+void showgameover(Master* m, std::uint32_t sc, bool best) {
   char shown[40];
   std::snprintf(shown, sizeof shown, "Your score: %u", static_cast<unsigned>(sc));
 

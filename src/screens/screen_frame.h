@@ -6,10 +6,8 @@
 
 #include <type_traits>
 
+class Choices;
 class FrameCounter;
-namespace desktop {
-class Startup;
-}
 
 // Each screen opens one of these for as long as it is on and shows its frames through it, so that a
 // new screen behaves as the others do:
@@ -17,7 +15,7 @@ class Startup;
 //    the screen before is (`dropEnter`), and the pad's Start stands for `start` until it closes
 //    (Enter on the menus and the pause, P in play, where Enter means nothing);
 //  - before each flip the sound keys (M, - and =) are taken, their notice drawn for a second of
-//    `fps` frames, and what they changed is kept in the player's settings (`desk`); the frame-rate
+//    `fps` frames, and what they changed is kept in the player's settings (`choices`); the frame-rate
 //    counter, where the screen has one, is switched by F3, drawn, and told of each frame shown;
 //  - a screen opened from this one (`open`) leaves the hits made there behind when it closes.
 // A flush takes in the window's events as well, so each screen flushes exactly where it did
@@ -31,7 +29,7 @@ class ScreenFrame {
     bool soundKeys = true;
     int fps = 60;  // the screen's frames a second, which time the sound keys' notice
     FrameCounter* counter = nullptr;
-    desktop::Startup* desk = nullptr;
+    Choices* choices = nullptr;
   };
   ScreenFrame(Master* m, const Setup& setup);
   ~ScreenFrame();  // Start means again what it meant before

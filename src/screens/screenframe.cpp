@@ -3,7 +3,7 @@
 #include "screens/screen_frame.h"
 
 #include "facade/sound.h"
-#include "program/startup.h"
+#include "screens/choices.h"
 #include "screens/frame_counter.h"
 
 ScreenFrame::ScreenFrame(Master* m, const Setup& setup)
@@ -19,7 +19,7 @@ ScreenFrame::~ScreenFrame() {
 
 void ScreenFrame::soundKeys(int fps) {
   if (!setup_.soundKeys) return;
-  if (soundkeys(m_, fps) && setup_.desk) setup_.desk->soundChanged();
+  if (soundkeys(m_, fps) && setup_.choices) setup_.choices->soundChanged();
 }
 
 void ScreenFrame::keys() { soundKeys(0); }

@@ -1,16 +1,15 @@
-// The title menu with its star streaks, and the instructions screen.
+// The title menu with its star streaks.
 #include "screens/title.h"
 
 #include "facade/facade.h"
 #include "facade/keys.h"
 #include "facade/random.h"
 #include "facade/sound.h"
-#include "program/startup.h"
 #include "screens/buttons.h"
+#include "screens/options.h"
 #include "screens/screen_frame.h"
-#include "world/replay.h"
-#include "world/world.h"
-#include "store/replay_store.h"
+
+#include "engine3d.h"
 
 #include <cmath>
 #include <initializer_list>
@@ -61,67 +60,7 @@ bool BeginAnim::move() {
   return z > 0;
 }
 
-// ---- choosing a button -------------------------------------------------------------------------
-
-ButtonFocus::ButtonFocus(const int (*next1)[4], int count1, int first1, int litAtStart)
-    : next(next1), count(count1), first(first1), cur(litAtStart >= 0 && litAtStart < count1 ? litAtStart : -1) {}
-
-void ButtonFocus::pointer(int x, int y, int over) {
-  const bool moved = seen && (x != lastX || y != lastY);
-  seen = true;
-  lastX = x;
-  lastY = y;
-  if (moved) light(over);
-}
-
-void ButtonFocus::step(Dir d) {
-  if (cur < 0) {
-    light(first);
-    return;
-  }
-  const int to = next[cur][d];
-  if (to >= 0) light(to);
-}
-
-void ButtonFocus::again(int lit) {
-  cur = lit >= 0 && lit < count ? lit : -1;
-  seen = false;
-}
-
-void ButtonFocus::light(int b) {
-  const int to = b >= 0 && b < count ? b : -1;
-  if (to == cur) return;  // a pointer moving within its button changes nothing
-  cur = to;
-  if (cur >= 0) sound(Sfx::Hover, 0);
-}
-
 namespace {
-
-// The arrow keys step the lit button; every hit is taken, so none is left over for a later pass.
-// Returns how many there were.
-int steer(Master* m, ButtonFocus& focus) {
-  const int left = m->keyhit(kKeyLeft), right = m->keyhit(kKeyRight), up = m->keyhit(kKeyUp), down = m->keyhit(kKeyDown);
-  for (int i = 0; i < left; ++i) focus.step(ButtonFocus::Left);
-  for (int i = 0; i < right; ++i) focus.step(ButtonFocus::Right);
-  for (int i = 0; i < up; ++i) focus.step(ButtonFocus::Up);
-  for (int i = 0; i < down; ++i) focus.step(ButtonFocus::Down);
-  return left + right + up + down;
-}
-
-// The button pressed in this pass, or -1. A click acts on the button it was pressed on, wherever
-// the pointer has gone since; Space, and Enter where it presses, act on the lit one.
-// `touched`, when given, is set when any of them came (a click on no button presses nothing).
-int pressed(Master* m, Mouse<int>* mouse, const ButtonFocus& focus, int (*buttonAt)(int, int), bool enterPresses,
-            bool* touched = nullptr) {
-  int cx = 0, cy = 0;
-  const bool click = mouse->hitat(1, cx, cy) != 0;
-  const bool space = m->keyhit(kKeySpace) != 0;
-  const bool enter = enterPresses && m->keyhit(kKeyEnter) != 0;
-  if (touched && (click || space || enter)) *touched = true;
-  const int b = click ? buttonAt(cx, cy) : (space || enter) ? focus.lit() : -1;
-  if (b >= 0) sound(Sfx::Click, 0);
-  return b;
-}
 
 // The title menu's buttons in the order they are drawn; the circles do not overlap. Options is
 // the small one in the lower left corner, beside the four the menu always had.
@@ -165,18 +104,6 @@ int menuButtonWithOptionsAt(int x, int y) {
   return inCirc_p<int, int, int>(o.x, o.y, o.r, x, y) ? kOptions : menuButtonAt(x, y);
 }
 
-// The instructions screen's buttons: hot rectangles of 100 x 50, edges inside.
-enum { kInstQuit, kInstBack, kInstButtons };
-constexpr int kInstX[kInstButtons] = {250, 450};
-constexpr int kInstY = 540;
-constexpr int kInstNext[kInstButtons][4] = {{-1, kInstBack, -1, -1}, {kInstQuit, -1, -1, -1}};
-
-int instButtonAt(int x, int y) {
-  for (int b : {kInstQuit, kInstBack})
-    if (inBox<int, int>(kInstX[b], kInstY, kInstX[b] + 100, kInstY + 50, x, y)) return b;
-  return -1;
-}
-
 // Nobody at the title menu: no key or pad control held, no click or key the menu took, the pointer
 // where it was. After kAttractAfterMs of that the menu shows a game behind it.
 class Idle {
@@ -202,7 +129,7 @@ class Idle {
 
 // ---- title menu --------------------------------------------------------------------------------
 
-int Space::drstart(Master* master) {
+int titlemenu(Master* master, Mouse<int>* mouse, const TitleDoors& doors) {
   auto load = [](const char* file) {
     Image* img = new Image(file, false);
     img->centre();
@@ -210,7 +137,7 @@ int Space::drstart(Master* master) {
   };
   Image* title = load("images/title.bmp");
   // Options is for the installed game, which has the player's settings to keep.
-  const bool withOptions = desk != nullptr;
+  const bool withOptions = doors.choices != nullptr;
   const int buttons = withOptions ? kMenuButtons : kOptions;
   Image* button[kMenuButtons][2] = {};
   for (int b = 0; b < buttons; ++b) {
@@ -223,7 +150,7 @@ int Space::drstart(Master* master) {
   // Play is lit from the start, so Enter plays at once; the pointer takes the light once it moves.
   int (*const buttonAt)(int, int) = withOptions ? menuButtonWithOptionsAt : menuButtonAt;
   ButtonFocus focus(withOptions ? kMenuNextOptions : kMenuNext, buttons, kPlay, kPlay);
-  ScreenFrame frame(master, {.desk = desk});  // a click or key made before the menu appeared does not count
+  ScreenFrame frame(master, {.choices = doors.choices});  // a click or key made before the menu appeared does not count
   music(Tune::Menu);
   Idle idle;
 
@@ -256,14 +183,13 @@ int Space::drstart(Master* master) {
       case kQuit: a = -1; break;
       case kPlay: a = 1; break;
       case kInstructions:
-        if (!frame.open([&] { return drawinstr(master); })) a = -1;
+        if (!frame.open([&] { return doors.instructions(); })) a = -1;
         break;
       case kScores:
-        frame.open([&] { disphighscores(master); });
-        if (!watchFile.empty()) a = 2;  // an entry's game is watched once the menu is gone
+        if (frame.open([&] { return doors.scores(); })) a = 2;  // an entry's game, once the menu is gone
         break;
       case kOptions:
-        if (!frame.open([&] { return options(master); })) a = -1;
+        if (!frame.open([&] { return showoptions(master, mouse, doors.choices); })) a = -1;
         break;
       default: break;
     }
@@ -274,9 +200,7 @@ int Space::drstart(Master* master) {
       idle.restart();
     }
     if (a == 0 && idle.pass(touched, px, py)) {
-      watchFile = attractReplay();
-      watchDemo = !watchFile.empty();
-      if (watchDemo) a = 2;
+      if (doors.demo()) a = 2;
       idle.restart();
     }
     frame.flip();
@@ -292,49 +216,4 @@ int Space::drstart(Master* master) {
   }
   delete title;
   return a;
-}
-
-// ---- instructions screen -----------------------------------------------------------------------
-
-bool Space::drawinstr(Master* master) {
-  Image* inst1 = new Image("images/instructions.bmp", false);
-  Image* quit[2] = {new Image("images/quit.bmp", false), new Image("images/quit_on.bmp", false)};
-  Image* back[2] = {new Image("images/back.bmp", false), new Image("images/back_on.bmp", false)};
-  bool r2 = true;
-  // The picture shows the default keys; say so when the player's are others.
-  const bool differ = desk && !(desk->bindings == Bindings());
-  Font* note = differ ? new Font("Arial", 16, 1, 0, 0) : nullptr;
-  ButtonFocus focus(kInstNext, kInstButtons, kInstBack);
-  ScreenFrame frame(master, {.desk = desk});  // the keys and clicks of the menu stay there
-
-  for (;;) {
-    if (master->keyhit(kKeyEnter)) break;  // Enter always means Back here
-    master->cls();
-    inst1->draw(0, 0);
-    if (differ) master->text(400, 524, "Your controls differ from these defaults: see Options, Controls", note, 1, 1, 255, 200, 80);
-    const int px = mouse->x(), py = mouse->y();
-    focus.pointer(px, py, instButtonAt(px, py));
-    steer(master, focus);
-    quit[focus.lit() == kInstQuit ? 1 : 0]->draw(kInstX[kInstQuit], kInstY);
-    back[focus.lit() == kInstBack ? 1 : 0]->draw(kInstX[kInstBack], kInstY);
-    frame.flip();
-    const int b = pressed(master, mouse, focus, instButtonAt, false);
-    if (b == kInstQuit) {
-      r2 = false;
-      break;
-    }
-    if (b == kInstBack) break;
-    if (master->keyhit(kKeyEsc)) {
-      r2 = false;
-      break;
-    }
-  }
-
-  delete note;
-  delete inst1;
-  delete quit[0];
-  delete quit[1];
-  delete back[0];
-  delete back[1];
-  return r2;
 }

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int kEntries = 10;
+constexpr int kEntries = kScoreEntries;
 constexpr const char* kFolder = "replays";
 constexpr const char* kIndex = "index";
 constexpr std::size_t kIndexMax = 4096;  // eleven short lines; more is no index of ours
@@ -36,7 +36,7 @@ using Line = ReplayIndexLine;
 std::string hexName(const char* name) {
   std::string out;
   char two[3];
-  for (std::size_t i = 0; i < 25 && name[i]; ++i) {
+  for (std::size_t i = 0; i < static_cast<std::size_t>(kScoreNameBytes) && name[i]; ++i) {
     std::snprintf(two, sizeof two, "%02x", static_cast<unsigned char>(name[i]));
     out += two;
   }

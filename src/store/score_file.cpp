@@ -4,16 +4,11 @@
 //   int32 name length L (0..25), L name bytes (no terminator), uint32 score.
 #include "store/score_file.h"
 
-#include "facade/facade.h"
 #include "facade/file_kind.h"
-#include "facade/keys.h"
 #include "store/messages.h"
-#include "screens/screen_frame.h"
-#include "store/safe_write.h"
-#include "world/player.h"
-#include "world/replay.h"
-#include "world/world.h"
 #include "store/replay_store.h"
+#include "store/safe_write.h"
+#include "world/replay.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -45,16 +40,12 @@ using safefile::replaceAtomically;
 using safefile::Replace;
 using safefile::writeAllAt;
 
-constexpr int kEntries = 10;
-constexpr int kMaxName = 25;
+constexpr int kEntries = kScoreEntries;
+constexpr int kMaxName = kScoreNameBytes;
 constexpr std::size_t kMaxFile = kEntries * (8 + kMaxName);  // the longest table there is
 // What is read of a file: a damaged one may be longer than a table, and its records are looked for
 // up to its end.
 constexpr std::size_t kReadMax = 4096;
-
-// Where the table lives (the run folder, or the user's data folder for an installed game); every
-// reader and writer of the game takes the path from here.
-const char* scoreFilePath() { return desktop::scoreFilePath().c_str(); }
 
 void setDefault(ScoreTable& t, int from) {
   for (int i = from; i < kEntries; ++i) {
@@ -336,9 +327,10 @@ struct Pending {
   bool armed = false;
   std::uint32_t score = 0;
   std::string path;
-  const Space* world = nullptr;
+  const void* owner = nullptr;
   Replay game;
   bool hasGame = false;
+  std::string (*typed)() = nullptr;
 };
 Pending g_pending;
 
@@ -346,53 +338,20 @@ void enterPendingAtExit() {
   if (!g_pending.armed) return;
   g_pending.armed = false;
   // At the name entry, the name as typed so far (the display went away under it).
-  const std::string name = engInputSoFar();
+  const std::string name = g_pending.typed ? g_pending.typed() : "";
   enterScore(g_pending.path.c_str(), g_pending.score, name.c_str(), g_pending.hasGame ? &g_pending.game : nullptr);
 }
 
-void armPending(const Space* world, std::uint32_t score) {
-  static const bool registered = std::atexit(enterPendingAtExit) == 0;
-  (void)registered;
-  g_pending = Pending{true, score, desktop::scoreFilePath(), world, world->played ? *world->played : Replay{},
-                      world->played != nullptr};
-}
-
-// The name entry's screen, drawn under the typed line in each of its frames: the menus' sky, the
-// bar the score and the line stand on, and the heading.
-struct EntryScreen {
-  Master* m;
-  Font* font;
-  const char* score;
-  Image sky{"images/backdrop.bmp", false};
-  Image bar{"images/entrybar.bmp", false};
-  Image heading{"images/newhighscore.bmp", true};
-
-  static void draw(void* self) {
-    auto* e = static_cast<EntryScreen*>(self);
-    e->m->cls();
-    e->sky.draw(0, 0);
-    e->bar.draw(0, 0);
-    e->heading.draw(400, 300);
-    e->m->text(0, 0, e->score, e->font, 0, 0, 255, 255, 255);
-  }
-};
-
-// The screen under the typed line for as long as this lives, also when the line ends in a throw.
-struct UnderTheLine {
-  explicit UnderTheLine(EntryScreen* s) { engInputBackdrop(&EntryScreen::draw, s); }
-  ~UnderTheLine() { engInputBackdrop(nullptr, nullptr); }
-  UnderTheLine(const UnderTheLine&) = delete;
-  UnderTheLine& operator=(const UnderTheLine&) = delete;
-};
-
 }  // namespace
 
-void dropPendingScore(const Space* world) {
-  if (g_pending.world == world) g_pending.armed = false;
+void dropPendingScore(const void* owner) {
+  if (g_pending.owner == owner) g_pending.armed = false;
 }
 
-void keepPendingScore(const Space* world, std::uint32_t score) {
-  if (rankOf(readScores(desktop::scoreFilePath().c_str()), score) >= 0) armPending(world, score);
+void keepPendingScore(const void* owner, std::uint32_t score, const Replay* game, std::string (*typed)()) {
+  static const bool registered = std::atexit(enterPendingAtExit) == 0;
+  (void)registered;
+  g_pending = Pending{true, score, desktop::scoreFilePath(), owner, game ? *game : Replay{}, game != nullptr, typed};
 }
 
 ScoreTable readScores(const char* path, bool* damaged) {
@@ -497,135 +456,6 @@ int enterScore(const char* path, std::uint32_t score, const char* name, const Re
   }
   if (lock >= 0) ::close(lock);  // closing lets the lock go
   return f;
-}
-
-int Space::sendhighscore(Master* m) {
-  // The score is 32 bits wide, as the table stores it.
-  const std::uint32_t sc = static_cast<std::uint32_t>(player->points());
-  if (rankOf(readScores(scoreFilePath()), sc) < 0) return -1;
-  armPending(this, sc);  // until the name is in
-
-  Font* font = new Font("Arial", 18, 0, 0, 0);
-  m->cls();
-  m->flip(1);
-  // The name is typed into the engine's own line editor: no sound keys here, M is a letter.
-  ScreenFrame frame(m, {.soundKeys = false});
-  // The score it is for, above the line the name is typed on.
-  char shown[40];
-  std::snprintf(shown, sizeof shown, "Your score: %u", static_cast<unsigned>(sc));
-  EntryScreen screen{m, font, shown};
-  UnderTheLine under(&screen);
-  engLocate(0, 30);
-  // The field takes no more than the table keeps, so what is shown is what is kept (letters with
-  // accents take more than one of its bytes), and it stays on the screen.
-  engInputLimit(kMaxName);
-  engInputBytes(kMaxName);
-  char* typed = m->input("You have a high score!  Enter your name: ", font, 255, 255, 255);
-  engInputLimit(0);
-  engInputBytes(0);
-  engLocate(0, 0);
-  std::string name = typed ? typed : "";
-  delete[] typed;
-  delete font;
-
-  // Entered into the table as it is now: another game may have written its own entry meanwhile.
-  g_pending.armed = false;
-  const int f = enterScore(scoreFilePath(), sc, name.c_str(), played);
-  if (f >= 0) entered = f, enteredScore = sc;  // the table shows it marked
-  return f >= 0 ? static_cast<int>(sc) : -1;
-}
-
-void Space::disphighscores(Master* m) {
-  bool damaged = false;
-  ScoreTable table = readScores(scoreFilePath(), &damaged);
-  // A damaged table is said so once a run, however often it is shown.
-  static std::string toldDamaged;
-  if (damaged && toldDamaged != desktop::scoreFilePath()) {
-    toldDamaged = desktop::scoreFilePath();
-    desktop::scoreNotice("The score table is damaged: what could be read of it is shown.");
-  }
-  std::vector<std::string> notes;
-  for (std::string all = desktop::takeScoreProblem(); !all.empty();) {
-    const std::size_t nl = all.find('\n');
-    notes.push_back(all.substr(0, nl));
-    all = nl == std::string::npos ? "" : all.substr(nl + 1);
-  }
-  char sctext[kEntries][12];
-  for (int i = 0; i < kEntries; ++i) {
-    if (table.scores[i] == 0) {
-      sctext[i][0] = '\0';
-    } else {
-      std::snprintf(sctext[i], sizeof sctext[i], "%u", static_cast<unsigned>(table.scores[i]));
-    }
-  }
-
-  // Keys and clicks of the screen before (an Esc typed into the name) stay there, and so does the
-  // Enter that ended the name entry, which must not close the table at once.
-  // The sound keys are play's and the menus' only (as the README's table of keys says).
-  ScreenFrame frame(m, {.dropEnter = true, .soundKeys = false});
-  Font* scfont = new Font("Times", 20, 0, 0, 0);
-  Font* scfont2 = new Font("Times", 30, 0, 0, 0);
-  // The menus' sky, and the panel the heading and the rows stand in.
-  Image sky("images/backdrop.bmp", false), panel("images/scorepanel.bmp", false);
-  // The games behind the entries: the arrows light an entry that has one, passing over those
-  // without, and Space (the pad's A) or a click on it watches its game once the table is closed.
-  const std::vector<std::string> replays = entryReplays(table);
-  const bool anyReplay = std::any_of(replays.begin(), replays.end(), [](const std::string& r) { return !r.empty(); });
-  int lit = tableLit >= 0 && tableLit < kEntries && !replays[tableLit].empty() ? tableLit : -1;
-  tableLit = -1;  // until a game is chosen to watch
-  // From nothing lit, Down lights the first entry with a game and Up the last.
-  auto stepLit = [&](int by) {
-    for (int i = lit < 0 ? (by > 0 ? 0 : kEntries - 1) : lit + by; i >= 0 && i < kEntries; i += by)
-      if (!replays[i].empty()) return lit = i;
-    return lit;
-  };
-  // The entry this world's game made, where it is now.
-  int fresh = -1;
-  for (int i = std::max(entered, 0); entered >= 0 && i < kEntries && fresh < 0; ++i)
-    if (table.scores[i] == enteredScore) fresh = i;
-  auto rowAt = [](int y) { return y >= 100 && y < 100 + 25 * kEntries ? (y - 100) / 25 : -1; };
-  for (;;) {
-    if (m->keyhit(kKeyEnter)) break;
-    int cx = 0, cy = 0;
-    if (mouse->hitat(1, cx, cy)) {
-      const int row = cx >= 100 && cx < 560 ? rowAt(cy) : -1;
-      if (row >= 0 && !replays[row].empty()) watchFile = replays[row], tableLit = row;
-      break;  // a click elsewhere leaves as Enter does
-    }
-    const int up = m->keyhit(kKeyUp), down = m->keyhit(kKeyDown);
-    for (int i = 0; i < down; ++i) stepLit(1);
-    for (int i = 0; i < up; ++i) stepLit(-1);
-    if (m->keyhit(kKeySpace) && lit >= 0) {
-      watchFile = replays[lit];
-      tableLit = lit;
-      break;
-    }
-    m->cls();
-    sky.draw(0, 0);
-    panel.draw(96, 44);
-    m->text(400, 60, "High Scores:", scfont2, 1, 0, 255, 255, 255);
-    if (fresh >= 0) {
-      // The entry just made stands in a band of its own, under the arrows' light.
-      const int y = 100 + 25 * fresh;
-      m->rect(110, y - 2, 530, 25, 1, 16, 48, 72);
-      m->rect(110, y - 2, 530, 25, 0, 70, 220, 255);
-    }
-    for (int i = 0; i < kEntries; ++i) {
-      int y = 100 + 25 * i;
-      const int g = i == lit ? 220 : 255, b = i == lit ? 60 : 255;
-      if (i == lit) m->text(120, y, ">", scfont, 0, 0, 255, g, b);
-      if (table.names[i][0] != '\0') m->text(140, y, table.names[i], scfont, 0, 0, 255, g, b);
-      if (sctext[i][0] != '\0') m->text(480, y, sctext[i], scfont, 1, 0, 255, g, b);
-    }
-    m->text(375, 400, "Press Enter or Esc to continue.", scfont, 1, 0, 255, 255, 255);
-    if (anyReplay) m->text(375, 425, "Arrows choose a game, Space watches it again.", scfont, 1, 0, 200, 200, 200);
-    for (std::size_t i = 0; i < notes.size(); ++i)
-      m->text(400, 450 + 25 * static_cast<int>(i), notes[i].c_str(), scfont, 1, 0, 255, 170, 40);
-    if (m->keyhit(kKeyEsc)) break;
-    frame.flip();
-  }
-  delete scfont;
-  delete scfont2;
 }
 
 // ---- the table's place and what the table screen says of it -----------------------------------

@@ -5,13 +5,15 @@
 #include <cstdint>
 #include <string>
 
-class Space;
 struct Replay;
+
+inline constexpr int kScoreEntries = 10;    // the table keeps the ten best
+inline constexpr int kScoreNameBytes = 25;  // of a name, the file keeps this many bytes at most
 
 // The table of ten entries, best first, as scores.dat holds it.
 struct ScoreTable {
-  std::uint32_t scores[10];
-  char names[10][26];  // at most 25 bytes and a terminating zero
+  std::uint32_t scores[kScoreEntries];
+  char names[kScoreEntries][kScoreNameBytes + 1];  // and a terminating zero
 };
 // Reads `path`; anything missing is filled with the default entries ("-", 0), and so is anything
 // that is not a regular file (a named pipe is not waited on). Of a damaged file every record that
@@ -28,16 +30,18 @@ bool writeScores(const char* path, const ScoreTable& table, std::string* why = n
 int rankOf(const ScoreTable& table, std::uint32_t score);
 // Enters `score` under `name` (empty: "-") into the table at `path` as it stands now, holding the
 // lock that games writing at the same time share (the file `path`.lock beside it), and with it the
-// game's replay `game` behind the entry (EntryReplays in replay.h), the other entries' replays moving
+// game's replay `game` behind the entry (EntryReplays in store/replay_store.h), the other entries' replays moving
 // with them. Returns the rank it took, or -1 when it earns no place or the table could not be
 // written (it is left as it was, and the table screen says why).
 int enterScore(const char* path, std::uint32_t score, const char* name, const Replay* game = nullptr);
 // A finished game's score that earns a place is kept for the table from the end of play: should
 // the program end before the name entry has put it in (a close, a signal, the display gone), it
-// is entered as it ends, under the name typed so far or "-". Dropped with its world, or once the
-// entry has been made.
-void keepPendingScore(const Space* world, std::uint32_t score);
-void dropPendingScore(const Space* world);
+// is entered as it ends, with the game's replay `game` behind it, under the name `typed` gives then
+// (what the entry's field holds so far; "-" when it gives nothing). `owner` is what it is kept for
+// (the world it was played in): dropPendingScore with the same owner drops it, once the entry has
+// been made or will not be.
+void keepPendingScore(const void* owner, std::uint32_t score, const Replay* game, std::string (*typed)());
+void dropPendingScore(const void* owner);
 
 namespace desktop {
 

@@ -7,7 +7,6 @@
 #include "facade/keys.h"
 #include "facade/particles.h"
 #include "facade/sound.h"
-#include "store/score_file.h"
 #include "world/asteroids.h"
 #include "world/bonuses.h"
 #include "world/boss.h"
@@ -113,7 +112,6 @@ void deleteAll(T* (&slots)[N]) {
 }  // namespace
 
 Space::~Space() {
-  dropPendingScore(this);
   deleteAll(enemies);
   deleteAll(emissiles);
   deleteAll(bonuses);

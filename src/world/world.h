@@ -4,9 +4,6 @@
 
 #include "world/banner.h"
 
-#include <cstdint>
-#include <string>
-
 class AsteroidMover;
 class Bonus;
 class Boss;
@@ -21,10 +18,6 @@ class PlShip;
 class Texture;
 template <class T>
 class Mouse;
-struct Replay;
-namespace desktop {
-class Startup;
-}
 
 void loadtextures();
 void deltextures();
@@ -43,17 +36,14 @@ class Space {
   void drawimages(Master* m);
   void update(Master* m);
   void movedust(Master* m);
-  // The title menu: -1 quit, 1 play, 2 watch the replay in watchFile (an entry's, or the demo).
+  // The screens around play, each handing over to its own in src/screens/ (they are defined with
+  // the main program's cycle, src/program/cycle.cpp: the world itself sees no screen and no file).
+  // The title menu: -1 quit, 1 play, 2 watch the replay its cycle was given (an entry's, the demo).
   int drstart(Master* master);
-  bool drawinstr(Master* master);
-  // The options screen and the controls screen opened from it (src/options.cpp).
-  bool options(Master* master);
-  bool controls(Master* master);
+  bool drawinstr(Master* master);  // false: quit
+  // The name entry for a score that earns a place, into scores.dat: the score, or -1 when none.
   int sendhighscore(Master* m);
   void disphighscores(Master* m);
-  // After the ship is lost: the last frame stays, with "GAME OVER" and the score over it, for two
-  // seconds or until Enter or Esc.
-  void gameover(Master* m);
 
   // Sections of update(), in the order it runs them.
   void updateplayer(Master* m);
@@ -84,21 +74,5 @@ class Space {
   PlShip* player = nullptr;
   Boss* boss = nullptr;
   EventBanner banner;  // shown by drawimages, told by update: no part of the world's state
-  // The installed game's start-up and settings, which the screens tell what the player changed;
-  // null for a plain run (and the tests' screens). Set by the main program; no part of the world.
-  desktop::Startup* desk = nullptr;
-  bool watched = false;  // a replay being watched: nothing of it reaches the score table
-  // A replay the screens chose to show (the table's entry, the title menu's demo): the main program
-  // shows it once this world is gone.
-  std::string watchFile;
-  bool watchDemo = false;
-  // The record of the game played in this world (the main program's), kept behind its entry.
-  const Replay* played = nullptr;
-  // What the score table shows marked: the entry this world's game made (its rank as entered and
-  // its score, to find it by should another game's entry have moved it down; -1 for none), and the
-  // entry lit by the arrows (-1 for none), kept when a game watched from the table brings it back.
-  int entered = -1;
-  std::uint32_t enteredScore = 0;
-  int tableLit = -1;
 };
 
