@@ -6,9 +6,17 @@
 #pragma once
 
 #include "3dclasses.h"
+#include "program/cycle.h"
 #include "program/run.h"
 #include "screens/buttons.h"
+#include "screens/choices.h"
+#include "screens/controls.h"
 #include "screens/frame_counter.h"
+#include "screens/gameover.h"
+#include "screens/instructions.h"
+#include "screens/name_entry.h"
+#include "screens/options.h"
+#include "screens/score_table.h"
 #include "screens/screen_frame.h"
 #include "screens/title.h"
 #include "store/score_file.h"
