@@ -143,14 +143,14 @@ TEST_F(Canvas, FontsAreCachedAndAFreedFontStaysUsableWhileCurrent) {
   const EngFont a = engLoadFont("Times", 18, 0, 1, 0);
   const EngFont b = engLoadFont("Times", 18, 0, 1, 0);
   EXPECT_NE(a, b);  // each owner frees its own handle
-  EXPECT_EQ(engine().fonts.get(a)->get(), engine().fonts.get(b)->get());  // one record
+  EXPECT_EQ(canvas().fonts.get(a)->get(), canvas().fonts.get(b)->get());  // one record
   engSetFont(a);
   engFreeFont(a);
   engFreeFont(a);  // twice: nothing happens
   EXPECT_GT(engStringWidth("still here"), 0);
   engSetFont(a);  // freed handle: ignored
-  EXPECT_EQ(engine().fonts.get(a), nullptr);
-  EXPECT_NE(engine().fonts.get(b), nullptr);
+  EXPECT_EQ(canvas().fonts.get(a), nullptr);
+  EXPECT_NE(canvas().fonts.get(b), nullptr);
 }
 
 TEST_F(Canvas, InvalidUtf8IsReplacedBeforeMeasuringAndDrawing) {
@@ -180,7 +180,7 @@ TEST_F(Canvas, ImagesDrawAtTheirHandleAndRecordThePointPassed) {
   ASSERT_NE(img, 0u);
   EXPECT_EQ(engImageWidth(img), 20);
   EXPECT_EQ(engImageHeight(img), 10);
-  ImageInst* inst = engine().images.get(img);
+  ImageInst* inst = canvas().images.get(img);
   ASSERT_NE(inst, nullptr);
   // pixels are RGBA, top row first: the magenta corner is the first pixel
   EXPECT_EQ(inst->rec->rgba[0], 255);
@@ -205,8 +205,8 @@ TEST_F(Canvas, ImagesDrawAtTheirHandleAndRecordThePointPassed) {
   const auto pixels = inst->rec;
   const EngImage again = engLoadImage(file.c_str());  // (inst may move now)
   ASSERT_NE(again, img);
-  EXPECT_EQ(engine().images.get(again)->rec, pixels);
-  EXPECT_FALSE(engine().images.get(again)->masked);
+  EXPECT_EQ(canvas().images.get(again)->rec, pixels);
+  EXPECT_FALSE(canvas().images.get(again)->masked);
   engFreeImage(img);
   EXPECT_EQ(engImageWidth(img), 0);
   engDrawImage(img, 0, 0, 0);
@@ -222,7 +222,7 @@ TEST_F(Canvas, TexturesAreCachedByFileAndFlags) {
   ASSERT_NE(a, 0u);
   EXPECT_EQ(a, b);  // no new handle, no new decode
   EXPECT_NE(a, c);
-  EXPECT_EQ(loadTextureFile(file, 1), *engine().textures.get(a));
+  EXPECT_EQ(loadTextureFile(file, 1), *textureOf(a));
   // masked: pure black cut out, the magenta corner kept
   const auto masked = loadTextureFile(file, 4);
   EXPECT_EQ(masked->rgba[3], 255);
@@ -240,7 +240,7 @@ TEST_F(Canvas, TexturesAreCachedByFileAndFlags) {
   // an entity texture by handle
   const EngEntity cube = engCreateCube(0);
   engEntityTexture(cube, a, 0, 0);
-  EXPECT_EQ(scene().get(cube)->texture.get(), engine().textures.get(a)->get());
+  EXPECT_EQ(scene().get(cube)->texture.get(), textureOf(a)->get());
 }
 
 TEST_F(Canvas, AlphaFlagTakesBrightnessWhenTheFileHasNoAlpha) {

@@ -1,10 +1,13 @@
 // A bare headless engine (no game classes) for the engine's own tests.
 #pragma once
 
+#include "assets/assets.h"
 #include "core/engine.h"
 #include "engine3d.h"
 #include "engine3d_testing.h"
 #include "facade/keys.h"
+#include "input/input.h"
+#include "scene/scene.h"
 
 #include <gtest/gtest.h>
 

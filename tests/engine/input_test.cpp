@@ -265,10 +265,10 @@ TEST_F(InputTest, InvalidUtf8IsTypedAndDrawnSafely) {
 
 TEST_F(InputTest, WindowTextFromPlayDoesNotPrefixTheLine) {
   // letters typed while playing arrive as window text; they are not part of a later line
-  engine().input.typed = "p v  ";
+  inputState().input.typed = "p v  ";
   engKeyHit(kKeyP);
   engFlip(1);
-  engine().input.typed += "pp";  // even the last pump's worth before the editor starts
+  inputState().input.typed += "pp";  // even the last pump's worth before the editor starts
   t::typeText("Ann\n");
   EXPECT_STREQ(engInput("Name: "), "Ann");
 }

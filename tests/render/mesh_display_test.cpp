@@ -9,7 +9,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cmath>
 #include <fstream>
+#include <string>
 
 using namespace engine3d;
 
@@ -56,6 +58,31 @@ TEST(gl_render_shapes, CubeAndSphereFaceOutwardWithTextureCoordinates) {
   }
   EXPECT_TRUE(sphereMesh(0)) << "nonsense segment counts still give a sphere";
   EXPECT_TRUE(sphereMesh(100000));
+}
+
+// A sphere is drawn with no more segments than its size on the canvas needs: the outline, a
+// polygon of twice that many sides, within a quarter of a pixel of the circle; a lit one with
+// corners at most 15 degrees apart; never more than it was made with, and more as it grows.
+TEST(gl_render_shapes, SphereDetailFollowsItsSizeOnTheCanvas) {
+  for (int made : {3, 8, 24, 32, 100})
+    for (bool lit : {false, true}) {
+      int before = 0;
+      for (float px = 0.05f; px < 5000; px *= 1.1f) {
+        SCOPED_TRACE("made " + std::to_string(made) + (lit ? " lit" : "") + " radius " + std::to_string(px));
+        const int s = sphereSegmentsFor(made, px, lit);
+        EXPECT_THAT(s, InRange(3, made));
+        EXPECT_GE(s, before) << "a larger sphere gets no fewer segments";
+        before = s;
+        if (s == made) continue;
+        EXPECT_LE(px * (1 - std::cos(3.14159265f / (2 * s))), 0.25f + 1e-4f) << "the outline strays";
+        if (lit) {
+          EXPECT_GE(s, 12) << "a lit sphere's corners 15 degrees apart at most";
+        }
+        EXPECT_EQ(sphereMesh(s)->sphereSegments, s);
+      }
+    }
+  EXPECT_EQ(sphereSegmentsFor(24, 1e6f, false), 24);
+  EXPECT_EQ(sphereSegmentsFor(500, 1e6f, false), 100) << "as sphereMesh clamps what it is made with";
 }
 
 TEST(gl_render_shapes, CopyIsDeepWithItsOwnUid) {

@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -386,6 +389,85 @@ TEST_F(gl_render_scene, SpriteTurnsAnticlockwiseAndAlphaSpritesBlend) {
   render();
   EXPECT_GT(at(350, 300).r, 240);
   EXPECT_GT(at(450, 300).r, 240) << "the black half shows the white backdrop";
+}
+
+// A sprite is drawn only over the part of its quad where its texture shows; what it draws must be
+// what the whole quad draws. The reference is the same texture on a cube's face of the sprite's
+// size, facing the camera, which is drawn whole. The textures put what shows in the middle, at an
+// edge (where a texture that repeats samples the far edge too) or in a corner.
+TEST_F(gl_render_scene, SpriteDrawsItsWholeTextureWhereverItShows) {
+  camera();
+  struct Case {
+    const char* name;
+    int flags;           // 2: blends by brightness (alpha); else adds its light
+    int x0, y0, x1, y1;  // the texels that show, of 16 x 16
+  };
+  const Case cases[] = {
+      {"middle", 1, 6, 5, 9, 9},
+      {"middle", 2, 6, 5, 9, 9},
+      {"right edge", 1, 15, 0, 15, 15},
+      {"right edge", 2, 15, 0, 15, 15},
+      {"bottom edge", 1, 4, 15, 11, 15},
+      {"top left", 3, 0, 0, 0, 0},
+      {"right edge clamped", 1 | 16, 15, 3, 15, 12},
+      {"bottom edge clamped", 2 | 32, 3, 15, 12, 15},
+      {"corner clamped", 1 | 16 | 32, 15, 15, 15, 15},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " flags " + std::to_string(c.flags));
+    const std::string file = writeBmp("shows_" + std::to_string(&c - cases) + ".bmp", 16, 16, [&c](int x, int y) {
+      const bool shows = x >= c.x0 && x <= c.x1 && y >= c.y0 && y <= c.y1;
+      return shows ? Px{255, 200, 120} : Px{0, 0, 0};
+    });
+    // Both 2.5 units either side of the middle, 10 ahead: 100 pixels apart from the centre, the
+    // same place in the pixel grid.
+    EngEntity spr = engLoadSprite(file.c_str(), c.flags, 0);
+    ASSERT_NE(spr, 0u);
+    engPositionEntity(spr, -2.5f, 0, 10, 0);
+    engScaleSprite(spr, 2, 2);
+    EngEntity face = engCreateCube(0);
+    engPositionEntity(face, 2.5f, 0, 10.001f, 0);
+    engScaleEntity(face, 2, 2, 0.001f, 0);
+    engEntityFX(face, 1);
+    engEntityTexture(face, engLoadTexture(file.c_str(), c.flags), 0, 0);
+    if (!(c.flags & 2)) engEntityBlend(face, 3);
+    render();
+    int lit = 0, worst = 0;
+    for (int y = 300 - 90; y <= 300 + 90; ++y)
+      for (int x = -90; x <= 90; ++x) {
+        const Px s = at(300 + x, y), f = at(500 + x, y);
+        lit += f.r > 0;
+        worst = std::max({worst, std::abs(s.r - f.r), std::abs(s.g - f.g), std::abs(s.b - f.b)});
+      }
+    EXPECT_GT(lit, 0) << "the reference shows the texture";
+    EXPECT_LE(worst, 4) << "the sprite differs from the whole quad's picture";
+    engFreeEntity(spr);
+    engFreeEntity(face);
+  }
+}
+
+// A sphere small on the canvas is drawn with fewer segments; its outline stays the circle's.
+TEST_F(gl_render_scene, SmallSphereKeepsItsRoundOutline) {
+  camera();
+  for (float z : {20.f, 60.f, 200.f}) {
+    SCOPED_TRACE("at " + std::to_string(z));
+    EngEntity ball = engCreateSphere(32, 0);
+    engPositionEntity(ball, 0, 0, z, 0);
+    engScaleEntity(ball, 1.5f, 1.5f, 1.5f, 0);
+    engEntityFX(ball, 1);
+    render();
+    // 90 degrees across the 800 pixels: the outline's radius on the canvas.
+    const double radius = 400 * 1.5 / std::sqrt(z * z - 1.5 * 1.5);
+    int wrong = 0;
+    for (int y = 200; y < 400; ++y)
+      for (int x = 300; x < 500; ++x) {
+        const double d = std::hypot(x + 0.5 - 400, y + 0.5 - 300);
+        if (d < radius - 0.75 && at(x, y).r < 250) ++wrong;  // inside, clear of the edge's pixels
+        if (d > radius + 0.75 && at(x, y).r > 5) ++wrong;    // outside
+      }
+    EXPECT_EQ(wrong, 0) << "pixels off the circle of radius " << radius;
+    engFreeEntity(ball);
+  }
 }
 
 // Draw calls are counted by wrapping the GL entry points the renderer goes through.

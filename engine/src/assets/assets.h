@@ -1,11 +1,13 @@
 // What the assets module offers: the records of loaded pictures, fonts and models, their loaders
-// (cached by file and parameters), the handles' caches and the fonts' measures.
+// (cached by file and parameters), the texture handles, the start-up's hooks into loading and the
+// fonts' measures.
 #pragma once
 
 #include "engine3d.h"
 #include "maths/maths.h"
 
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
@@ -26,7 +28,7 @@ struct TextureRec {
   std::vector<std::uint8_t> packed;  // rgba deflated (and rgba empty) while it waits for the driver (startup/)
   std::uint32_t gpu = 0;  // renderer's object, 0 until uploaded
   // A large picture's pixels while a worker converts them (nothing is left there that could fail);
-  // settlePixels (startup/startup.h) takes them into rgba before anything reads it.
+  // settlePixels takes them into rgba before anything reads it.
   std::future<std::vector<std::uint8_t>> converting;
 };
 
@@ -72,6 +74,7 @@ struct MeshData {
   std::string file;
   std::vector<SubMesh> parts;
   Vec3 boundsMin, boundsMax;
+  int sphereSegments = 0;  // the built-in sphere of that many segments (sphereMesh); 0 for any other
 };
 
 // Asset loaders shared by the core and the backends (assets/). Each caches by file and parameters
@@ -90,9 +93,29 @@ void reportLoadFailure(const char* what, std::string_view file, const std::strin
 void clearMeshCache();
 std::shared_ptr<MeshData> cubeMesh();                  // faces -1..1, facing out
 std::shared_ptr<MeshData> sphereMesh(int segments);    // radius 1
+// The segments a sphere made with `made` needs to look the same when its outline is radiusPx
+// pixels across at its widest (lit: shaded by lights, not full-bright): at most `made`.
+int sphereSegmentsFor(int made, float radiusPx, bool lit);
 std::shared_ptr<MeshData> copyMesh(const MeshData& m); // an entity's own copy, with a new uid
 std::uint64_t newMeshUid();
 void clearAssetCaches();  // at engEnd
+
+// A large picture's conversion to pixels, which cannot fail: its header was checked before.
+using PixelJob = std::function<std::vector<std::uint8_t>()>;
+// Where the start-up tuning (startup/) hooks into the path from file to pixels; unset (as they are
+// without a display), a picture is kept as decoded and a large one converted at once.
+struct LoadHooks {
+  // A picture just loaded, which nothing has drawn yet.
+  void (*loadedTexture)(const std::shared_ptr<TextureRec>& rec) = nullptr;
+  void (*loadedImage)(const std::shared_ptr<ImageRec>& rec) = nullptr;
+  // Offered a large picture's conversion: true when it took the job (rec.converting then holds the
+  // pixels to come), false when the loader is to run it at once.
+  bool (*convertLater)(TextureRec& rec, std::size_t pixels, const std::shared_ptr<PixelJob>& job) = nullptr;
+};
+void setLoadHooks(const LoadHooks& hooks);
+// Waits for a texture's pixels still being converted and takes them in; nothing for any other.
+void settlePixels(TextureRec& rec);
+inline void settlePixels(ImageRec&) {}
 
 // Handles and caches kept for the engine's calls (engLoadTexture, engLoadFont, ...).
 std::shared_ptr<TextureRec> findTexture(std::string_view file, int flags);  // no allocation when cached
@@ -100,9 +123,9 @@ std::shared_ptr<TextureRec> findTexture(std::string_view file, int flags, std::s
 std::shared_ptr<FontRec> loadFontRec(const std::string& name, int height, bool bold, bool italic,
                                      bool underline);
 std::shared_ptr<FontRec> defaultFont();
-EngTexture textureHandle(const std::shared_ptr<TextureRec>& rec);
+EngTexture textureHandle(const std::shared_ptr<TextureRec>& rec);  // the same handle for the same record
+const std::shared_ptr<TextureRec>* textureOf(EngTexture texture);  // null for a bad handle
 void clearTextureHandles();
-void clearFontCache();
 // The font system's own start-up (its configuration and caches read), so that the first font
 // loaded does not pay for it; thread-safe, for a thread of its own.
 void warmUpFonts();

@@ -3,7 +3,7 @@
 // requested pixel height. Records are cached by every parameter. Where no font can be found at
 // all, the built-in bitmap font stands in, so that text still shows.
 #include "assets/builtin_font.h"
-#include "core/engine.h"
+#include "assets/caches.h"
 
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
@@ -16,9 +16,6 @@
 namespace engine3d {
 
 namespace {
-
-using FontKey = std::tuple<std::string, int, bool, bool, bool>;
-std::map<FontKey, std::shared_ptr<FontRec>> g_fonts;
 
 struct Resolved {
   std::string path;
@@ -72,9 +69,10 @@ TTF_Font* openBuiltin(int height) {
 
 namespace {
 std::shared_ptr<FontRec> openFontRec(const std::string& name, int height, bool bold, bool italic, bool underline) {
+  auto& fonts = assetCaches().fonts;
   const FontKey key{name, height, bold, italic, underline};
-  auto it = g_fonts.find(key);
-  if (it != g_fonts.end()) return it->second;
+  auto it = fonts.find(key);
+  if (it != fonts.end()) return it->second;
 
   if (!TTF_WasInit() && TTF_Init() != 0) {
     std::fprintf(stderr, "engine3d: cannot load font %s: %s\n", name.c_str(), TTF_GetError());
@@ -122,7 +120,7 @@ std::shared_ptr<FontRec> openFontRec(const std::string& name, int height, bool b
   rec->italic = italic;
   rec->underline = underline;
   rec->ttf = ttf;
-  g_fonts.emplace(key, rec);
+  fonts.emplace(key, rec);
   return rec;
 }
 }  // namespace
@@ -140,8 +138,6 @@ std::shared_ptr<FontRec> loadFontRec(const std::string& name, int height, bool b
 std::shared_ptr<FontRec> defaultFont() {
   return loadFontRec("default", 16, false, false, false);
 }
-
-void clearFontCache() { g_fonts.clear(); }
 
 void warmUpFonts() {
   Resolved r;

@@ -9,8 +9,8 @@
 // turns the faces round so that they still face out); where a mesh has no normals, each corner gets
 // the average of the normals of the faces that meet at its position.
 #include "assets/asset_file.h"
+#include "assets/caches.h"
 #include "assets/xfile.h"
-#include "assets/assets.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,16 +23,6 @@
 namespace engine3d {
 
 namespace {
-
-struct CachedMesh {
-  FileStamp stamp;
-  std::shared_ptr<MeshData> mesh;  // null: the file could not be read, for the reason below
-  std::string why;
-};
-std::unordered_map<std::string, CachedMesh>& meshCache() {
-  static std::unordered_map<std::string, CachedMesh> c;
-  return c;
-}
 
 std::string folderOf(const std::string& file) {
   auto slash = file.find_last_of('/');
@@ -327,7 +317,7 @@ std::shared_ptr<MeshData> build(const xfile::Model& model, const std::string& fi
 std::shared_ptr<MeshData> loadMeshFile(const std::string& file, std::string& why) {
   FileStamp stamp;
   if (!stampAsset(file, stamp, why)) return nullptr;
-  auto& cache = meshCache();
+  auto& cache = assetCaches().meshes;
   auto it = cache.find(file);
   if (it != cache.end() && it->second.stamp == stamp) {
     if (!it->second.mesh) why = it->second.why;
@@ -363,6 +353,6 @@ std::shared_ptr<MeshData> loadMeshFile(const std::string& file) {
   return mesh;
 }
 
-void clearMeshCache() { meshCache().clear(); }
+void clearMeshCache() { assetCaches().meshes.clear(); }
 
 }  // namespace engine3d

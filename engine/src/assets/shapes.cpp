@@ -89,8 +89,27 @@ std::shared_ptr<MeshData> sphereMesh(int segments) {
   m->parts.push_back(std::move(p));
   m->boundsMin = {-1, -1, -1};
   m->boundsMax = {1, 1, 1};
+  m->sphereSegments = segments;
   slot = m;
   return m;
+}
+
+// The detail a sphere needs where it is seen: its outline, a polygon of 2 x segments sides, strays
+// from the circle by at most a quarter of a pixel (the texture on it moves no further); a lit
+// sphere keeps its corners at most 15 degrees apart, so that light shaded between them does not
+// show its steps. Rounded up to a few fixed counts, so that only a handful of spheres are ever
+// built; never more than the sphere was made with.
+int sphereSegmentsFor(int made, float radiusPx, bool lit) {
+  static constexpr int kSteps[] = {4, 6, 8, 12, 16, 24, 32, 48, 64, 100};
+  constexpr float kOutlinePx = 0.25f;
+  made = std::clamp(made, 3, 100);
+  if (!(radiusPx > kOutlinePx)) return std::min(made, lit ? 12 : 4);
+  const float sides = 3.14159265f / std::acos(std::max(-1.f, 1.f - kOutlinePx / radiusPx));
+  int need = static_cast<int>(std::ceil(sides / 2));
+  if (lit) need = std::max(need, 12);
+  for (int s : kSteps)
+    if (s >= need) return std::min(made, s);
+  return made;
 }
 
 }  // namespace engine3d

@@ -7,12 +7,11 @@
 // thing: without flag 2 a texture is opaque whatever the file holds; with it, a picture without an
 // alpha channel gets its brightness (brightest channel) as alpha; with flag 4 pure black pixels
 // get alpha 0. The path is file -> decode -> pixels -> (the renderer's) upload; the start-up
-// module (startup/) hooks into it: a large picture's conversion on a worker, and pixels waiting
-// deflated for their upload.
+// module (startup/) hooks into it through LoadHooks: a large picture's conversion on a worker, and
+// pixels waiting deflated for their upload.
 #include "assets/asset_file.h"
 #include "assets/bmp.h"
-#include "core/engine.h"
-#include "startup/startup.h"
+#include "assets/caches.h"
 
 #include <sys/stat.h>
 
@@ -26,28 +25,8 @@ namespace engine3d {
 
 namespace {
 
-struct StrHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
-};
+using FailedFiles = FileMap<FailedFile>;
 
-using TexEntries = std::vector<std::pair<int, std::shared_ptr<TextureRec>>>;
-std::unordered_map<std::string, TexEntries, StrHash, std::equal_to<>> g_textures;
-std::unordered_map<std::string, std::shared_ptr<ImageRec>, StrHash, std::equal_to<>> g_images;
-std::unordered_map<const TextureRec*, EngTexture> g_textureHandles;
-
-// Files that could not be read, with the stamp they had then, why, and whether that was said.
-// Only what is there is remembered (a file, or a folder in a file's place, which is said once too):
-// a missing one is looked for again when asked for again, as a model is.
-struct Failed {
-  FileStamp stamp;
-  std::string why;
-  bool said = false;
-};
-using FailedFiles = std::unordered_map<std::string, Failed, StrHash, std::equal_to<>>;
-FailedFiles g_failedTextures, g_failedImages;
-
-// The failure remembered for `file` when the file has not changed since; null otherwise.
 // The stamp of what stands at `file`, a regular file or not (a folder's is told apart by its kind).
 bool stampAnything(const std::string& file, FileStamp& stamp) {
   std::string why;
@@ -59,7 +38,8 @@ bool stampAnything(const std::string& file, FileStamp& stamp) {
   return true;
 }
 
-Failed* failedBefore(FailedFiles& failed, std::string_view file) {
+// The failure remembered for `file` when the file has not changed since; null otherwise.
+FailedFile* failedBefore(FailedFiles& failed, std::string_view file) {
   auto it = failed.find(file);
   if (it == failed.end()) return nullptr;
   FileStamp now;
@@ -67,19 +47,19 @@ Failed* failedBefore(FailedFiles& failed, std::string_view file) {
   return &it->second;
 }
 
-Failed* rememberFailure(FailedFiles& failed, const std::string& file, const std::string& why) {
+FailedFile* rememberFailure(FailedFiles& failed, const std::string& file, const std::string& why) {
   FileStamp stamp;
   if (!stampAnything(file, stamp)) {
     failed.erase(file);
     return nullptr;
   }
-  Failed& f = failed[file];
-  f = Failed{stamp, why, false};
+  FailedFile& f = failed[file];
+  f = FailedFile{stamp, why, false};
   return &f;
 }
 
 // Says why `file` failed, unless that was said before for the same file as it is now.
-void reportOnce(const char* what, std::string_view file, const std::string& why, Failed* failure) {
+void reportOnce(const char* what, std::string_view file, const std::string& why, FailedFile* failure) {
   if (failure && failure->said) return;
   reportLoadFailure(what, file, why);
   if (failure) failure->said = true;
@@ -131,7 +111,9 @@ std::shared_ptr<TextureRec> decodeTextureOrThrow(const std::string& file, int fl
       bakeAlpha(px, flags, false);
       return px;
     });
-    if (!convertOnWorker(*rec, static_cast<std::size_t>(pic.w) * pic.h, convert)) rec->rgba = (*convert)();
+    const LoadHooks& hooks = assetCaches().hooks;
+    if (!hooks.convertLater || !hooks.convertLater(*rec, static_cast<std::size_t>(pic.w) * pic.h, convert))
+      rec->rgba = (*convert)();
     return rec;
   }
   rec->rgba = std::move(pic.rgba);
@@ -153,38 +135,39 @@ std::shared_ptr<TextureRec> decodeTexture(const std::string& file, int flags, st
 
 namespace {
 // `failure`: what is remembered of the file's failure, when it failed (null for a file not there).
-std::shared_ptr<TextureRec> findTexture(std::string_view file, int flags, std::string& why, Failed*& failure) {
+std::shared_ptr<TextureRec> findTexture(std::string_view file, int flags, std::string& why, FailedFile*& failure) {
   failure = nullptr;
-  auto it = g_textures.find(file);
-  if (it != g_textures.end())
+  AssetCaches& c = assetCaches();
+  auto it = c.textures.find(file);
+  if (it != c.textures.end())
     for (auto& [f, rec] : it->second)
       if (f == flags) return rec;
-  if ((failure = failedBefore(g_failedTextures, file))) {
+  if ((failure = failedBefore(c.failedTextures, file))) {
     why = failure->why;
     return nullptr;
   }
   const std::string name(file);
   auto rec = decodeTexture(name, flags, why);
   if (!rec) {
-    failure = rememberFailure(g_failedTextures, name, why);
+    failure = rememberFailure(c.failedTextures, name, why);
     return nullptr;
   }
-  g_failedTextures.erase(name);
-  waitsForUpload(rec);
-  if (it == g_textures.end()) it = g_textures.emplace(name, TexEntries{}).first;
+  c.failedTextures.erase(name);
+  if (c.hooks.loadedTexture) c.hooks.loadedTexture(rec);
+  if (it == c.textures.end()) it = c.textures.emplace(name, TextureEntries{}).first;
   it->second.emplace_back(flags, rec);
   return rec;
 }
 }  // namespace
 
 std::shared_ptr<TextureRec> findTexture(std::string_view file, int flags, std::string& why) {
-  Failed* failure = nullptr;
+  FailedFile* failure = nullptr;
   return findTexture(file, flags, why, failure);
 }
 
 std::shared_ptr<TextureRec> findTexture(std::string_view file, int flags) {
   std::string why;
-  Failed* failure = nullptr;
+  FailedFile* failure = nullptr;
   auto rec = findTexture(file, flags, why, failure);
   if (!rec) reportOnce("texture", file, why, failure);
   return rec;
@@ -203,39 +186,40 @@ std::shared_ptr<TextureRec> loadTextureFile(const std::string& file, int flags) 
 }
 
 namespace {
-std::shared_ptr<ImageRec> loadImageFile(const std::string& file, std::string& why, Failed*& failure) {
+std::shared_ptr<ImageRec> loadImageFile(const std::string& file, std::string& why, FailedFile*& failure) {
   failure = nullptr;
-  auto it = g_images.find(file);
-  if (it != g_images.end()) return it->second;
-  if ((failure = failedBefore(g_failedImages, file))) {
+  AssetCaches& c = assetCaches();
+  auto it = c.images.find(file);
+  if (it != c.images.end()) return it->second;
+  if ((failure = failedBefore(c.failedImages, file))) {
     why = failure->why;
     return nullptr;
   }
   Picture pic;
   if (!decodeFile(file, pic, why)) {
-    failure = rememberFailure(g_failedImages, file, why);
+    failure = rememberFailure(c.failedImages, file, why);
     return nullptr;
   }
-  g_failedImages.erase(file);
+  c.failedImages.erase(file);
   auto rec = std::make_shared<ImageRec>();
   rec->w = pic.w;
   rec->h = pic.h;
   rec->rgba = std::move(pic.rgba);
   rec->file = file;
-  waitsForUpload(rec);
-  g_images.emplace(file, rec);
+  if (c.hooks.loadedImage) c.hooks.loadedImage(rec);
+  c.images.emplace(file, rec);
   return rec;
 }
 }  // namespace
 
 std::shared_ptr<ImageRec> loadImageFile(const std::string& file, std::string& why) {
-  Failed* failure = nullptr;
+  FailedFile* failure = nullptr;
   return loadImageFile(file, why, failure);
 }
 
 std::shared_ptr<ImageRec> loadImageFile(const std::string& file) {
   std::string why;
-  Failed* failure = nullptr;
+  FailedFile* failure = nullptr;
   auto rec = loadImageFile(file, why, failure);
   if (!rec) reportOnce("image", file, why, failure);
   return rec;
@@ -246,34 +230,19 @@ void reportLoadFailure(const char* what, std::string_view file, const std::strin
                printableText(why).c_str());
 }
 
-// One handle per cached texture: loading the same texture again hands back the same handle.
 EngTexture textureHandle(const std::shared_ptr<TextureRec>& rec) {
-  auto it = g_textureHandles.find(rec.get());
-  if (it != g_textureHandles.end()) return it->second;
-  const EngTexture h = engine().textures.add(rec);
-  g_textureHandles.emplace(rec.get(), h);
+  AssetCaches& c = assetCaches();
+  auto it = c.handleOf.find(rec.get());
+  if (it != c.handleOf.end()) return it->second;
+  const EngTexture h = c.textureHandles.add(rec);
+  c.handleOf.emplace(rec.get(), h);
   return h;
 }
 
-void clearTextureHandles() {
-  engine().textures.clear();
-  g_textureHandles.clear();
-}
+const std::shared_ptr<TextureRec>* textureOf(EngTexture texture) { return assetCaches().textureHandles.get(texture); }
 
-void clearAssetCaches() {
-  clearMeshCache();
-  g_textures.clear();
-  g_images.clear();
-  forgetWaitingPictures();
-  g_failedTextures.clear();
-  g_failedImages.clear();
-  clearFontCache();
+void settlePixels(TextureRec& rec) {
+  if (rec.converting.valid()) rec.converting.get().swap(rec.rgba);
 }
 
 }  // namespace engine3d
-
-EngTexture engLoadTexture(const char* file, int flags) {
-  if (!file) return 0;
-  auto rec = engine3d::findTexture(file, flags);
-  return rec ? engine3d::textureHandle(rec) : 0;
-}

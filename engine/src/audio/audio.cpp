@@ -19,7 +19,7 @@
 
 #include "assets/asset_file.h"
 #include "audio/mixer.h"
-#include "core/engine.h"
+#include "handles/handles.h"
 
 #include <SDL.h>
 #include <dlfcn.h>
@@ -104,8 +104,9 @@ struct Audio {
   float master = 1, musicVolume = 1;
 };
 
-// Never destroyed: when the program exits without engEnd (the window closed, a run-time error) the
-// device's thread may still be mixing from these buffers while static destructors run.
+// The sound module's state. Never destroyed: when the program exits without engEnd (the window
+// closed, a run-time error) the device's thread may still be mixing from these buffers while
+// static destructors run.
 Audio& A = *new Audio;
 
 constexpr int kChannelBits = 6;  // channel handle: generation << 6 | (channel + 1)
@@ -239,14 +240,16 @@ void notice() {
     }
 }
 
-void startDevice(bool background) {
+// `headless`: the run has no device to open (the headless backend, or one asked for before any
+// display).
+void startDevice(bool background, bool headless) {
   if (A.tried) return;
   if (A.awaitingFrame) {
     if (!background) return;  // a sound loaded before the first frame: the frame opens the device
     A.awaitingFrame = false;
   }
   A.tried = true;
-  if (testing::isHeadless()) {
+  if (headless) {
     A.state.store(Silent, std::memory_order_release);
     notice();
     return;
@@ -422,9 +425,9 @@ SoundPtr decode(const std::string& file, const char* what) {
   return rec;
 }
 
-SoundPtr cached(std::unordered_map<std::string, SoundPtr>& cache, const char* file, const char* what) {
+SoundPtr cached(std::unordered_map<std::string, SoundPtr>& cache, const char* file, const char* what, bool headless) {
   if (!file || !*file) return nullptr;
-  startDevice(false);  // a sound loaded before any window: no video start-up to overlap with
+  startDevice(false, headless);  // a sound loaded before any window: no video start-up to overlap with
   notice();
   const std::string name = file;
   auto it = cache.find(name);
@@ -447,11 +450,11 @@ ChannelUse* channelOf(EngChannel ch, int& index) {
   return &c;
 }
 
-bool playing(const ChannelUse& c) { return c.gen != 0 && clockNow() < c.ends; }
+bool playing(const ChannelUse& c, Clock now) { return c.gen != 0 && now() < c.ends; }
 
-void stopChannel(ChannelUse& c, int index) {
-  if (!playing(c)) return;
-  c.ends = clockNow();
+void stopVoice(ChannelUse& c, int index, Clock now) {
+  if (!playing(c, now)) return;
+  c.ends = now();
   audio::Command cmd;
   cmd.type = audio::Command::Stop;
   cmd.voice = static_cast<std::uint8_t>(index);
@@ -490,7 +493,7 @@ void audioAfterFirstFrame() {
 }
 
 void audioFrameShown() {
-  if (A.awaitingFrame) startDevice(true);
+  if (A.awaitingFrame) startDevice(true, false);  // only a window waits for its first frame
   // A probe that failed is taken in here, in case no sound call comes soon: the line is said and
   // the samples kept for the device are let go.
   else if (!A.told && A.state.load(std::memory_order_acquire) == Silent) notice();
@@ -521,34 +524,30 @@ void shutdownAudio() {
   A.rate = kRate;
 }
 
-}  // namespace engine3d
-
-using namespace engine3d;
-
-EngSound engLoadSound(const char* file) {
-  SoundPtr rec = cached(A.effects, file, "sound");
+EngSound loadSound(const char* file, bool headless) {
+  SoundPtr rec = cached(A.effects, file, "sound", headless);
   return rec ? A.loaded.add({rec, false}) : 0;
 }
 
-void engFreeSound(EngSound sound) {
+void freeSound(EngSound sound, Clock now) {
   notice();
   if (!recOf(sound, false)) return;
   for (int i = 0; i < audio::kEffectVoices; ++i)
-    if (A.channels[i].sound == sound) stopChannel(A.channels[i], i);
+    if (A.channels[i].sound == sound) stopVoice(A.channels[i], i, now);
   A.loaded.remove(sound);
 }
 
-EngChannel engPlaySound(EngSound sound, float volume, float pan) {
+EngChannel playSound(EngSound sound, float volume, float pan, Clock now, const std::string*& file) {
   notice();
   const SoundRec* p = recOf(sound, false);
   if (!p) return 0;
   const SoundRec& rec = *p;
-  engine().frame.sounds.push_back(rec.file);
+  file = &rec.file;
 
-  const double now = clockNow();
+  const double t = now();
   int pick = -1;
   for (int i = 0; i < audio::kEffectVoices && pick < 0; ++i)
-    if (!playing(A.channels[i])) pick = i;
+    if (!playing(A.channels[i], now)) pick = i;
   if (pick < 0) {
     // All busy: the sound that started longest ago makes way, so the newest is always heard.
     pick = 0;
@@ -558,7 +557,7 @@ EngChannel engPlaySound(EngSound sound, float volume, float pan) {
   ChannelUse& c = A.channels[pick];
   c.gen = A.nextGen;
   A.nextGen = A.nextGen >= kMaxGen ? 1 : A.nextGen + 1;
-  c.ends = now + rec.seconds;
+  c.ends = t + rec.seconds;
   c.order = ++A.started;
   c.sound = sound;
   c.volume = sane(volume);
@@ -576,74 +575,75 @@ EngChannel engPlaySound(EngSound sound, float volume, float pan) {
   return (c.gen << kChannelBits) | static_cast<std::uint32_t>(pick + 1);
 }
 
-void engStopChannel(EngChannel channel) {
+void stopChannel(EngChannel channel, Clock now) {
   notice();
   int i;
-  if (ChannelUse* c = channelOf(channel, i)) stopChannel(*c, i);
+  if (ChannelUse* c = channelOf(channel, i)) stopVoice(*c, i, now);
 }
 
-void engChannelVolume(EngChannel channel, float volume) {
+void setChannelVolume(EngChannel channel, float volume, Clock now) {
   notice();
   int i;
   ChannelUse* c = channelOf(channel, i);
-  if (!c || !playing(*c)) return;
+  if (!c || !playing(*c, now)) return;
   c->volume = sane(volume);
   sendGains(*c, i);
 }
 
-void engChannelPan(EngChannel channel, float pan) {
+void setChannelPan(EngChannel channel, float pan, Clock now) {
   notice();
   int i;
   ChannelUse* c = channelOf(channel, i);
-  if (!c || !playing(*c)) return;
+  if (!c || !playing(*c, now)) return;
   c->pan = clampPan(pan);
   sendGains(*c, i);
 }
 
-int engChannelPlaying(EngChannel channel) {
+bool channelPlaying(EngChannel channel, Clock now) {
   int i;
   const ChannelUse* c = channelOf(channel, i);
-  return c && playing(*c) ? 1 : 0;
+  return c && playing(*c, now);
 }
 
-EngMusic engLoadMusic(const char* file) {
-  SoundPtr rec = cached(A.tracks, file, "music");
+EngMusic loadMusic(const char* file, bool headless) {
+  SoundPtr rec = cached(A.tracks, file, "music", headless);
   return rec ? A.loaded.add({rec, true}) : 0;
 }
 
-void engFreeMusic(EngMusic music) {
+bool freeMusic(EngMusic music) {
   notice();
-  if (!recOf(music, true)) return;
-  if (A.music == music) engStopMusic();
+  if (!recOf(music, true)) return false;
+  const bool stopped = A.music == music && stopMusic();
   A.loaded.remove(music);
+  return stopped;
 }
 
-void engPlayMusic(EngMusic music) {
+const std::string* playMusic(EngMusic music) {
   notice();
-  if (!recOf(music, true)) return;
+  if (!recOf(music, true)) return nullptr;
   A.music = music;
   const SoundPtr& rec = A.loaded.get(music)->rec;
-  if (A.musicRec == rec) return;  // that track is on already
+  if (A.musicRec == rec) return nullptr;  // that track is on already
   std::lock_guard<std::mutex> g(A.gate);
   A.musicRec = rec;
-  engine().frame.music = A.musicRec->file;
   send(musicCommand());
+  return &A.musicRec->file;
 }
 
-void engStopMusic() {
+bool stopMusic() {
   notice();
-  if (!A.musicRec) return;
+  if (!A.musicRec) return false;
   std::lock_guard<std::mutex> g(A.gate);
   A.music = 0;
   A.musicRec.reset();
-  engine().frame.music.clear();
   audio::Command cmd;
   cmd.type = audio::Command::Stop;
   cmd.voice = audio::kMusicVoice;
   send(cmd);
+  return true;
 }
 
-void engMusicVolume(float volume) {
+void setMusicVolume(float volume) {
   notice();
   std::lock_guard<std::mutex> g(A.gate);
   A.musicVolume = sane(volume);
@@ -655,7 +655,7 @@ void engMusicVolume(float volume) {
   send(cmd);
 }
 
-void engMasterVolume(float volume) {
+void setMasterVolume(float volume) {
   notice();
   std::lock_guard<std::mutex> g(A.gate);
   A.master = sane(volume);
@@ -664,3 +664,5 @@ void engMasterVolume(float volume) {
   cmd.left = A.master;
   send(cmd);
 }
+
+}  // namespace engine3d

@@ -1,5 +1,9 @@
-// What the core needs of the sound module.
+// What the sound module offers: the sound calls behind engine3d.h's, and the device's life. It
+// keeps its own state, never freed (a process may exit while the device mixes from it); the
+// engine's clock and whether the run has a device are handed to it by its callers.
 #pragma once
+
+#include "engine3d.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +21,29 @@ struct WavRead {
   std::vector<std::int16_t> samples;
 };
 bool readWavBytes(const std::uint8_t* data, std::size_t size, WavRead& out, std::string& why);
+
+// The engine's clock (seconds), read when a call needs it: a channel is free again once its sound
+// has had its time, and without a device the clock alone decides.
+using Clock = double (*)();
+
+// The sound calls, with engine3d.h's handles and its meaning of a bad one. A load is `headless`
+// when the run has no device to open (the headless backend, or one asked for before a display).
+EngSound loadSound(const char* file, bool headless);
+void freeSound(EngSound sound, Clock now);
+// Starts `sound` on a channel as engPlaySound does; `file` is then the sound's file (for the
+// frame record), left as it was for a bad handle.
+EngChannel playSound(EngSound sound, float volume, float pan, Clock now, const std::string*& file);
+void stopChannel(EngChannel channel, Clock now);
+void setChannelVolume(EngChannel channel, float volume, Clock now);
+void setChannelPan(EngChannel channel, float pan, Clock now);
+bool channelPlaying(EngChannel channel, Clock now);
+EngMusic loadMusic(const char* file, bool headless);
+bool freeMusic(EngMusic music);  // true when that stopped the music playing
+// The track's file when it started now; null for a bad handle, or the track that is on already.
+const std::string* playMusic(EngMusic music);
+bool stopMusic();  // true when music was playing
+void setMusicVolume(float volume);
+void setMasterVolume(float volume);
 
 // When the window opens: the audio device is to open once the first frame is shown, so that its
 // probe, which loads and tries the system's sound libraries, does not hold up the first picture.

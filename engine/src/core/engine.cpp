@@ -1,7 +1,10 @@
 // Engine life, the choice of platform and renderer, the frame, timers, the clock with its scheduled calls, run-time
 // errors and the testing hooks that are not about input or 2D.
 #include "audio/audio.h"
+#include "canvas/canvas.h"
 #include "core/engine.h"
+#include "input/input.h"
+#include "scene/scene.h"
 #include "startup/startup.h"
 
 #include <algorithm>
@@ -29,6 +32,11 @@ bool headlessWanted() {
 
 double platformSeconds() { return g_engine.platform ? g_engine.platform->seconds() : 0.0; }
 
+// An entity's own mesh freed: the renderer's copy of it goes too.
+void releaseRenderedMesh(const MeshData& mesh) {
+  if (g_engine.renderer) g_engine.renderer->releaseMesh(mesh);
+}
+
 // The renderer's GL objects go before the window that holds their context.
 void closeDisplay(Engine& E) {
   if (E.renderer) E.renderer->close();
@@ -37,7 +45,6 @@ void closeDisplay(Engine& E) {
 }  // namespace
 
 Engine& engine() { return g_engine; }
-Scene& scene() { return g_engine.scene; }
 Platform* platform() { return g_engine.platform.get(); }
 Renderer* renderer() { return g_engine.renderer.get(); }
 bool headlessPadsWanted() { return g_engine.headlessPads; }
@@ -87,7 +94,7 @@ void idleSleep() {
     // which is what an idle loop must not do.
     // Waking a thousand times a second costs a few percent of a core by itself, so a loop that has
     // idled for a while (the pause screen) backs off to 4 ms: still far below what a key press needs.
-    const bool longIdle = E.idleRepeats > kLongIdleRepeats;
+    const bool longIdle = inputState().idle.repeats > kLongIdleRepeats;
     std::this_thread::sleep_for(std::chrono::milliseconds(longIdle ? 4 : 1));
     runDueScheduled();
     return;
@@ -99,7 +106,7 @@ InputCall::InputCall() { ++g_engine.inputCalls; }
 InputCall::~InputCall() { --g_engine.inputCalls; }
 
 void InputCall::finish() const {
-  if (g_engine.input.closed && g_engine.inputCalls == 1) endClosedProgram();
+  if (inputState().input.closed && g_engine.inputCalls == 1) endClosedProgram();
 }
 
 void endClosedProgram() {
@@ -122,25 +129,28 @@ void engBegin() {
   // A run that never reached engEnd (a test that threw) must not leak into this one.
   if (E.begun || E.platform) engEnd();
   E.begun = true;
-  E.color = Rgb{};
+  canvas().color = Rgb{};
   E.frame = testing::Frame{1, false, {}, {}, {}, {}, {}, {}, 0};
-  E.cursorX = E.cursorY = 0;
-  E.inputLimit = 255;
-  E.inputBytes = 255;
-  E.inputBackdrop = nullptr;
-  E.inputBackdropUser = nullptr;
-  E.textShadow = false;
-  markActivity(E);
+  TypedLine& typing = inputState().typing;
+  typing.cursorX = typing.cursorY = 0;
+  typing.limit = 255;
+  typing.bytes = static_cast<int>(TypedLine::kMaxBytes);
+  typing.backdrop = nullptr;
+  typing.backdropUser = nullptr;
+  canvas().textShadow = false;
+  inputState().idle.activity();
 }
 
 void engEnd() {
   Engine& E = g_engine;
   shutdownAudio();
-  E.scene.clear();  // releases entity-owned meshes while the backend still exists
-  E.scene.ambR = E.scene.ambG = E.scene.ambB = 127;
-  E.images.clear();
-  E.fonts.clear();
-  E.font.reset();
+  Scene& S = scene();
+  S.clear();  // releases entity-owned meshes while the backend still exists
+  S.ambR = S.ambG = S.ambB = 127;
+  CanvasState& C = canvas();
+  C.images.clear();
+  C.fonts.clear();
+  C.font.reset();
   E.timers.clear();
   clearTextureHandles();
   clearAssetCaches();
@@ -150,7 +160,7 @@ void engEnd() {
   displayClosed();
   E.clockBase = 0;
   E.canvasW = E.canvasH = 0;
-  E.inputLine.clear();
+  inputState().typing.line.clear();
   E.frame = testing::Frame{1, false, {}, {}, {}, {}, {}, {}, 0};
   resetInputState();
   E.begun = false;
@@ -190,6 +200,7 @@ int openGraphics(int width, int height, int mode) {
   }
   E.platform = std::move(platform);
   E.renderer = std::move(renderer);
+  scene().meshReleased = releaseRenderedMesh;
   E.renderer->canvasSize(E.canvasW, E.canvasH);
   E.clockBase = E.platform->seconds();
   // What waits for the first frame (the sound device) and for the upload (pictures): startup/.
@@ -203,11 +214,6 @@ void engAppTitle(const char* title) { windowSetup().title = title ? title : ""; 
 int engGraphics3D(int width, int height, [[maybe_unused]] int depth, int mode) { return openGraphics(width, height, mode); }
 int engGraphics(int width, int height, [[maybe_unused]] int depth, int mode) { return openGraphics(width, height, mode); }
 
-WindowSetup& engine3d::windowSetup() {
-  static WindowSetup setup;
-  return setup;
-}
-
 void engAppIcon(const char* bmpFile) { windowSetup().icon = bmpFile ? bmpFile : ""; }
 
 void engSetFullscreen(int on) {
@@ -220,7 +226,7 @@ int engFullscreen() { return windowSetup().fullscreen ? 1 : 0; }
 void engOnFullscreen(void (*fn)(int fullscreen)) { windowSetup().onFullscreen = fn; }
 
 void engClearWorld(int entities, [[maybe_unused]] int brushes, [[maybe_unused]] int textures) {
-  if (entities) g_engine.scene.clear();
+  if (entities) scene().clear();
 }
 
 void engRuntimeError(const char* text) {
@@ -248,13 +254,13 @@ void engRuntimeError(const char* text) {
 // ---- frame -------------------------------------------------------------------------------------
 
 void engUpdateWorld([[maybe_unused]] float elapsed) {
-  g_engine.scene.captureStep();
+  scene().captureStep();
   ++g_engine.frame.steps;
 }
 
 void engRenderWorld([[maybe_unused]] float tween) {
   Engine& E = g_engine;
-  if (E.renderer) E.renderer->renderWorld(E.scene, tween);
+  if (E.renderer) E.renderer->renderWorld(scene(), tween);
   E.frame.rendered3d = true;
   E.frame.tween = tween;
 }
@@ -285,7 +291,7 @@ void engFlip(int vwait) {
   E.frame.rects.clear();
   E.frame.sounds.clear();  // the music goes on: it stays in the record until stopped
   E.frame.number = next;
-  markActivity(E);
+  inputState().idle.activity();
   pumpInput();
   call.finish();
 }
@@ -337,7 +343,7 @@ int engWaitTimer(EngTimer timer) {
   TimerRec* t = E.timers.get(timer);
   if (!t) return 0;
   if (t->heldAt >= 0) engHoldTimer(timer, 0);  // waiting for a tick lets the schedule go on
-  markActivity(E);
+  inputState().idle.activity();
   const long last = t->lastTick;
   long k = static_cast<long>(std::floor((clockNow() - t->t0) / t->period));
   if (k <= last) {
@@ -429,7 +435,7 @@ void reset() {
   E.shownHook = nullptr;
   E.errorHook = nullptr;
   E.schedule.clear();
-  E.events.clear();
+  inputState().events.clear();
   E.headlessPads = false;
   E.virtualDisplay = VirtualDisplay{};
   windowSetup() = WindowSetup{};
@@ -499,7 +505,7 @@ bool saveCanvas(const std::string& bmpPath) {
 void setUnpacedFlips(bool on) { g_engine.unpaced = on; }
 
 DrawnEntity drawnEntity(EngEntity e, float tween) {
-  const Scene& S = g_engine.scene;
+  const Scene& S = scene();
   const std::uint32_t i = S.indexOf(e);
   if (i == UINT32_MAX) return {};
   Look look;

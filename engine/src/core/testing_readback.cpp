@@ -1,8 +1,10 @@
 // The testing hooks that read back what a program set on the engine's objects (entityState,
 // ambientLight, imageState, windowTitle), so that a program's tests check its set-up without
 // seeing the engine's own structures.
+#include "canvas/canvas.h"
 #include "core/engine.h"
 #include "engine3d_testing.h"
+#include "scene/scene.h"
 
 namespace engine3d::testing {
 
@@ -40,7 +42,7 @@ Colour ambientLight() {
 }
 
 std::optional<ImageState> imageState(EngImage image) {
-  const ImageInst* im = engine().images.get(image);
+  const ImageInst* im = canvas().images.get(image);
   if (!im) return std::nullopt;
   ImageState out;
   if (im->rec) out.file = im->rec->file, out.width = im->rec->w, out.height = im->rec->h;

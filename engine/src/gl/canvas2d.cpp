@@ -58,11 +58,11 @@ constexpr int kAtlasStartW = 1024, kAtlasStartH = 256, kAtlasMaxW = 2048, kAtlas
 constexpr std::size_t kMaxRuns = 4096;  // bounded even when every run is tiny
 }  // namespace
 
-bool Canvas2D::init(int canvasW, int canvasH) {
+bool Canvas2D::init(ShaderCompiler& compiler, int canvasW, int canvasH) {
   cw_ = canvasW;
   ch_ = canvasH;
   for (int p = 0; p < kPrograms; ++p) {
-    prog_[p] = compileProgram(p == kPlain ? "2d" : "2d masked", kVs, p == kPlain ? kPlainFs : kMaskedFs);
+    prog_[p] = compiler.program(p == kPlain ? "2d" : "2d masked", kVs, p == kPlain ? kPlainFs : kMaskedFs);
     if (!prog_[p]) return false;
     locScale_[p] = glGetUniformLocation(prog_[p], "uScale");
     glUseProgram(prog_[p]);

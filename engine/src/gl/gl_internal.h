@@ -2,7 +2,9 @@
 // 3D scene renderer. All of them draw into the canvas framebuffer owned by GLRenderer (gl_renderer.cpp).
 #pragma once
 
+#include "assets/assets.h"
 #include "render/renderer.h"
+#include "scene/scene.h"
 
 #include <epoxy/gl.h>
 
@@ -14,10 +16,27 @@
 
 namespace engine3d::gl {
 
-GLuint compileProgram(const char* name, const char* vs, const char* fs);
-// Programs are built when first needed; once none has been built for a while, the compiler's own
-// tables (several megabytes on Mesa) are let go. Called at every flip.
-void releaseIdleCompiler();
+// Builds the renderer's shader programs. Programs are built when first needed; once none has been
+// built for a while, the compiler's own tables (several megabytes on Mesa) are let go. One per
+// renderer, handed to the parts that build programs.
+class ShaderCompiler {
+ public:
+  // 0 (and one line on stderr naming the program) when the driver refuses it.
+  GLuint program(const char* name, const char* vs, const char* fs);
+  void releaseWhenIdle();  // called at every flip
+
+ private:
+  static constexpr int kQuietFlips = 30;  // flips without a build after which the compiler goes
+  int flipsSinceBuilt_ = kQuietFlips;
+  bool held_ = false;
+};
+
+// The part of a texture a sprite must cover, in texture coordinates: outside it every sample is
+// exactly nothing (fully transparent, or black where the sprite adds its light), so a quad cut to
+// it draws the same picture with fewer fragments.
+struct SpriteArea {
+  float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+};
 
 // GPU copies of shared pixel records. A record remembers its texture in `gpu`; the registry keeps
 // a weak reference so that ids of a dead context or a freed record are never trusted.
@@ -25,6 +44,9 @@ class TextureRegistry {
  public:
   ~TextureRegistry();
   GLuint texture(const std::shared_ptr<TextureRec>& rec);
+  // For a texture made by texture(): the area a sprite in that blend mode needs (1 alpha, 3 add;
+  // any other mode, the whole texture).
+  SpriteArea spriteArea(GLuint id, int blend) const;
   GLuint image(const std::shared_ptr<ImageRec>& rec);
   void sweep();     // frees GPU copies of records nobody holds any more
   void release();   // all of them (context going away)
@@ -35,6 +57,7 @@ class TextureRegistry {
   struct Entry {
     std::weak_ptr<void> owner;
     const void* rec;
+    SpriteArea alpha, added;  // where the texels are not transparent; and not black either
   };
   bool valid(GLuint id, const void* rec) const;
   std::unordered_map<GLuint, Entry> live_;
@@ -49,7 +72,7 @@ class TextureRegistry {
 // whether there is anything new to show.
 class Canvas2D {
  public:
-  bool init(int canvasW, int canvasH);
+  bool init(ShaderCompiler& compiler, int canvasW, int canvasH);
   void shutdown();
   void line(int x1, int y1, int x2, int y2, Rgb c);
   void rect(int x, int y, int w, int h, bool solid, Rgb c);
@@ -129,6 +152,33 @@ class Canvas2D {
   std::vector<std::uint8_t> coverage_;
 };
 
+// Where a frame's time goes, pass by pass, for the frame-cost benchmark: with ENGINE3D_PASS_TIMES
+// set in the environment, each pass is finished (glFinish) before the clocks are read, and every
+// flip writes one line to stderr with the wall and process CPU time of each pass. Finishing each
+// pass costs a little of the overlap a frame would have; off (the default), nothing is added
+// beyond a test of one flag.
+class PassTimes {
+ public:
+  enum Pass { kSetup, kClear, kBackdrop, kMeshes, kGlowSprites, kAlphaSprites, k2D, kPresent, kPasses };
+  static const char* name(Pass p);
+  bool on() const { return on_; }
+  void open();  // reads the environment
+  // The renderer was entered: what came before is not the renderer's.
+  void resume() {
+    if (on_) now(wall0_, cpu0_);
+  }
+  // Finishes what was asked of the driver and charges the time since the last mark to `p`.
+  void charge(Pass p);
+  // After the present: the line for frame `frame` (3d: the 3D pass ran), and a new frame begins.
+  void report(long frame, bool drew3d);
+
+ private:
+  static void now(double& wall, double& cpu);
+  bool on_ = false;
+  double wall0_ = 0, cpu0_ = 0, frameWall_ = -1, frameCpu_ = 0;
+  double wall_[kPasses] = {}, cpu_[kPasses] = {};
+};
+
 struct RenderStats {
   int drawCalls = 0;
   int sprites = 0;
@@ -137,7 +187,7 @@ struct RenderStats {
 
 class Renderer3D {
  public:
-  bool init(int canvasW, int canvasH);
+  bool init(ShaderCompiler& compiler, int canvasW, int canvasH);
   void shutdown();
   // Into the bound canvas framebuffer, every entity blended `tween` of the way from the previous
   // step to now (Scene::drawnLocal).
@@ -145,6 +195,7 @@ class Renderer3D {
   void releaseMesh(std::uint64_t uid);
   void sweep();  // frees buffers of geometry nobody holds
   const RenderStats& stats() const { return stats_; }
+  void timeWith(PassTimes* times) { times_ = times; }  // the passes charged to it when it is on
 
  private:
   struct GpuMesh {
@@ -156,7 +207,8 @@ class Renderer3D {
     std::weak_ptr<MeshData> owner;
   };
   const GpuMesh* meshFor(const std::shared_ptr<MeshData>& m, bool flat);
-  const GpuMesh* uploadedMesh(const Node& nd, std::shared_ptr<MeshData>& mesh);
+  const GpuMesh* uploadedMesh(const Node& nd, const Affine& w, const Vec3& eye, std::shared_ptr<MeshData>& mesh);
+  float sphereRadiusPx(const Vec3& eye, float r) const;
   void freeGpuMesh(GpuMesh& g);
 
   // One program per (fog, blend mode, mask): fragments never branch on them.
@@ -187,6 +239,7 @@ class Renderer3D {
     int partIndex = 0;
     int spriteBatch = -1;
     int blend = 1;
+    bool backdrop = false;  // a mesh around the eye (a sky box)
   };
   struct SpriteRef {
     float depth;
@@ -221,11 +274,17 @@ class Renderer3D {
   void lights(const Scene& scene);
   void collect(const Scene& scene);
   void opaqueMeshes(const Scene& scene, TextureRegistry& reg);
-  void spriteBatches();  // from what gather and collect found
+  void spriteBatches(TextureRegistry& reg);  // from what gather and collect found
   void blendedFarToNear(const Scene& scene, TextureRegistry& reg);
   void drawMeshPart(const Scene& scene, const Item& it, TextureRegistry& reg);
+  bool aroundEye(const Affine& world, const MeshData& mesh) const;
+  PassTimes::Pass passOf(const Item& it) const;
+  void timeAs(int pass);
 
+  ShaderCompiler* compiler_ = nullptr;  // set by init: variants are built as first drawn
   int cw_ = 0, ch_ = 0;  // set by init
+  PassTimes* times_ = nullptr;
+  int chargedAs_ = -1;  // the pass the items drawn since the last charge belong to
   MeshProgram meshProg_[kVariants];
   SpriteProgram spriteProg_[kVariants];
   GLuint spriteVao_ = 0, spriteVbo_ = 0, quadIbo_ = 0;

@@ -61,6 +61,8 @@ class GLRenderer final : public Renderer {
 
   void renderWorld(const Scene& scene, float tween) override {
     if (!glReady_) return;
+    times_.resume();
+    drew3d_ = true;
     canvas2d_.canvasDrawnOver();  // cleared by the camera's colour anyway
     if (!direct_) attachDepth();  // the window has its own
     bindCanvas();
@@ -81,8 +83,10 @@ class GLRenderer final : public Renderer {
   }
   void text(const FontRec& font, int x, int y, const std::string& utf8, Rgb c) override {
     if (!glReady_) return;
+    times_.resume();
     bindCanvas();
     canvas2d_.text(font, x, y, utf8, c);
+    times_.charge(gl::PassTimes::k2D);
   }
   void image(const ImageInst& img, int x, int y) override {
     if (glReady_) canvas2d_.image(textures_, img, x, y);
@@ -90,26 +94,33 @@ class GLRenderer final : public Renderer {
 
   bool finishFrame(bool vwait) override {
     if (!glReady_) return false;
+    times_.resume();
     bindCanvas();
     // A still screen (the same picture again) costs no drawing and no present, only the pacing.
     const bool changed = canvas2d_.finishFrame(textures_);
+    times_.charge(gl::PassTimes::k2D);
     if (changed && platform_.drawable()) showCanvas();
     // The frame is finished before the wait for its slot, so the swap after it only shows it: a
     // driver that draws at the swap would otherwise put it on screen late by its drawing time.
     if (changed && platform_.drawable() && platform_.waitsBeforeSwap(vwait)) glFinish();
+    times_.charge(gl::PassTimes::kPresent);
     return changed;
   }
 
   void afterPresent(bool changed) override {
     if (!glReady_) return;
+    times_.resume();
     if (changed) afterSwap();
     bindCanvas();
-    gl::releaseIdleCompiler();
+    compiler_.releaseWhenIdle();
     if (++frames_ % 120 == 0) {  // let go of GPU copies whose records are gone
       textures_.sweep();
       renderer_.sweep();
       returnFreeHeap();  // startup/
     }
+    times_.charge(gl::PassTimes::kPresent);
+    times_.report(frames_, drew3d_);
+    drew3d_ = false;
   }
 
  private:
@@ -255,7 +266,9 @@ class GLRenderer final : public Renderer {
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour_, 0);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
       return "the driver cannot make a " + std::to_string(cw_) + " x " + std::to_string(ch_) + " canvas";
-    if (!canvas2d_.init(cw_, ch_) || !renderer_.init(cw_, ch_) || !initPresent())
+    times_.open();
+    renderer_.timeWith(&times_);
+    if (!canvas2d_.init(compiler_, cw_, ch_) || !renderer_.init(compiler_, cw_, ch_) || !initPresent())
       return "the driver cannot build the shaders";
     glReady_ = true;
     keepsBackBuffer_ = keepsBackBuffer(platform_);  // startup/: the canvas may be the back buffer
@@ -285,7 +298,7 @@ uniform sampler2D uCanvas;
 out vec4 oCol;
 void main() { oCol = texture(uCanvas, vUv); }
 )";
-    presentProg_ = gl::compileProgram("present", vs, fs);
+    presentProg_ = compiler_.program("present", vs, fs);
     if (!presentProg_) return false;
     glUseProgram(presentProg_);
     glUniform1i(glGetUniformLocation(presentProg_, "uCanvas"), 0);
@@ -306,9 +319,12 @@ void main() { oCol = texture(uCanvas, vUv); }
   void bindCanvas() { glBindFramebuffer(GL_FRAMEBUFFER, direct_ ? 0 : fbo_); }
 
   SdlPlatform& platform_;
+  gl::ShaderCompiler compiler_;
   gl::TextureRegistry textures_;
   gl::Canvas2D canvas2d_;
   gl::Renderer3D renderer_;
+  gl::PassTimes times_;
+  bool drew3d_ = false;  // since the last flip
   bool glReady_ = false;
   bool keepsBackBuffer_ = false;  // the driver's back buffer comes back from a swap as it was
   bool direct_ = false;           // the canvas is the window's back buffer

@@ -26,11 +26,6 @@ bool driverTakes(const void* rec, const std::string& file, int w, int h) {
   return false;
 }
 
-// Flips since the last program was built; the compiler is released once this reaches kQuietFlips.
-constexpr int kQuietFlips = 30;
-int g_flipsSinceCompile = kQuietFlips;
-bool g_compilerHeld = false;
-
 GLuint compileStage(const char* name, GLenum type, const char* src) {
   GLuint s = glCreateShader(type);
   glShaderSource(s, 1, &src, nullptr);
@@ -48,16 +43,16 @@ GLuint compileStage(const char* name, GLenum type, const char* src) {
 }
 }  // namespace
 
-void releaseIdleCompiler() {
-  if (!g_compilerHeld || ++g_flipsSinceCompile < kQuietFlips) return;
-  g_compilerHeld = false;
+void ShaderCompiler::releaseWhenIdle() {
+  if (!held_ || ++flipsSinceBuilt_ < kQuietFlips) return;
+  held_ = false;
   if (epoxy_gl_version() >= 41 || epoxy_has_gl_extension("GL_ARB_ES2_compatibility")) glReleaseShaderCompiler();
   returnFreeHeap();  // and the heap they sat in goes back to the system
 }
 
-GLuint compileProgram(const char* name, const char* vs, const char* fs) {
-  g_flipsSinceCompile = 0;
-  g_compilerHeld = true;
+GLuint ShaderCompiler::program(const char* name, const char* vs, const char* fs) {
+  flipsSinceBuilt_ = 0;
+  held_ = true;
   GLuint v = compileStage(name, GL_VERTEX_SHADER, vs);
   GLuint f = compileStage(name, GL_FRAGMENT_SHADER, fs);
   if (!v || !f) {
@@ -114,6 +109,45 @@ const std::uint8_t* pixelsOf(Rec& rec, std::vector<std::uint8_t>& room) {
 }
 }  // namespace
 
+namespace {
+// The smallest area outside which a sprite's texels are all `seen` false, with a texel more on
+// each side for the bilinear filter's reach. An axis that wraps round and has such texels at
+// either edge keeps its whole range (its edges sample the other side); so does a mipmapped
+// texture, whose smaller levels reach further.
+template <class Seen>
+SpriteArea areaWhere(const std::uint8_t* px, int w, int h, int flags, Seen seen) {
+  SpriteArea whole;
+  if (flags & 8) return whole;
+  int x0 = w, x1 = -1, y0 = h, y1 = -1;
+  for (int y = 0; y < h; ++y) {
+    const std::uint8_t* row = px + std::size_t(y) * w * 4;
+    for (int x = 0; x < w; ++x)
+      if (seen(row + x * 4)) {
+        x0 = std::min(x0, x), x1 = std::max(x1, x);
+        y0 = std::min(y0, y), y1 = std::max(y1, y);
+      }
+  }
+  if (x1 < 0) return whole;  // nothing to see: drawn as it is, which shows nothing anyway
+  SpriteArea a;
+  const bool edgeX = x0 == 0 || x1 == w - 1, edgeY = y0 == 0 || y1 == h - 1;
+  if (!(edgeX && !(flags & 16))) {
+    a.u0 = std::max(0.f, float(x0 - 1) / w);
+    a.u1 = std::min(1.f, float(x1 + 2) / w);
+  }
+  if (!(edgeY && !(flags & 32))) {
+    a.v0 = std::max(0.f, float(y0 - 1) / h);
+    a.v1 = std::min(1.f, float(y1 + 2) / h);
+  }
+  return a;
+}
+}  // namespace
+
+SpriteArea TextureRegistry::spriteArea(GLuint id, int blend) const {
+  auto it = live_.find(id);
+  if (it == live_.end() || (blend != 1 && blend != 3)) return {};
+  return blend == 1 ? it->second.alpha : it->second.added;
+}
+
 // Alpha is already as the flags ask (baked when the file was decoded): uploaded as it is.
 GLuint TextureRegistry::texture(const std::shared_ptr<TextureRec>& rec) {
   if (!rec) return 0;
@@ -134,7 +168,10 @@ GLuint TextureRegistry::texture(const std::shared_ptr<TextureRec>& rec) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, (rec->flags & 16) ? GL_CLAMP_TO_EDGE : GL_REPEAT);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, (rec->flags & 32) ? GL_CLAMP_TO_EDGE : GL_REPEAT);
   rec->gpu = id;
-  live_[id] = Entry{rec, rec.get()};
+  const int w = rec->w, h = rec->h, flags = rec->flags;
+  live_[id] =
+      Entry{rec, rec.get(), areaWhere(px, w, h, flags, [](const std::uint8_t* t) { return t[3] != 0; }),
+            areaWhere(px, w, h, flags, [](const std::uint8_t* t) { return t[3] != 0 && (t[0] | t[1] | t[2]) != 0; })};
   ++generation_;
   dropPixels(*rec);
   return id;
@@ -158,7 +195,7 @@ GLuint TextureRegistry::image(const std::shared_ptr<ImageRec>& rec) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   rec->gpu = id;
-  live_[id] = Entry{rec, rec.get()};
+  live_[id] = Entry{rec, rec.get(), {}, {}};
   ++generation_;
   dropPixels(*rec);
   return id;

@@ -242,8 +242,8 @@ bool Renderer3D::buildVariant(int v, bool fog, int blend, bool masked) {
   const std::string fs = withDefines(kFs, fog, blend, masked);
   const std::string mvs = withDefines(kMeshVs, fog, blend, masked);
   const std::string svs = withDefines(kSpriteVs, fog, blend, masked);
-  m.id = compileProgram("mesh", mvs.c_str(), fs.c_str());
-  s.id = compileProgram("sprite", svs.c_str(), fs.c_str());
+  m.id = compiler_->program("mesh", mvs.c_str(), fs.c_str());
+  s.id = compiler_->program("sprite", svs.c_str(), fs.c_str());
   if (!m.id || !s.id) {
     if (m.id) glDeleteProgram(m.id);
     if (s.id) glDeleteProgram(s.id);
@@ -267,7 +267,8 @@ bool Renderer3D::buildVariant(int v, bool fog, int blend, bool masked) {
   return true;
 }
 
-bool Renderer3D::init(int canvasW, int canvasH) {
+bool Renderer3D::init(ShaderCompiler& compiler, int canvasW, int canvasH) {
+  compiler_ = &compiler;
   cw_ = canvasW;
   ch_ = canvasH;
   // A whole game uses only a few of the programs: each is built when first needed.
@@ -444,12 +445,19 @@ const Renderer3D::GpuMesh* Renderer3D::meshFor(const std::shared_ptr<MeshData>& 
 void Renderer3D::render(const Scene& scene, float tween, TextureRegistry& reg) {
   stats_ = {};
   ++frame_;
+  PassTimes none;
+  PassTimes& times = times_ ? *times_ : none;
   gather(scene, tween);
-  if (!cameraAndFog(scene)) return;
+  times.charge(PassTimes::kSetup);
+  const bool seen = cameraAndFog(scene);
+  times.charge(PassTimes::kClear);
+  if (!seen) return;
   lights(scene);
   collect(scene);
+  times.charge(PassTimes::kSetup);
   opaqueMeshes(scene, reg);
-  spriteBatches();
+  spriteBatches(reg);
+  times.charge(PassTimes::kSetup);
   blendedFarToNear(scene, reg);
 
   glBindVertexArray(0);
@@ -605,13 +613,34 @@ void Renderer3D::lights(const Scene& scene) {
   }
 }
 
-// The geometry an entity draws with, uploaded (again, when its own copy was edited in place).
-const Renderer3D::GpuMesh* Renderer3D::uploadedMesh(const Node& nd, std::shared_ptr<MeshData>& mesh) {
+// How many pixels across the widest half of a sphere of radius r, centred at `eye` in eye space,
+// is on the canvas; 0 when the eye is within it or close (then it is drawn in full).
+float Renderer3D::sphereRadiusPx(const Vec3& eye, float r) const {
+  const float z2 = eye.z * eye.z, r2 = r * r;
+  if (eye.z <= r * 1.05f || z2 - r2 <= 0) return 0;
+  const float d = std::sqrt(eye.x * eye.x + eye.y * eye.y + z2);
+  return 0.5f * static_cast<float>(cw_) * r * d / (z2 - r2);  // 90 degrees across the width
+}
+
+// The geometry an entity draws with, uploaded (again, when its own copy was edited in place). A
+// shared sphere is drawn with the detail its size on the canvas needs (sphereSegmentsFor).
+const Renderer3D::GpuMesh* Renderer3D::uploadedMesh(const Node& nd, const Affine& w, const Vec3& eye,
+                                                    std::shared_ptr<MeshData>& mesh) {
   mesh = nd.mesh;
   if (!mesh) {
     if (nd.kind == Kind::Cube) mesh = cubeMesh();
     else if (nd.kind == Kind::Sphere) mesh = sphereMesh(8);
     if (!mesh) return nullptr;
+  }
+  if (nd.kind == Kind::Sphere && !nd.ownMesh && mesh->sphereSegments > 0) {
+    const float r =
+        std::max({len3(w.lin.m[0][0], w.lin.m[1][0], w.lin.m[2][0]), len3(w.lin.m[0][1], w.lin.m[1][1], w.lin.m[2][1]),
+                  len3(w.lin.m[0][2], w.lin.m[1][2], w.lin.m[2][2])});
+    const float px = sphereRadiusPx(eye, r);
+    if (px > 0) {
+      const int s = sphereSegmentsFor(mesh->sphereSegments, px, !(nd.fx & 1));
+      if (s != mesh->sphereSegments) mesh = sphereMesh(s);
+    }
   }
   const bool flat = nd.fx & 4;
   if (nd.ownMesh) {
@@ -672,10 +701,11 @@ void Renderer3D::collect(const Scene& scene) {
     }
     if (nd.kind != Kind::Cube && nd.kind != Kind::Sphere && nd.kind != Kind::Mesh) continue;
     std::shared_ptr<MeshData> mesh;
-    const GpuMesh* g = uploadedMesh(nd, mesh);
+    const GpuMesh* g = uploadedMesh(nd, w, eye, mesh);
     if (!g) continue;
     ++stats_.meshes;
     const int blend = nd.blend < 1 || nd.blend > 3 ? 1 : nd.blend;
+    const bool backdrop = times_ && times_->on() && aroundEye(w, *mesh);
     for (std::size_t p = 0; p < mesh->parts.size() && p < g->parts.size(); ++p) {
       const SubMesh& part = mesh->parts[p];
       if (g->parts[p].count == 0) continue;
@@ -689,6 +719,7 @@ void Renderer3D::collect(const Scene& scene) {
       it.part = &part;
       it.partIndex = static_cast<int>(p);
       it.blend = blend;
+      it.backdrop = backdrop;
       (isBlended ? blended_ : opaque_).push_back(it);
     }
   }
@@ -779,12 +810,17 @@ void Renderer3D::opaqueMeshes(const Scene& scene, TextureRegistry& reg) {
   glActiveTexture(GL_TEXTURE0);
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
-  for (const Item& it : opaque_) drawMeshPart(scene, it, reg);
+  chargedAs_ = -1;
+  for (const Item& it : opaque_) {
+    timeAs(passOf(it));
+    drawMeshPart(scene, it, reg);
+  }
+  timeAs(-1);
 }
 
 // Every batch's quads, turned in the screen plane and streamed in one buffer. Only alpha blending
 // cares about order: added and multiplied sprites give the same picture in any order.
-void Renderer3D::spriteBatches() {
+void Renderer3D::spriteBatches(TextureRegistry& reg) {
   spriteVerts_.clear();
   spriteTotal_ = 0;
   for (std::size_t b = 0; b < batchCount_; ++b) spriteTotal_ += batches_[b].sprites.size();
@@ -796,12 +832,20 @@ void Renderer3D::spriteBatches() {
     if (b.key.blend == 1)
       std::sort(b.sprites.begin(), b.sprites.end(), [](const SpriteRef& a, const SpriteRef& c) { return a.depth > c.depth; });
     b.firstVertex = spriteVerts_.size();
+    // The quad cut to where its texture shows: the texels (x, y) at the corners (-1, -1) to (1, 1)
+    // run from (0, 1) to (1, 0).
+    const GLuint tex = b.tex ? reg.texture(b.tex) : 0;
+    const SpriteArea ar = tex ? reg.spriteArea(tex, b.key.blend) : SpriteArea{};
+    const float x0 = 2 * ar.u0 - 1, x1 = 2 * ar.u1 - 1, y0 = 1 - 2 * ar.v1, y1 = 1 - 2 * ar.v0;
+    const float corner[4][4] = {{x0, y0, ar.u0, ar.v1},
+                                {x1, y0, ar.u1, ar.v1},
+                                {x1, y1, ar.u1, ar.v0},
+                                {x0, y1, ar.u0, ar.v0}};
     for (const SpriteRef& s : b.sprites) {
       const Look& lk = look_[s.node];
       const float ang = lk.spriteAngle * 0.017453292519943295f;
       const float ca = std::cos(ang), sa = std::sin(ang);
       const std::uint8_t a = u8f(std::min(lk.alpha, 1.f));
-      static const float corner[4][4] = {{-1, -1, 0, 1}, {1, -1, 1, 1}, {1, 1, 1, 0}, {-1, 1, 0, 0}};
       for (const auto& k : corner) {
         const float x = k[0] * s.sx, y = k[1] * s.sy;
         spriteVerts_.push_back(
@@ -839,7 +883,9 @@ void Renderer3D::blendedFarToNear(const Scene& scene, TextureRegistry& reg) {
   std::stable_sort(blended_.begin(), blended_.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
   glEnable(GL_BLEND);
   glDepthMask(GL_FALSE);
+  chargedAs_ = -1;
   for (const Item& it : blended_) {
+    timeAs(passOf(it));
     setBlend(it.blend);
     if (it.spriteBatch < 0) {
       drawMeshPart(scene, it, reg);
@@ -857,6 +903,30 @@ void Renderer3D::blendedFarToNear(const Scene& scene, TextureRegistry& reg) {
                              static_cast<GLint>(b.firstVertex));
     ++stats_.drawCalls;
   }
+  timeAs(-1);
+}
+
+// With the pass times on: a run of items of one pass is charged to it when the next pass begins.
+void Renderer3D::timeAs(int pass) {
+  if (!times_ || !times_->on() || pass == chargedAs_) return;
+  if (chargedAs_ >= 0) times_->charge(static_cast<PassTimes::Pass>(chargedAs_));
+  chargedAs_ = pass;
+}
+
+PassTimes::Pass Renderer3D::passOf(const Item& it) const {
+  if (it.spriteBatch >= 0) return it.blend == 1 ? PassTimes::kAlphaSprites : PassTimes::kGlowSprites;
+  return it.backdrop ? PassTimes::kBackdrop : PassTimes::kMeshes;
+}
+
+// Whether the eye is inside the mesh's bounds, as the entity places them: a box drawn around the
+// camera (the sky), which every direction of the view looks at.
+bool Renderer3D::aroundEye(const Affine& world, const MeshData& mesh) const {
+  const Vec3 c = world_[cam_].t;
+  const Vec3 d{c.x - world.t.x, c.y - world.t.y, c.z - world.t.z};
+  if (std::fabs(det3(world.lin)) < 1e-12f) return false;
+  const Vec3 p = mul(inverse(world.lin), d);
+  return p.x >= mesh.boundsMin.x && p.x <= mesh.boundsMax.x && p.y >= mesh.boundsMin.y && p.y <= mesh.boundsMax.y &&
+         p.z >= mesh.boundsMin.z && p.z <= mesh.boundsMax.z;
 }
 
 }  // namespace engine3d::gl

@@ -1,6 +1,6 @@
-// The key map (which code the program reads for each key pressed), the names of keys and of pad
-// controls in both directions.
-#include "core/engine.h"
+// The key map (which code the program reads for each key pressed), the fixed names of keys and
+// the names of pad controls, in both directions.
+#include "input/input.h"
 
 #include <cstring>
 #include <string>
@@ -8,8 +8,6 @@
 namespace engine3d {
 
 namespace {
-
-bool validKey(int code) { return code >= 0 && code < 256; }
 
 struct KeyName {
   int code;
@@ -64,12 +62,6 @@ bool sameName(const std::string& a, const char* b) {
   return true;
 }
 
-// Platforms with a keyboard layout of their own (a window); none for headless runs, whose names stay fixed.
-Platform* layoutPlatform() {
-  Platform* p = platform();
-  return p && !p->headless() ? p : nullptr;
-}
-
 }  // namespace
 
 const char* fixedKeyName(int code) {
@@ -113,46 +105,12 @@ bool keyHeld(const Input& in, int code) {
   return false;
 }
 
-}  // namespace engine3d
+const char* padControlName(int control) { return control >= 0 && control < EngPadControls ? kPadNames[control] : ""; }
 
-using namespace engine3d;
-
-// A held key moves to its new code as held, without a hit: keyHeld reads the map as it is now.
-void engKeyMap(int key, int code) {
-  if (!validKey(key) || key == 0 || !validKey(code)) return;
-  engine().input.keyMap[key] = static_cast<std::int16_t>(code == key ? 0 : code == 0 ? -1 : code);
-}
-
-int engKeyMapped(int key) { return key == 0 ? 0 : keyActsAs(engine().input, key); }
-
-void engKeyMapReset() { std::memset(engine().input.keyMap, 0, sizeof engine().input.keyMap); }
-
-const char* engKeyName(int code) {
-  static std::string name;  // engine-owned until the next call
-  name.clear();
-  if (!validKey(code) || code == 0) return "";
-  if (Platform* be = layoutPlatform()) name = be->keyName(code);
-  if (name.empty()) name = fixedKeyName(code);
-  return name.c_str();
-}
-
-int engKeyFromName(const char* name) {
-  if (!name || !*name) return 0;
-  const std::string n = name;
-  // The layout's names first: a name written from this keyboard means the key it was written for.
-  if (Platform* be = layoutPlatform())
-    if (const int code = be->keyFromName(n); validKey(code) && code > 0) return code;
-  return fixedKeyFromName(n);
-}
-
-const char* engPadControlName(int control) {
-  return control >= 0 && control < EngPadControls ? kPadNames[control] : "";
-}
-
-int engPadControlFromName(const char* name) {
-  if (!name) return -1;
-  const std::string n = name;
+int padControlFromName(const std::string& name) {
   for (int c = 0; c < EngPadControls; ++c)
-    if (sameName(n, kPadNames[c])) return c;
+    if (sameName(name, kPadNames[c])) return c;
   return -1;
 }
+
+}  // namespace engine3d

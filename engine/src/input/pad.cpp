@@ -1,6 +1,6 @@
 // Game controllers as keys: each control the program mapped acts as that key, and a stick or
 // trigger deflected far enough acts as a key held.
-#include "core/engine.h"
+#include "input/input.h"
 
 #include <algorithm>
 
@@ -106,17 +106,3 @@ void padRemap(Input& in, int control, int code) {
 }
 
 }  // namespace engine3d
-
-using namespace engine3d;
-
-void engPadMap(int control, int code) { padRemap(engine().input, control, code); }
-
-int engPadMapped(int control) { return validControl(control) ? engine().input.padMap[control] : 0; }
-
-int engPadCount() {
-  InputCall call;
-  pumpInput();
-  const int n = static_cast<int>(engine().input.pads.size());
-  call.finish();
-  return n;
-}

@@ -4,16 +4,17 @@
 // (render/renderer.h).
 #pragma once
 
-#include "input/input.h"
-
 #include <functional>
 #include <memory>
 #include <string>
 
 namespace engine3d {
 
+struct Input;  // input/input.h: what a pump fills
+
 // What the program asked of its window, before or after opening it; kept across engBegin and engEnd
 // (the program says it before the engine starts). The platform keeps `fullscreen` true to the window.
+// The platform module's own state (platform/platform.cpp).
 struct WindowSetup {
   std::string title = "engine3d";  // of the window and of message boxes
   std::string icon;

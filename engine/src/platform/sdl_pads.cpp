@@ -1,6 +1,8 @@
 // Game controllers: SDL's events become the input state's pad controls (input/pad.cpp).
 #include "platform/sdl_pads.h"
 
+#include "input/input.h"
+
 #include <SDL.h>
 
 #include <algorithm>

@@ -2,8 +2,6 @@
 // test asks, for the headless backend.
 #pragma once
 
-#include "input/input.h"
-
 #include <utility>
 #include <vector>
 
@@ -11,6 +9,8 @@ union SDL_Event;
 struct _SDL_GameController;
 
 namespace engine3d {
+
+struct Input;
 
 class SdlPads {
  public:

@@ -3,6 +3,7 @@
 
 #include "assets/asset_file.h"
 #include "assets/bmp.h"
+#include "input/input.h"
 #include "platform/x11_window.h"
 
 #include <SDL.h>

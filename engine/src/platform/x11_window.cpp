@@ -17,20 +17,26 @@
 namespace engine3d::x11 {
 
 namespace {
-Display* g_display = nullptr;
-Window g_window = 0;
-bool g_gone = false;
-int (*g_previous)(Display*, XErrorEvent*) = nullptr;
-bool g_installed = false;
+// The window watched, and the error handlers that watch it. X calls the handlers with no context
+// of ours, so this is the one place they find the window.
+struct Watched {
+  Display* display = nullptr;
+  Window window = 0;
+  bool gone = false;
+  int (*previous)(Display*, XErrorEvent*) = nullptr;  // the handler before ours
+  bool installed = false;
+  bool ending = false;  // the connection to the display is lost: the program is ending
+};
+Watched g_watched;
 
 int onError(Display* d, XErrorEvent* e) {
   // A window destroyed under us fails every request that still names it (the next swap first), and
   // a few that follow from those: the window is gone and the program is ending, so none is fatal.
-  if (g_gone || (g_window && e->resourceid == g_window)) {
-    g_gone = true;
+  if (g_watched.gone || (g_watched.window && e->resourceid == g_watched.window)) {
+    g_watched.gone = true;
     return 0;
   }
-  return g_previous ? g_previous(d, e) : 0;
+  return g_watched.previous ? g_watched.previous(d, e) : 0;
 }
 
 // The connection to the display is gone (its server ended, or the network): Xlib would print two
@@ -38,9 +44,8 @@ int onError(Display* d, XErrorEvent* e) {
 // through exit(1), so that its work at exit (a finished game's score) is still done. Should
 // anything at exit touch the display again, that ends it at once.
 int onIOError(Display* d) {
-  static bool ending = false;
-  if (ending) ::_exit(1);
-  ending = true;
+  if (g_watched.ending) ::_exit(1);
+  g_watched.ending = true;
   const char* name = d ? DisplayString(d) : nullptr;
   std::fprintf(stderr, "engine3d: lost the connection to the X display \"%s\"; the program ends\n", name ? name : "");
   std::fflush(stderr);
@@ -61,13 +66,13 @@ void watch(SDL_Window* window) {
   Display* display = nullptr;
   Window xid = 0;
   if (!x11Info(window, display, xid)) return;
-  g_display = display;
-  g_window = xid;
-  g_gone = false;
-  if (!g_installed) {
-    g_previous = XSetErrorHandler(onError);
+  g_watched.display = display;
+  g_watched.window = xid;
+  g_watched.gone = false;
+  if (!g_watched.installed) {
+    g_watched.previous = XSetErrorHandler(onError);
     XSetIOErrorHandler(onIOError);
-    g_installed = true;
+    g_watched.installed = true;
   }
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
@@ -75,17 +80,17 @@ void watch(SDL_Window* window) {
 void unwatch() {
   // Errors from a lost window's last requests may still arrive: the handler stays, and `gone`
   // too until another window is watched.
-  g_window = 0;
-  g_display = nullptr;
+  g_watched.window = 0;
+  g_watched.display = nullptr;
   SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
 }
 
-bool gone() { return g_gone; }
+bool gone() { return g_watched.gone; }
 
 void takeEvent(const SDL_SysWMmsg* msg) {
-  if (!msg || msg->subsystem != SDL_SYSWM_X11 || !g_window) return;
+  if (!msg || msg->subsystem != SDL_SYSWM_X11 || !g_watched.window) return;
   const XEvent& ev = msg->msg.x11.event;
-  if (ev.type == DestroyNotify && ev.xdestroywindow.window == g_window) g_gone = true;
+  if (ev.type == DestroyNotify && ev.xdestroywindow.window == g_watched.window) g_watched.gone = true;
 }
 
 bool hasWindowManager(SDL_Window* window) {
@@ -110,7 +115,7 @@ bool hasWindowManager(SDL_Window* window) {
 bool holdWithin(SDL_Window* window, int maxW, int maxH) {
   Display* display = nullptr;
   Window xid = 0;
-  if (g_gone || !x11Info(window, display, xid)) return false;
+  if (g_watched.gone || !x11Info(window, display, xid)) return false;
   Window root = 0;
   int x = 0, y = 0;
   unsigned w = 0, h = 0, border = 0, depth = 0;

@@ -4,9 +4,6 @@
 // (render/null_renderer.cpp), which draws nothing. The window itself is the platform's.
 #pragma once
 
-#include "assets/assets.h"
-#include "scene/scene.h"
-
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -14,6 +11,12 @@
 
 namespace engine3d {
 
+// What it draws, by reference only: the interface stands below the scene and the assets' records,
+// so that a module drawing through it (the canvas) is not rebuilt with them.
+struct FontRec;
+struct ImageInst;
+struct MeshData;
+struct Scene;
 class Platform;
 
 struct Rgb {

@@ -1,6 +1,6 @@
 // The entity store: a flat node array with intrusive parent / child / sibling links, so that
 // creating, freeing and transforming entities never walks or allocates beyond the node itself.
-#include "core/engine.h"
+#include "scene/scene.h"
 
 #include <cmath>
 #include <cstring>
@@ -22,10 +22,16 @@ void unlink(std::vector<Node>& nodes, std::uint32_t i) {
   if (n.nextSibling) nodes[n.nextSibling - 1].prevSibling = n.prevSibling;
   n.parent = n.prevSibling = n.nextSibling = 0;
 }
+
+// Never destroyed, as the engine's state: a process may exit without engEnd, and the meshes it
+// would free must not reach a renderer whose display is gone.
+Scene& g_scene = *new Scene;
 }  // namespace
 
-void releaseOwnMesh(Node& n) {
-  if (n.ownMesh && n.mesh && renderer()) renderer()->releaseMesh(*n.mesh);
+Scene& scene() { return g_scene; }
+
+void Scene::releaseOwnMesh(Node& n) {
+  if (n.ownMesh && n.mesh && meshReleased) meshReleased(*n.mesh);
   n.ownMesh = false;
   n.mesh.reset();
 }
@@ -77,8 +83,7 @@ void Scene::destroy(EngEntity h) {
   while (nodes[i].firstChild) destroy(handleOf(nodes[i].firstChild - 1));
   unlink(nodes, i);
   releaseOwnMesh(nodes[i]);
-  auto& files = engine().meshFiles;
-  if (i < files.size()) files[i].clear();
+  if (i < meshFiles.size()) meshFiles[i].clear();
   const std::uint16_t g = nextGen(nodes[i].gen);
   nodes[i] = Node{};
   nodes[i].gen = g;
@@ -98,7 +103,7 @@ void Scene::clear() {
     }
     freeList.push_back(i);  // lowest index on top, so the next entities fill from the front
   }
-  engine().meshFiles.clear();
+  meshFiles.clear();
   liveCount = 0;
   stepPrev.clear();
   stepLast.clear();

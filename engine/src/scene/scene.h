@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace engine3d {
@@ -65,11 +66,16 @@ struct Look {
 // entity is drawn where it is now, so that nothing streaks across the screen.
 constexpr float kJumpDistance = 50;
 
+// The scene module's state: the engine's one scene.
 struct Scene {
   std::vector<Node> nodes;
   std::vector<std::uint32_t> freeList;  // indices
   std::uint32_t liveCount = 0;
   float ambR = 127, ambG = 127, ambB = 127;
+  std::vector<std::string> meshFiles;  // by node index: the file a mesh entity was loaded from, as named
+  // Told when an entity's own copy of its mesh goes, so that the renderer lets go of its copy too
+  // (the core sets it with the display; the scene knows no renderer).
+  void (*meshReleased)(const MeshData& mesh) = nullptr;
 
   // handle <-> index: handle = gen << 20 | (index + 1)
   Node* get(EngEntity h);
@@ -90,9 +96,10 @@ struct Scene {
   // kJumpDistance, draws as it is now.
   Affine drawnLocal(std::uint32_t index, float tween, Look& look) const;
   Affine drawnWorld(std::uint32_t index, float tween, Look& look) const;  // walks up the parents
+
+  void releaseOwnMesh(Node& n);  // an entity's own copy of its mesh goes, and the renderer's with it
 };
 
 Scene& scene();  // the engine's one scene
-void releaseOwnMesh(Node& n);  // an entity's own copy of its mesh goes, and the renderer's with it
 
 }  // namespace engine3d

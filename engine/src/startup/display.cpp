@@ -13,12 +13,22 @@
 
 namespace engine3d {
 
+namespace {
+void waitsForUploadTexture(const std::shared_ptr<TextureRec>& rec) { waitsForUpload(rec); }
+void waitsForUploadImage(const std::shared_ptr<ImageRec>& rec) { waitsForUpload(rec); }
+}  // namespace
+
 void displayOpened(bool packs, bool windowed) {
   setWaitingPictures(packs);
+  setLoadHooks(LoadHooks{waitsForUploadTexture, waitsForUploadImage, convertOnWorker});
   if (windowed) audioAfterFirstFrame();
 }
 
-void displayClosed() { setWaitingPictures(false); }
+void displayClosed() {
+  setLoadHooks(LoadHooks{});
+  setWaitingPictures(false);
+  forgetWaitingPictures();
+}
 
 void frameShown() {
   audioFrameShown();

@@ -18,9 +18,10 @@ class SdlPlatform;
 
 // ---- the display's life (called by the core) ---------------------------------------------------
 // The display is open: `packs` is the renderer's packsWaitingPixels, `windowed` whether a real
-// window is (the headless backend starts no thread and packs nothing).
+// window is (the headless backend starts no thread and packs nothing). The hooks into loading
+// (LoadHooks, assets/assets.h) are set from here on.
 void displayOpened(bool packs, bool windowed);
-void displayClosed();
+void displayClosed();  // nothing waits for an upload any more
 // After each flip has presented its frame.
 void frameShown();
 
@@ -38,14 +39,14 @@ class FontWarmUp {
   std::thread thread_;
 };
 
-// ---- pictures that wait for their upload (called by the assets and the renderer) ---------------
+// ---- pictures that wait for their upload (the loading hooks, and the renderer) -----------------
 // Whether decoded pixels wait packed for their upload (a renderer that uploads asks for it).
 void setWaitingPictures(bool packs);
 bool packsWaitingPixels();
 // A picture just loaded: packed at a later flip if still not uploaded by then.
 void waitsForUpload(const std::shared_ptr<TextureRec>& rec);
 void waitsForUpload(const std::shared_ptr<ImageRec>& rec);
-void forgetWaitingPictures();  // with the caches, at engEnd
+void forgetWaitingPictures();
 // After each flip: packs one picture loaded since and not yet uploaded.
 void packWaitingPixels();
 // Pack moves rgba into packed (deflated); unpack gives the pixels back (rgba when it holds them,
@@ -55,13 +56,9 @@ std::vector<std::uint8_t> unpackPixels(const std::vector<std::uint8_t>& rgba, co
                                        std::size_t size);
 
 // A large picture's conversion to pixels, which cannot fail: on a worker when that is worth it (a
-// picture of `pixels` pixels, with a window), leaving rec.converting to be settled. False when it
-// was left to the caller, who runs `convert` at once.
-using PixelJob = std::function<std::vector<std::uint8_t>()>;
+// picture of `pixels` pixels, with a window), leaving rec.converting to be settled (settlePixels).
+// False when it was left to the caller, who runs `convert` at once.
 bool convertOnWorker(TextureRec& rec, std::size_t pixels, const std::shared_ptr<PixelJob>& convert);
-// Waits for a texture's pixels still being converted and takes them in; nothing for any other.
-void settlePixels(TextureRec& rec);
-inline void settlePixels(ImageRec&) {}
 
 // ---- the window's memory and its back buffer (called by the OpenGL renderer) -------------------
 // Whether the driver hands the window's back buffer back from a swap as it was (so the canvas can

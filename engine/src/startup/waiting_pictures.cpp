@@ -22,9 +22,14 @@
 namespace engine3d {
 
 namespace {
-bool g_packs = false;  // the renderer uploads (a window's): pictures wait packed for it
-std::vector<std::weak_ptr<TextureRec>> g_unpackedTextures;
-std::vector<std::weak_ptr<ImageRec>> g_unpackedImages;
+// Pictures loaded since the display opened that may still wait for their upload.
+struct WaitingPictures {
+  bool packs = false;  // the renderer uploads (a window's): pictures wait packed for it
+  std::vector<std::weak_ptr<TextureRec>> textures;
+  std::vector<std::weak_ptr<ImageRec>> images;
+};
+// Never destroyed, as the rest of the engine's state.
+WaitingPictures& g_waiting = *new WaitingPictures;
 
 // Pictures of this many pixels and more (the 1024 x 1024 sky) are converted on a worker.
 constexpr std::size_t kConvertLaterPixels = 512 * 512;
@@ -44,25 +49,25 @@ bool packOne(std::vector<std::weak_ptr<Rec>>& waiting) {
 }
 }  // namespace
 
-void setWaitingPictures(bool packs) { g_packs = packs; }
+void setWaitingPictures(bool packs) { g_waiting.packs = packs; }
 
-bool packsWaitingPixels() { return g_packs; }
+bool packsWaitingPixels() { return g_waiting.packs; }
 
 void waitsForUpload(const std::shared_ptr<TextureRec>& rec) {
-  if (g_packs) g_unpackedTextures.push_back(rec);
+  if (g_waiting.packs) g_waiting.textures.push_back(rec);
 }
 void waitsForUpload(const std::shared_ptr<ImageRec>& rec) {
-  if (g_packs) g_unpackedImages.push_back(rec);
+  if (g_waiting.packs) g_waiting.images.push_back(rec);
 }
 
 void forgetWaitingPictures() {
-  g_unpackedTextures.clear();
-  g_unpackedImages.clear();
+  g_waiting.textures.clear();
+  g_waiting.images.clear();
 }
 
 void packWaitingPixels() {
-  if (!g_packs) return;
-  if (!packOne(g_unpackedTextures)) packOne(g_unpackedImages);
+  if (!g_waiting.packs) return;
+  if (!packOne(g_waiting.textures)) packOne(g_waiting.images);
 }
 
 void packPixels(std::vector<std::uint8_t>& rgba, std::vector<std::uint8_t>& packed) {
@@ -101,7 +106,7 @@ std::vector<std::uint8_t> unpackPixels(const std::vector<std::uint8_t>& rgba, co
 bool convertOnWorker(TextureRec& rec, std::size_t pixels, const std::shared_ptr<PixelJob>& convert) {
   // Only with a window, and with a renderer that uploads: where no start-up is to be shortened
   // (the headless backend, the tools) no thread is left running.
-  if (pixels < kConvertLaterPixels || !g_packs) return false;
+  if (pixels < kConvertLaterPixels || !g_waiting.packs) return false;
   try {
     rec.converting = std::async(std::launch::async, [convert, file = rec.file] {
       try {
@@ -116,10 +121,6 @@ bool convertOnWorker(TextureRec& rec, std::size_t pixels, const std::shared_ptr<
   } catch (const std::system_error&) {
     return false;  // no thread to be had: converted by the caller, here and now
   }
-}
-
-void settlePixels(TextureRec& rec) {
-  if (rec.converting.valid()) rec.converting.get().swap(rec.rgba);
 }
 
 }  // namespace engine3d

@@ -1,6 +1,8 @@
 // The entity half of engine3d.h: creation, transforms, queries and appearance. Every call takes
 // a handle that may be stale or of the wrong kind; such calls do nothing and queries return 0.
-#include "core/engine.h"
+#include "assets/assets.h"
+#include "engine3d_testing.h"
+#include "scene/scene.h"
 
 #include <cmath>
 
@@ -137,7 +139,7 @@ EngEntity engLoadMesh(const char* file, EngEntity parent) {
   if (Node* n = node(e)) {
     n->mesh = std::move(mesh);
     const std::uint32_t i = scene().indexOf(e);
-    auto& files = engine().meshFiles;
+    auto& files = scene().meshFiles;
     if (files.size() <= i) files.resize(i + 1);
     files[i] = file;
   }
@@ -288,7 +290,7 @@ void engEntityFX(EngEntity e, int flags) {
 
 void engEntityTexture(EngEntity e, EngTexture texture, [[maybe_unused]] int frame, [[maybe_unused]] int index) {
   Node* n = node(e);
-  auto* rec = engine().textures.get(texture);
+  auto* rec = textureOf(texture);
   if (!n || !rec) return;
   n->texture = *rec;
 }
@@ -376,6 +378,12 @@ void engLightRange(EngEntity light, float range) {
   if (Node* n = nodeOf(light, Kind::Light)) n->lightRange = range;
 }
 
+EngTexture engLoadTexture(const char* file, int flags) {
+  if (!file) return 0;
+  auto rec = findTexture(file, flags);
+  return rec ? textureHandle(rec) : 0;
+}
+
 void engAmbientLight(float r, float g, float b) {
   scene().ambR = r;
   scene().ambG = g;
@@ -395,7 +403,7 @@ std::vector<engine3d::testing::EntityInfo> engine3d::testing::entities() {
     info.handle = s.handleOf(i);
     info.kind = kNames[static_cast<int>(n.kind)];
     if (n.kind == Kind::Mesh) {
-      const auto& files = engine().meshFiles;
+      const auto& files = s.meshFiles;
       info.file = i < files.size() && !files[i].empty() ? files[i] : (n.mesh ? n.mesh->file : std::string());
     } else if (n.kind == Kind::Sprite && n.texture) {
       info.file = n.texture->file;

@@ -1,0 +1,12 @@
+// What every platform shares: the window the program asked for.
+#include "platform/platform.h"
+
+namespace engine3d {
+
+// Never destroyed, as the rest of the engine's state: a program may exit while its window is up.
+WindowSetup& windowSetup() {
+  static WindowSetup& setup = *new WindowSetup;
+  return setup;
+}
+
+}  // namespace engine3d
