@@ -187,7 +187,6 @@ int playReplay(const std::string& file, std::size_t from, int enemiesdest, const
   m->ambientLight(128, 128, 128);
   auto* ticks = new Timer(25);
   Space* s = new Space(m);
-  s->watched = true;
   s->player->enemiesdest = enemiesdest;
   startReplay(r, s);
   ReplayKeys keys(r);

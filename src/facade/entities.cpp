@@ -90,6 +90,7 @@ Mesh::Mesh(Master* master, const char* file, Entity* parent) : Entity(master) {
   checkReadable(file);
 }
 bool Mesh::update() { return false; }
+void Mesh::rotatemesh(float pitch, float yaw, float roll) { engRotateMesh(entity, pitch, yaw, roll); }
 
 Sprite::Sprite(Master* master, const char* file, int flags, Entity* parent) : Entity(master) {
   checkReadable(file);

@@ -62,6 +62,8 @@ class Mesh : public Entity {
  public:
   Mesh(Master* master, const char* file, Entity* parent);
   bool update() override;
+  // Turns the mesh's own geometry, not the entity's orientation.
+  void rotatemesh(float pitch, float yaw, float roll);
 };
 
 class Sprite : public Entity {

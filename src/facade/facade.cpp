@@ -101,6 +101,14 @@ Font::Font(const char* fnt, int h, int bold, int italic, int underline) {
 }
 Font::~Font() { engFreeFont(f1); }
 EngFont Font::font() { return f1; }
+int Font::width(const char* text) {
+  engSetFont(f1);
+  return engStringWidth(text ? text : "");
+}
+int Font::height() {
+  engSetFont(f1);
+  return engFontHeight();
+}
 
 // ---- Timer ---------------------------------------------------------------------------------------
 Timer::Timer(int fps) { t = engCreateTimer(fps); }
@@ -109,3 +117,5 @@ void Timer::wait() { engWaitTimer(t); }
 int Timer::pending(float* fraction) { return engTimerPending(t, fraction); }
 int Timer::pendingAtFlip(float* fraction) { return engTimerPendingAtFlip(t, fraction); }
 void Timer::hold(bool on) { engHoldTimer(t, on ? 1 : 0); }
+
+int millisecs() { return engMilliSecs(); }

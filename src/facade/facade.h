@@ -62,6 +62,9 @@ class Font {
   Font(const Font&) = delete;
   Font& operator=(const Font&) = delete;
   EngFont font();
+  // Measures in this font, in pixels (it becomes the current font, as Master::text makes it).
+  int width(const char* text);
+  int height();
 
  private:
   EngFont f1;
@@ -85,6 +88,9 @@ class Timer {
  private:
   EngTimer t;
 };
+
+// The engine's clock: milliseconds since it started (virtual on the headless backend).
+int millisecs();
 
 template <class T>
 class Mouse {

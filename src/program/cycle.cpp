@@ -3,6 +3,7 @@
 #include "program/cycle.h"
 
 #include "facade/facade.h"
+#include "facade/typing.h"
 #include "screens/gameover.h"
 #include "screens/instructions.h"
 #include "screens/name_entry.h"
@@ -12,8 +13,6 @@
 #include "world/player.h"
 #include "world/world.h"
 
-#include "engine3d.h"
-
 #include <algorithm>
 #include <optional>
 #include <vector>
@@ -21,9 +20,6 @@
 namespace {
 
 std::vector<Cycle*> g_cycles;  // one a world; the main program has one at a time
-
-// What the name entry's field holds, for a score entered as the program ends during it.
-std::string typedSoFar() { return engInputSoFar(); }
 
 // The cycle a seam works in: its world's, or one of its own for as long as the seam runs.
 class CycleOf {
@@ -59,7 +55,7 @@ void Cycle::gameover(Master* m) {
   const std::uint32_t sc = static_cast<std::uint32_t>(world->player->points());
   // The table's own rule, so that this says so exactly when the name entry will ask.
   const bool best = !watched && rankOf(readScores(desktop::scoreFilePath().c_str()), sc) >= 0;
-  if (best) keepPendingScore(world, sc, played, typedSoFar);  // a close during the picture keeps it
+  if (best) keepPendingScore(world, sc, played, inputsofar);  // a close during the picture keeps it
   showgameover(m, sc, best);
 }
 
@@ -89,7 +85,7 @@ int Space::sendhighscore(Master* m) {
   // The score is 32 bits wide, as the table stores it.
   const std::uint32_t sc = static_cast<std::uint32_t>(player->points());
   if (rankOf(readScores(desktop::scoreFilePath().c_str()), sc) < 0) return -1;
-  keepPendingScore(this, sc, cycle->played, typedSoFar);  // until the name is in
+  keepPendingScore(this, sc, cycle->played, inputsofar);  // until the name is in
   const std::string name = entername(m, sc, kScoreNameBytes);
   // Entered into the table as it is now: another game may have written its own entry meanwhile.
   dropPendingScore(this);

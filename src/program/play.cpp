@@ -5,6 +5,7 @@
 #include "program/play.h"
 
 #include "facade/facade.h"
+#include "facade/keyboard.h"
 #include "facade/keys.h"
 #include "facade/random.h"
 #include "facade/sound.h"
@@ -18,8 +19,6 @@
 #include "world/replay.h"
 #include "world/step_keys.h"
 #include "world/world.h"
-
-#include "engine3d.h"
 
 #include <cstdio>
 #include <optional>
@@ -62,11 +61,12 @@ struct PlayControls {
 
 // Any key or pad control pressed or held, a click or the pointer moved since (mouseX, mouseY): what
 // ends a demo. What it takes in goes with the demo (the title menu flushes it).
-bool anyInput(int& mouseX, int& mouseY) {
+bool anyInput(Master* m, int& mouseX, int& mouseY) {
+  Mouse<int> mouse;
   bool any = false;
-  for (int code = 1; code < 256; ++code) any = (engKeyHit(code) | engKeyDown(code)) != 0 || any;
-  for (int b = 1; b <= 3; ++b) any = engMouseHit(b) != 0 || any;
-  const int x = engMouseX(), y = engMouseY();
+  for (int code = 1; code < 256; ++code) any = (m->keyhit(code) | keydown(code)) != 0 || any;
+  for (int b = 1; b <= 3; ++b) any = mouse.hit(b) != 0 || any;
+  const int x = mouse.x(), y = mouse.y();
   any = any || x != mouseX || y != mouseY;
   mouseX = x;
   mouseY = y;
@@ -84,12 +84,12 @@ struct Watching {
   Timer* fast;  // ticks at twice the steps' rate
   Font* font;
   bool demo = false;
-  int mouseX = engMouseX(), mouseY = engMouseY();
+  int mouseX = Mouse<int>().x(), mouseY = Mouse<int>().y();
 
-  bool faster() const { return !demo && (engKeyDown(kKeySpace) || engKeyDown(kKeyRight)); }
+  bool faster() const { return !demo && (keydown(kKeySpace) || keydown(kKeyRight)); }
   bool leave(Master* m) {
     if (!demo) return m->keyhit(kKeyEsc) != 0;
-    return anyInput(mouseX, mouseY);
+    return anyInput(m, mouseX, mouseY);
   }
   void draw(Master* m) {
     char shown[48];
@@ -105,10 +105,10 @@ Ended playGame(Run& run, Space* space, ReplayRecorder* rec, Watching* watch) {
   // what was recorded, its viewer the keys themselves).
   PlayControls controls(watch ? nullptr : run.desk);
   // Start is the pause's control unless the player bound that elsewhere.
-  const int start = controls.on ? engPadMapped(EngPadStart) : kKeyP;
+  const int start = controls.on ? padmapped(EngPadStart) : kKeyP;
   ScreenFrame frame(m, {.start = start, .flush = false, .soundKeys = !(watch && watch->demo), .counter = &run.counter,
                         .choices = run.desk});
-  run.counter.restart(engMilliSecs());
+  run.counter.restart(millisecs());
   if (rec) rec->start(rawRandState(), space->player->view);
   useStepKeys(watch ? static_cast<StepKeys*>(&watch->keys) : rec);
   const Ended end = [&] {
@@ -157,7 +157,7 @@ Ended playGame(Run& run, Space* space, ReplayRecorder* rec, Watching* watch) {
         ticks->hold(true);
         pause(m, run.pauseimg, run.desk);
         ticks->hold(false);
-        run.counter.restart(engMilliSecs());  // the pause is no frame rate of play
+        run.counter.restart(millisecs());  // the pause is no frame rate of play
       }
     }
   }();
@@ -165,7 +165,6 @@ Ended playGame(Run& run, Space* space, ReplayRecorder* rec, Watching* watch) {
   useStepKeys(nullptr);
   return end;
 }
-
 
 namespace {
 

@@ -3,14 +3,13 @@
 #include "program/startup.h"
 
 #include "facade/sound.h"
+#include "facade/window.h"
 #include "program/art.h"
 #include "program/user_folders.h"
 #include "store/messages.h"
 #include "store/safe_write.h"
 #include "store/score_file.h"
 #include "world/player.h"
-
-#include "engine3d.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -100,15 +99,15 @@ int Startup::begin(int argc, const char* const* argv) {
 
 Startup::~Startup() {
   if (g_startup != this) return;
-  engOnFullscreen(nullptr);
+  onfullscreen(nullptr);
   g_startup = nullptr;
 }
 
 void Startup::beforeWindow() {
   g_startup = this;
-  engAppIcon("images/icon.bmp");
-  engSetFullscreen(options.fullscreen.value_or(settings.getBool(kFullscreen, false)) ? 1 : 0);
-  engOnFullscreen([](int on) {
+  appicon("images/icon.bmp");
+  setfullscreen(options.fullscreen.value_or(settings.getBool(kFullscreen, false)));
+  onfullscreen([](int on) {
     if (g_startup && g_startup->settings.setBool(kFullscreen, on != 0)) g_startup->settings.saveChanged();
   });
   soundOn_ = settings.getBool(kSound, true);
@@ -180,6 +179,5 @@ void Startup::watch(PlShip* player) {
   view_ = player->view;
   if (settings.set(kView, view_ == 1 ? "cockpit" : "chase")) settings.saveChanged();
 }
-
 
 }  // namespace desktop

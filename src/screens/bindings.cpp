@@ -2,7 +2,7 @@
 // the engine's key map and pad map.
 #include "screens/bindings.h"
 
-#include "engine3d.h"
+#include "facade/keyboard.h"
 #include "facade/keys.h"
 
 #include <vector>
@@ -147,7 +147,7 @@ std::string Bindings::read(const std::function<std::optional<std::string>(const 
   for (int i = 0; i < kActions; ++i) {
     const Action a = actionAt(i);
     if (const auto v = get(settingName(a))) {
-      const int key = engKeyFromName(v->c_str());
+      const int key = keyfromname(v->c_str());
       if (!validKey(key)) {
         keys.problems.push_back(std::string(settingName(a)) + " = " + *v + " names no key");
         keys.defaulted[i] = true;
@@ -159,7 +159,7 @@ std::string Bindings::read(const std::function<std::optional<std::string>(const 
       }
     }
     if (const auto v = get(padSettingName(a))) {
-      const int control = engPadControlFromName(v->c_str());
+      const int control = padfromname(v->c_str());
       if (!validPad(control)) {
         pads.problems.push_back(padSettingName(a) + " = " + *v + " names no pad control");
         pads.defaulted[i] = true;
@@ -168,8 +168,8 @@ std::string Bindings::read(const std::function<std::optional<std::string>(const 
       }
     }
   }
-  settle(keys_, defaultKey, engKeyName, "", keys);
-  settle(pads_, defaultPad, engPadControlName, "pad_", pads);
+  settle(keys_, defaultKey, keyname, "", keys);
+  settle(pads_, defaultPad, padname, "pad_", pads);
   if (keys.problems.empty() && pads.problems.empty()) return "";
 
   std::string msg = "controls: ";
@@ -188,23 +188,23 @@ std::string Bindings::read(const std::function<std::optional<std::string>(const 
 void Bindings::write(const std::function<void(const std::string&, const std::string&)>& set) const {
   for (int i = 0; i < kActions; ++i) {
     const Action a = actionAt(i);
-    set(settingName(a), engKeyName(keys_[i]));
-    set(padSettingName(a), engPadControlName(pads_[i]));
+    set(settingName(a), keyname(keys_[i]));
+    set(padSettingName(a), padname(pads_[i]));
   }
 }
 
 void Bindings::applyPlay() const {
-  engKeyMapReset();
-  for (int i = 0; i < kActions; ++i) engKeyMap(defaultKey(actionAt(i)), 0);
-  for (int i = 0; i < kActions; ++i) engKeyMap(keys_[i], defaultKey(actionAt(i)));
+  keymapreset();
+  for (int i = 0; i < kActions; ++i) keymap(defaultKey(actionAt(i)), 0);
+  for (int i = 0; i < kActions; ++i) keymap(keys_[i], defaultKey(actionAt(i)));
 
-  for (int c = 0; c < EngPadControls; ++c) engPadMap(c, 0);
-  for (const Companion& c : kCompanions) engPadMap(c.control, defaultKey(c.action));
-  for (int i = 0; i < kActions; ++i) engPadMap(pads_[i], defaultKey(actionAt(i)));
+  for (int c = 0; c < EngPadControls; ++c) padmap(c, 0);
+  for (const Companion& c : kCompanions) padmap(c.control, defaultKey(c.action));
+  for (int i = 0; i < kActions; ++i) padmap(pads_[i], defaultKey(actionAt(i)));
 }
 
 void Bindings::applyMenus() {
-  engKeyMapReset();
+  keymapreset();
   struct Use {
     int control, key;
   };
@@ -216,6 +216,6 @@ void Bindings::applyMenus() {
       {EngPadY, kKeyV},           {EngPadStart, kKeyEnter},         {EngPadBack, kKeyEsc},
       {EngPadB, kKeyEsc},
   };
-  for (int c = 0; c < EngPadControls; ++c) engPadMap(c, 0);
-  for (const Use& u : kPad) engPadMap(u.control, u.key);
+  for (int c = 0; c < EngPadControls; ++c) padmap(c, 0);
+  for (const Use& u : kPad) padmap(u.control, u.key);
 }

@@ -3,14 +3,13 @@
 #include "screens/controls.h"
 
 #include "facade/facade.h"
+#include "facade/keyboard.h"
 #include "facade/keys.h"
 #include "facade/sound.h"
 #include "screens/bindings.h"
 #include "screens/choices.h"
 #include "screens/lines.h"
 #include "screens/screen_frame.h"
-
-#include "engine3d.h"
 
 #include <string>
 
@@ -41,7 +40,7 @@ bool showcontrols(Master* master, Mouse<int>* mouse, Choices* choices) {
     waiting = action;
     message = std::string("Press the new key or pad control for ") + Bindings::title(static_cast<Action>(action));
     master->flushhits();
-    for (int c = 0; c < EngPadControls; ++c) engPadMap(c, kPadCapture + c);
+    for (int c = 0; c < EngPadControls; ++c) padmap(c, kPadCapture + c);
   };
   auto stopWaiting = [&] {
     waiting = -1;
@@ -60,7 +59,7 @@ bool showcontrols(Master* master, Mouse<int>* mouse, Choices* choices) {
     if (waiting >= 0) {
       const Action a = static_cast<Action>(waiting);
       // Alt held is on its way to Alt+Enter (full screen): nothing pressed with it is taken.
-      const bool alt = engKeyDown(kKeyLeftAlt) || engKeyDown(kKeyRightAlt);
+      const bool alt = keydown(kKeyLeftAlt) || keydown(kKeyRightAlt);
       int cx = 0, cy = 0;
       if (mouse->hitat(1, cx, cy)) {
         message = "Nothing changed";
@@ -69,7 +68,7 @@ bool showcontrols(Master* master, Mouse<int>* mouse, Choices* choices) {
         for (int c = 0; c < EngPadControls && waiting >= 0; ++c) {
           if (!master->keyhit(kPadCapture + c)) continue;
           b.bindPad(a, c);
-          bound(a, std::string("pad ") + engPadControlName(c));
+          bound(a, std::string("pad ") + padname(c));
         }
         for (int k = 1; k < kPadCapture && waiting >= 0; ++k) {
           if (k == kKeyLeftAlt || k == kKeyRightAlt || !master->keyhit(k)) continue;
@@ -79,9 +78,9 @@ bool showcontrols(Master* master, Mouse<int>* mouse, Choices* choices) {
           } else {
             const Bindings::Bound r = b.bindKey(a, k);
             if (r == Bindings::Bound::Reserved)
-              message = std::string(engKeyName(k)) + " is kept by the game for itself: press another";
+              message = std::string(keyname(k)) + " is kept by the game for itself: press another";
             else if (r == Bindings::Bound::Done)
-              bound(a, engKeyName(k));
+              bound(a, keyname(k));
           }
         }
       }
@@ -117,8 +116,8 @@ bool showcontrols(Master* master, Mouse<int>* mouse, Choices* choices) {
     for (int i = 0; i < kActions; ++i) {
       const Action a = static_cast<Action>(i);
       const bool lit = waiting >= 0 ? waiting == i : focus.cur == i;
-      page.line(i, lit, Bindings::title(a), waiting == i ? "?" : engKeyName(b.key(a)),
-                waiting == i ? "?" : std::string("pad ") + engPadControlName(b.pad(a)));
+      page.line(i, lit, Bindings::title(a), waiting == i ? "?" : keyname(b.key(a)),
+                waiting == i ? "?" : std::string("pad ") + padname(b.pad(a)));
     }
     page.line(kDefaultsLine, waiting < 0 && focus.cur == kDefaultsLine, "Default controls", "");
     page.line(kBackLine, waiting < 0 && focus.cur == kBackLine, "Back", "");

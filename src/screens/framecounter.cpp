@@ -37,8 +37,7 @@ void FrameCounter::draw(Master* m) {
   if (!font_) font_ = new Font("Arial", 14, 1, 0, 0);
   // Up to the latest frame shown, not to now: the frame being drawn is not shown yet.
   const std::string text = std::to_string(times_.empty() ? 0 : rate(times_.back())) + " fps";
-  engSetFont(font_->font());
-  const int x = 796 - engStringWidth(text.c_str()), y = 598 - engFontHeight();
+  const int x = 796 - font_->width(text.c_str()), y = 598 - font_->height();
   m->textshadow(true);  // over bright explosions too
   m->text(x, y, text.c_str(), font_, 0, 0, 255, 255, 160);
   m->textshadow(false);

@@ -2,9 +2,8 @@
 #include "screens/name_entry.h"
 
 #include "facade/facade.h"
+#include "facade/typing.h"
 #include "screens/screen_frame.h"
-
-#include "engine3d.h"
 
 #include <cstdio>
 
@@ -32,8 +31,8 @@ struct EntryScreen {
 
 // The screen under the typed line for as long as this lives, also when the line ends in a throw.
 struct UnderTheLine {
-  explicit UnderTheLine(EntryScreen* s) { engInputBackdrop(&EntryScreen::draw, s); }
-  ~UnderTheLine() { engInputBackdrop(nullptr, nullptr); }
+  explicit UnderTheLine(EntryScreen* s) { inputbackdrop(&EntryScreen::draw, s); }
+  ~UnderTheLine() { inputbackdrop(nullptr, nullptr); }
   UnderTheLine(const UnderTheLine&) = delete;
   UnderTheLine& operator=(const UnderTheLine&) = delete;
 };
@@ -51,15 +50,13 @@ std::string entername(Master* m, std::uint32_t sc, int most) {
   std::snprintf(shown, sizeof shown, "Your score: %u", static_cast<unsigned>(sc));
   EntryScreen screen{m, font, shown};
   UnderTheLine under(&screen);
-  engLocate(0, 30);
+  inputat(0, 30);
   // The field takes no more than the table keeps, so what is shown is what is kept (letters with
   // accents take more than one of its bytes), and it stays on the screen.
-  engInputLimit(most);
-  engInputBytes(most);
+  inputlimits(most, most);
   char* typed = m->input("You have a high score!  Enter your name: ", font, 255, 255, 255);
-  engInputLimit(0);
-  engInputBytes(0);
-  engLocate(0, 0);
+  inputlimits(0, 0);
+  inputat(0, 0);
   std::string name = typed ? typed : "";
   delete[] typed;
   delete font;

@@ -6,13 +6,12 @@
 #include "facade/facade.h"
 #include "facade/keys.h"
 #include "facade/sound.h"
+#include "facade/window.h"
 #include "screens/bindings.h"
 #include "screens/choices.h"
 #include "screens/controls.h"
 #include "screens/lines.h"
 #include "screens/screen_frame.h"
-
-#include "engine3d.h"
 
 #include <string>
 
@@ -52,8 +51,8 @@ bool showoptions(Master* master, Mouse<int>* mouse, Choices* choices) {
         if (choices) choices->levelsChanged();
         break;
       case kFull:
-        engSetFullscreen(engFullscreen() ? 0 : 1);
-        if (choices) choices->setFullscreen(engFullscreen() != 0);
+        setfullscreen(!fullscreen());
+        if (choices) choices->setFullscreen(fullscreen());
         break;
       case kView:
         view = 1 - view;
@@ -78,7 +77,7 @@ bool showoptions(Master* master, Mouse<int>* mouse, Choices* choices) {
         setsoundvolume(100);
         seteffectsvolume(100);
         setmusicvolume(100);
-        engSetFullscreen(0);
+        setfullscreen(false);
         view = 0;
         classicNow = fpsNow = false;
         if (choices) {
@@ -129,7 +128,7 @@ bool showoptions(Master* master, Mouse<int>* mouse, Choices* choices) {
     page.line(kSound, lit == kSound, "Sound", onOff(soundon()));
     page.line(kEffects, lit == kEffects, "Effects volume", percent(effectsvolume()));
     page.line(kMusic, lit == kMusic, "Music volume", percent(musicvolume()));
-    page.line(kFull, lit == kFull, "Full screen", onOff(engFullscreen() != 0));
+    page.line(kFull, lit == kFull, "Full screen", onOff(fullscreen()));
     page.line(kView, lit == kView, "View at the start of a game", view ? "Cockpit" : "Chase");
     page.line(kFrames, lit == kFrames, "Frames", classicNow ? "Classic" : "Smooth");
     page.line(kCounter, lit == kCounter, "Frame counter", onOff(fpsNow));

@@ -2,19 +2,20 @@
 // before, the sound keys, the frame-rate counter.
 #include "screens/screen_frame.h"
 
+#include "facade/keyboard.h"
 #include "facade/sound.h"
 #include "screens/choices.h"
 #include "screens/frame_counter.h"
 
 ScreenFrame::ScreenFrame(Master* m, const Setup& setup)
-    : m_(m), setup_(setup), startBefore_(engPadMapped(EngPadStart)) {
+    : m_(m), setup_(setup), startBefore_(padmapped(EngPadStart)) {
   if (setup_.flush) m_->flushhits();
   if (setup_.dropEnter) m_->keyhit(kKeyEnter);
-  if (setup_.start != startBefore_) engPadMap(EngPadStart, setup_.start);
+  if (setup_.start != startBefore_) padmap(EngPadStart, setup_.start);
 }
 
 ScreenFrame::~ScreenFrame() {
-  if (setup_.start != startBefore_) engPadMap(EngPadStart, startBefore_);
+  if (setup_.start != startBefore_) padmap(EngPadStart, startBefore_);
 }
 
 void ScreenFrame::soundKeys(int fps) {
@@ -28,9 +29,9 @@ void ScreenFrame::flip() {
   soundKeys(setup_.fps);
   FrameCounter* counter = setup_.counter;
   if (counter) {
-    if (engKeyHitPending(kKeyF3) % 2) counter->toggle();  // taken in beside the screen's own keys
+    if (keyhitpending(kKeyF3) % 2) counter->toggle();  // taken in beside the screen's own keys
     counter->draw(m_);
   }
   m_->flip(1);
-  if (counter) counter->presented(engMilliSecs());
+  if (counter) counter->presented(millisecs());
 }

@@ -2,14 +2,13 @@
 #include "screens/title.h"
 
 #include "facade/facade.h"
+#include "facade/keyboard.h"
 #include "facade/keys.h"
 #include "facade/random.h"
 #include "facade/sound.h"
 #include "screens/buttons.h"
 #include "screens/options.h"
 #include "screens/screen_frame.h"
-
-#include "engine3d.h"
 
 #include <cmath>
 #include <initializer_list>
@@ -111,9 +110,9 @@ class Idle {
   // Once a pass, with whether the menu's own reads found anything; true once the menu has been
   // left alone long enough.
   bool pass(bool touched, int px, int py) {
-    const int now = engMilliSecs();
+    const int now = millisecs();
     bool held = false;
-    for (int code = 1; code < 256 && !held; ++code) held = engKeyDown(code) != 0;
+    for (int code = 1; code < 256 && !held; ++code) held = keydown(code) != 0;
     if (touched || held || px != x_ || py != y_ || since_ < 0) since_ = now;
     x_ = px;
     y_ = py;

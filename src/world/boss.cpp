@@ -9,9 +9,10 @@
 
 Boss::Boss(Master* m, PlShip* player) : Ship(m, "ships/boss.x") {
   ptrPl = player;
-  cannon = new Mesh(m, "ships/bcannon.x", ship);
+  Mesh* barrel = new Mesh(m, "ships/bcannon.x", ship);
+  cannon = barrel;
   // The barrel points along -z in the file; turn the geometry so that pointing the entity aims it.
-  engRotateMesh(cannon->en(), 0, 180, 0);
+  barrel->rotatemesh(0, 180, 0);
   cannon->position(0, 0, 0, 0);
   ship->position(0, 0, 150, 1);
 

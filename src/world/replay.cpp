@@ -1,7 +1,7 @@
 // Replays: the file's encoding, the recorder and the playback source.
 #include "world/replay.h"
 
-#include "engine3d.h"
+#include "facade/keyboard.h"
 #include "facade/keys.h"
 #include "facade/random.h"
 #include "world/player.h"
@@ -206,13 +206,13 @@ void ReplayRecorder::start(std::uint32_t randState, int view) {
 }
 
 int ReplayRecorder::down(int code) {
-  const int d = engKeyDown(code);
+  const int d = keydown(code);
   if (d) now_ |= heldBit(code);
   return d;
 }
 
 int ReplayRecorder::hit(int code) {
-  const int h = engKeyHit(code);
+  const int h = keyhit(code);
   if (h) now_ |= hitBit(code);
   return h;
 }

@@ -1,6 +1,5 @@
+#include "facade/keyboard.h"
 #include "world/step_keys.h"
-
-#include "engine3d.h"
 
 namespace {
 StepKeys* current = nullptr;
@@ -12,5 +11,5 @@ StepKeys* useStepKeys(StepKeys* keys) {
   return before;
 }
 
-int stepKeyDown(int code) { return current ? current->down(code) : engKeyDown(code); }
-int stepKeyHit(int code) { return current ? current->hit(code) : engKeyHit(code); }
+int stepKeyDown(int code) { return current ? current->down(code) : keydown(code); }
+int stepKeyHit(int code) { return current ? current->hit(code) : keyhit(code); }
