@@ -16,7 +16,7 @@ namespace {
 // Beyond this the count can only be a damaged file; the game's largest emitter has 300 slots.
 constexpr int kMaxSlots = 100000;
 constexpr int kNameBytes = 60;
-constexpr int kMaxNames = 10;
+constexpr int kMaxNames = FXEmitter::kImages;
 constexpr std::size_t kRecordBytes = 84;
 
 struct FileCloser {
@@ -126,7 +126,7 @@ FXEmitter::FXEmitter(Master* master, const char* filen, Entity* parent) : Entity
   // Nothing can throw from here on: hand the storage to the emitter.
   particles = slotArray;
   maxp = slots;
-  ownedNames = owned.release();
+  ownedNames = std::move(owned);
 }
 
 std::string FXEmitter::emptyNameMessage(const char* file) const {

@@ -69,7 +69,6 @@ FXEmitter::FXEmitter(Master* master, int maxparticles, Entity* parent) : Entity(
 FXEmitter::~FXEmitter() {
   for (int i = 0; i < maxp; ++i) delete particles[i];
   delete[] particles;
-  delete[] ownedNames;
 }
 
 int FXEmitter::liveParticles() const {
@@ -116,7 +115,7 @@ bool FXEmitter::update() {
 
 void FXEmitter::addParticle(const char* file1) {
   // The list holds ten names; more (and null names) are ignored.
-  if (!file1 || numf >= 10) return;
+  if (!file1 || numf >= kImages) return;
   files[numf++] = file1;
 }
 

@@ -3,6 +3,7 @@
 
 #include "facade/entities.h"
 
+#include <memory>
 #include <string>
 
 class FXEmitter;
@@ -32,6 +33,7 @@ class FX {
 
 class FXEmitter : public Entity {
  public:
+  static constexpr int kImages = 10;  // particle images an emitter chooses among
   FXEmitter(Master* master, int maxparticles, Entity* parent);
   FXEmitter(Master* master, const char* filen, Entity* parent);  // from a definition file
   ~FXEmitter() override;
@@ -61,7 +63,7 @@ class FXEmitter : public Entity {
   void trySpawn(int i);
 
   FX** particles = nullptr;
-  const char* files[10] = {};
+  const char* files[kImages] = {};
   int maxp = 0;
   int numf = 0;
   int pr = 100;
@@ -78,9 +80,9 @@ class FXEmitter : public Entity {
   float turnsp1 = 0, turnsp2 = 0;
   // Names read from a definition file, owned here (addParticle only stores pointers), with the
   // file's name and each name's place in it, for the message when a name is empty.
-  char (*ownedNames)[60] = nullptr;
+  std::unique_ptr<char[][60]> ownedNames;
   std::string deffile;
-  int namepos[10] = {};
+  int namepos[kImages] = {};
   std::string emptyNameMessage(const char* file) const;  // emitterfile.cpp
 };
 

@@ -26,8 +26,10 @@ constexpr Effect kEffects[] = {
 constexpr int kCount = static_cast<int>(Sfx::Count);
 static_assert(sizeof kEffects / sizeof kEffects[0] == kCount, "one file per effect");
 
-constexpr const char* kTunes[2] = {"sounds/menu.wav", "sounds/play.wav"};
-constexpr float kTuneVolume[2] = {0.12f, 0.1f};  // a bed under the effects, not over them
+constexpr int kTuneCount = static_cast<int>(Tune::Count);
+constexpr const char* kTunes[] = {"sounds/menu.wav", "sounds/play.wav"};
+static_assert(sizeof kTunes / sizeof kTunes[0] == kTuneCount, "one file per tune");
+constexpr float kTuneVolume[kTuneCount] = {0.12f, 0.1f};  // a bed under the effects, not over them
 constexpr float kDucked = 0.3f;
 
 // A source this far to the side of the ship is heard almost wholly on that side; never quite, which
@@ -35,7 +37,7 @@ constexpr float kDucked = 0.3f;
 constexpr float kPanWidth = 12.0f, kMostPan = 0.85f;
 
 EngSound effects[kCount] = {};
-EngMusic tunes[2] = {};
+EngMusic tunes[kTuneCount] = {};
 int tune = -1;  // the one playing
 bool ducked = false;
 float listener = 0;
@@ -62,7 +64,7 @@ void applyTune() {
 
 void loadsounds() {
   for (int i = 0; i < kCount; ++i) effects[i] = engLoadSound(kEffects[i].file);
-  for (int t = 0; t < 2; ++t) tunes[t] = engLoadMusic(kTunes[t]);
+  for (int t = 0; t < kTuneCount; ++t) tunes[t] = engLoadMusic(kTunes[t]);
   delete notefont;
   notefont = new Font("Arial", 20, 1, 0, 0);
   applyMaster();
@@ -100,7 +102,7 @@ float soundlevel(Sfx which) {
 
 float tunelevel(Tune which) {
   const int t = static_cast<int>(which);
-  return t >= 0 && t < 2 ? kTuneVolume[t] : 0.0f;
+  return t >= 0 && t < kTuneCount ? kTuneVolume[t] : 0.0f;
 }
 
 void soundlistener(float x) { listener = x; }
@@ -109,7 +111,7 @@ void effectslevel(float scale) { effectScale = scale < 0 ? 0 : scale > 1 ? 1 : s
 
 void music(Tune which) {
   const int t = static_cast<int>(which);
-  if (t < 0 || t > 1) return;
+  if (t < 0 || t >= kTuneCount) return;
   ducked = false;
   tune = t;
   applyTune();  // before it starts, so it starts at its level

@@ -9,7 +9,7 @@ enum class Sfx {
   Shot, EnemyShot, BossShot, Explode, Ram, Hit, Rock, Bonus, ShieldHit, LevelUp, BossAlarm, BossDown,
   Hover, Click, GameOver, Count
 };
-enum class Tune { Menu, Play };
+enum class Tune { Menu, Play, Count };
 
 void loadsounds();
 void delsounds();

@@ -19,6 +19,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace {
@@ -98,15 +99,12 @@ int play(desktop::Startup* desk, const LoopOptions& loop, const Replay* replay =
       while (!watchFile.empty()) {
         between.open([&] { return watchReplay(run, watchFile, demo); });
         if (demo) break;
-        Space* table = new Space(world);
-        {
-          Cycle again(table, desk);
-          again.marks = marks;
-          between.open([&] { table->disphighscores(world); });
-          watchFile = again.watchFile;
-          marks.lit = again.marks.lit;
-        }
-        delete table;
+        const auto table = std::make_unique<Space>(world);
+        Cycle again(table.get(), desk);
+        again.marks = marks;
+        between.open([&] { table->disphighscores(world); });
+        watchFile = again.watchFile;
+        marks.lit = again.marks.lit;
       }
     }
   }

@@ -21,6 +21,7 @@
 #include "world/world.h"
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -199,18 +200,18 @@ bool watchReplay(Run& run, const Replay& r, const std::string& path, bool demo) 
   Timer fast(50);
   Font font("Arial", 16, 0, 0, 0);
   Watching watch{r, ReplayKeys(r), &fast, &font, demo};
-  Space* space = new Space(run.master);
-  std::optional<Cycle> cycle(std::in_place, space);
+  auto space = std::make_unique<Space>(run.master);
+  std::optional<Cycle> cycle(std::in_place, space.get());
   cycle->watched = true;
-  startReplay(r, space);
+  startReplay(r, space.get());
   if (demo) effectslevel(0.35f);
-  const Ended end = playGame(run, space, nullptr, &watch);
+  const Ended end = playGame(run, space.get(), nullptr, &watch);
   effectslevel(1);
   if (!demo) stopmusic();
-  const bool out = end == Ended::Left || playedOut(r, watch, space, why);
+  const bool out = end == Ended::Left || playedOut(r, watch, space.get(), why);
   if (out && end == Ended::Lost) cycle->gameover(run.master);
   cycle.reset();
-  delete space;
+  space.reset();
   setRandSeed(randBefore);
   if (!out) std::fprintf(stderr, "starcorridor: cannot play the replay %s: %s\n", path.c_str(), why.c_str());
   return out;

@@ -24,10 +24,10 @@ constexpr int kKeyLeftAlt = 56, kKeyRightAlt = 184;
 }  // namespace
 
 bool showcontrols(Master* master, Mouse<int>* mouse, Choices* choices) {
-  Image* title = new Image("images/title.bmp", false);
-  title->centre();
+  Image title("images/title.bmp", false);
+  title.centre();
   Font font("Arial", 20, 1, 0, 0), small("Arial", 16, 0, 0, 0);
-  Page page{master, title, &font, &small};
+  Page page{master, &title, &font, &small};
   constexpr int kDefaultsLine = kActions, kBackLine = kActions + 1, kLines = kActions + 2;
   LineFocus focus{kLines};
   ScreenFrame frame(master, {.choices = choices});
@@ -126,6 +126,5 @@ bool showcontrols(Master* master, Mouse<int>* mouse, Choices* choices) {
     frame.flip();
   }
   if (waiting >= 0) Bindings::applyMenus();
-  delete title;
   return true;
 }

@@ -1,6 +1,7 @@
 // The frame-rate counter of play.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 class Font;
@@ -27,6 +28,6 @@ class FrameCounter {
   std::vector<int> times_;  // when the frames of the last second were shown, oldest first
   bool shown_, print_;
   int nextPrint_ = 0;
-  Font* font_ = nullptr;  // loaded when first drawn
+  std::unique_ptr<Font> font_;  // loaded when first drawn
 };
 

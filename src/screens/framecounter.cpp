@@ -9,7 +9,7 @@
 
 FrameCounter::FrameCounter(bool shown, bool print) : shown_(shown), print_(print) {}
 
-FrameCounter::~FrameCounter() { delete font_; }
+FrameCounter::~FrameCounter() = default;
 
 void FrameCounter::restart(int ms) {
   times_.clear();
@@ -34,11 +34,11 @@ void FrameCounter::presented(int ms) {
 
 void FrameCounter::draw(Master* m) {
   if (!shown_) return;
-  if (!font_) font_ = new Font("Arial", 14, 1, 0, 0);
+  if (!font_) font_ = std::make_unique<Font>("Arial", 14, 1, 0, 0);
   // Up to the latest frame shown, not to now: the frame being drawn is not shown yet.
   const std::string text = std::to_string(times_.empty() ? 0 : rate(times_.back())) + " fps";
   const int x = 796 - font_->width(text.c_str()), y = 598 - font_->height();
   m->textshadow(true);  // over bright explosions too
-  m->text(x, y, text.c_str(), font_, 0, 0, 255, 255, 160);
+  m->text(x, y, text.c_str(), font_.get(), 0, 0, 255, 255, 160);
   m->textshadow(false);
 }

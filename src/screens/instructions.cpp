@@ -10,6 +10,7 @@
 #include "screens/screen_frame.h"
 
 #include <initializer_list>
+#include <memory>
 
 namespace {
 
@@ -34,7 +35,7 @@ bool showinstructions(Master* master, Mouse<int>* mouse, Choices* choices) {
   bool r2 = true;
   // The picture shows the default keys; say so when the player's are others.
   const bool differ = choices && !(choices->bindings() == Bindings());
-  Font* note = differ ? new Font("Arial", 16, 1, 0, 0) : nullptr;
+  const std::unique_ptr<Font> note = differ ? std::make_unique<Font>("Arial", 16, 1, 0, 0) : nullptr;
   ButtonFocus focus(kInstNext, kInstButtons, kInstBack);
   ScreenFrame frame(master, {.choices = choices});  // the keys and clicks of the menu stay there
 
@@ -42,7 +43,7 @@ bool showinstructions(Master* master, Mouse<int>* mouse, Choices* choices) {
     if (master->keyhit(kKeyEnter)) break;  // Enter always means Back here
     master->cls();
     inst1->draw(0, 0);
-    if (differ) master->text(400, 524, "Your controls differ from these defaults: see Options, Controls", note, 1, 1, 255, 200, 80);
+    if (differ) master->text(400, 524, "Your controls differ from these defaults: see Options, Controls", note.get(), 1, 1, 255, 200, 80);
     const int px = mouse->x(), py = mouse->y();
     focus.pointer(px, py, instButtonAt(px, py));
     steer(master, focus);
@@ -61,7 +62,6 @@ bool showinstructions(Master* master, Mouse<int>* mouse, Choices* choices) {
     }
   }
 
-  delete note;
   delete inst1;
   delete quit[0];
   delete quit[1];

@@ -40,7 +40,7 @@ struct UnderTheLine {
 }  // namespace
 
 std::string entername(Master* m, std::uint32_t sc, int most) {
-  Font* font = new Font("Arial", 18, 0, 0, 0);
+  Font font("Arial", 18, 0, 0, 0);
   m->cls();
   m->flip(1);
   // The name is typed into the engine's own line editor: no sound keys here, M is a letter.
@@ -48,17 +48,16 @@ std::string entername(Master* m, std::uint32_t sc, int most) {
   // The score it is for, above the line the name is typed on.
   char shown[40];
   std::snprintf(shown, sizeof shown, "Your score: %u", static_cast<unsigned>(sc));
-  EntryScreen screen{m, font, shown};
+  EntryScreen screen{m, &font, shown};
   UnderTheLine under(&screen);
   inputat(0, 30);
   // The field takes no more than the table keeps, so what is shown is what is kept (letters with
   // accents take more than one of its bytes), and it stays on the screen.
   inputlimits(most, most);
-  char* typed = m->input("You have a high score!  Enter your name: ", font, 255, 255, 255);
+  char* typed = m->input("You have a high score!  Enter your name: ", &font, 255, 255, 255);
   inputlimits(0, 0);
   inputat(0, 0);
   std::string name = typed ? typed : "";
   delete[] typed;
-  delete font;
   return name;
 }

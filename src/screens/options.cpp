@@ -25,10 +25,10 @@ enum { kSound, kEffects, kMusic, kFull, kView, kFrames, kCounter, kControls, kRe
 }  // namespace
 
 bool showoptions(Master* master, Mouse<int>* mouse, Choices* choices) {
-  Image* title = new Image("images/title.bmp", false);
-  title->centre();
+  Image title("images/title.bmp", false);
+  title.centre();
   Font font("Arial", 22, 1, 0, 0), small("Arial", 16, 0, 0, 0);
-  Page page{master, title, &font, &small};
+  Page page{master, &title, &font, &small};
   LineFocus focus{kOptionLines};
   ScreenFrame frame(master, {.choices = choices});
   int view = choices ? choices->view() : 0;
@@ -138,6 +138,5 @@ bool showoptions(Master* master, Mouse<int>* mouse, Choices* choices) {
     page.hint("Up and Down choose, Left and Right change, Enter selects, Esc goes back");
     frame.flip();
   }
-  delete title;
   return true;
 }

@@ -25,8 +25,7 @@ int showscores(Master* m, Mouse<int>* mouse, const TableRows& rows, TableMarks& 
   // Enter that ended the name entry, which must not close the table at once.
   // The sound keys are play's and the menus' only (as the README's table of keys says).
   ScreenFrame frame(m, {.dropEnter = true, .soundKeys = false});
-  Font* scfont = new Font("Times", 20, 0, 0, 0);
-  Font* scfont2 = new Font("Times", 30, 0, 0, 0);
+  Font scfont("Times", 20, 0, 0, 0), scfont2("Times", 30, 0, 0, 0);
   // The menus' sky, and the panel the heading and the rows stand in.
   Image sky("images/backdrop.bmp", false), panel("images/scorepanel.bmp", false);
   // The games behind the entries: the arrows light an entry that has one, passing over those
@@ -64,7 +63,7 @@ int showscores(Master* m, Mouse<int>* mouse, const TableRows& rows, TableMarks& 
     m->cls();
     sky.draw(0, 0);
     panel.draw(96, 44);
-    m->text(400, 60, "High Scores:", scfont2, 1, 0, 255, 255, 255);
+    m->text(400, 60, "High Scores:", &scfont2, 1, 0, 255, 255, 255);
     if (fresh >= 0) {
       // The entry just made stands in a band of its own, under the arrows' light.
       const int y = 100 + 25 * fresh;
@@ -74,18 +73,16 @@ int showscores(Master* m, Mouse<int>* mouse, const TableRows& rows, TableMarks& 
     for (int i = 0; i < kEntries; ++i) {
       int y = 100 + 25 * i;
       const int g = i == lit ? 220 : 255, b = i == lit ? 60 : 255;
-      if (i == lit) m->text(120, y, ">", scfont, 0, 0, 255, g, b);
-      if (!rows.names[i].empty()) m->text(140, y, rows.names[i].c_str(), scfont, 0, 0, 255, g, b);
-      if (sctext[i][0] != '\0') m->text(480, y, sctext[i], scfont, 1, 0, 255, g, b);
+      if (i == lit) m->text(120, y, ">", &scfont, 0, 0, 255, g, b);
+      if (!rows.names[i].empty()) m->text(140, y, rows.names[i].c_str(), &scfont, 0, 0, 255, g, b);
+      if (sctext[i][0] != '\0') m->text(480, y, sctext[i], &scfont, 1, 0, 255, g, b);
     }
-    m->text(375, 400, "Press Enter or Esc to continue.", scfont, 1, 0, 255, 255, 255);
-    if (anyReplay) m->text(375, 425, "Arrows choose a game, Space watches it again.", scfont, 1, 0, 200, 200, 200);
+    m->text(375, 400, "Press Enter or Esc to continue.", &scfont, 1, 0, 255, 255, 255);
+    if (anyReplay) m->text(375, 425, "Arrows choose a game, Space watches it again.", &scfont, 1, 0, 200, 200, 200);
     for (std::size_t i = 0; i < rows.notes.size(); ++i)
-      m->text(400, 450 + 25 * static_cast<int>(i), rows.notes[i].c_str(), scfont, 1, 0, 255, 170, 40);
+      m->text(400, 450 + 25 * static_cast<int>(i), rows.notes[i].c_str(), &scfont, 1, 0, 255, 170, 40);
     if (m->keyhit(kKeyEsc)) break;
     frame.flip();
   }
-  delete scfont;
-  delete scfont2;
   return chosen;
 }

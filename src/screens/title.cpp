@@ -145,7 +145,7 @@ int titlemenu(Master* master, Mouse<int>* mouse, const TitleDoors& doors) {
   }
 
   int a = 0;
-  BeginAnim* s2[700] = {};
+  BeginAnim* s2[kStreaks] = {};
   // Play is lit from the start, so Enter plays at once; the pointer takes the light once it moves.
   int (*const buttonAt)(int, int) = withOptions ? menuButtonWithOptionsAt : menuButtonAt;
   ButtonFocus focus(withOptions ? kMenuNextOptions : kMenuNext, buttons, kPlay, kPlay);

@@ -10,6 +10,8 @@ class Mouse;
 
 // Nobody at the title menu this long: it shows a game behind it.
 inline constexpr int kAttractAfterMs = 20000;
+// The star streaks a title menu has room for.
+inline constexpr int kStreaks = 700;
 
 // ---- the title screen's star streaks -----------------------------------------------------------
 class BeginAnim {

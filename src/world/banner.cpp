@@ -6,10 +6,7 @@
 
 #include <cstdio>
 
-EventBanner::~EventBanner() {
-  delete big_;
-  delete small_;
-}
+EventBanner::~EventBanner() = default;
 
 void EventBanner::step(int level) {
   if (left_ > 0) --left_;
@@ -21,13 +18,13 @@ void EventBanner::draw(Master* m, const Boss* boss) {
   const bool warning = boss != nullptr && !boss->st1;  // summoned, not yet at its hold
   const int level = announced();
   if (!warning && level == 0) return;
-  if (!big_) big_ = new Font("Times", 48, 1, 0, 0);
-  if (!small_) small_ = new Font("Times", 34, 1, 0, 0);
+  if (!big_) big_ = std::make_unique<Font>("Times", 48, 1, 0, 0);
+  if (!small_) small_ = std::make_unique<Font>("Times", 34, 1, 0, 0);
   // Above the middle of the screen, clear of the ship and of the status texts at the top.
   if (level > 0) {
     char text[24];
     std::snprintf(text, sizeof text, "LEVEL %d", level);
-    m->text(400, 190, text, big_, 1, 1, 255, 255, 255);
+    m->text(400, 190, text, big_.get(), 1, 1, 255, 255, 255);
   }
-  if (warning) m->text(400, level > 0 ? 245 : 200, kWarning, small_, 1, 1, 255, 80, 60);
+  if (warning) m->text(400, level > 0 ? 245 : 200, kWarning, small_.get(), 1, 1, 255, 80, 60);
 }

@@ -1,6 +1,8 @@
 // What play shows of its events over the scene.
 #pragma once
 
+#include <memory>
+
 class Boss;
 class Font;
 class Master;
@@ -26,7 +28,7 @@ class EventBanner {
  private:
   int level_ = 1;  // as at the start of every game
   int left_ = 0;   // steps the level still shows
-  Font* big_ = nullptr;    // loaded when first drawn
-  Font* small_ = nullptr;
+  std::unique_ptr<Font> big_;  // loaded when first drawn
+  std::unique_ptr<Font> small_;
 };
 

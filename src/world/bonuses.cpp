@@ -6,8 +6,8 @@
 #include "facade/random.h"
 #include "world/player.h"
 
-// The glitter image of kinds 0 to 7; the gun bonus (kind 8) glitters with six images of its own.
-const char* bonusparticle[8] = {
+// The glitter image of the ordinary kinds; the gun bonus glitters with six images of its own.
+const char* bonusparticle[] = {
     "images/bonusglitter1.bmp", "images/bonusglitter1.bmp", "images/bonusglitter2.bmp",
     "images/bonusglitter3.bmp", "images/bonusglitter4.bmp", "images/bonusglitter5.bmp",
     "images/bonusglitter7.bmp", "images/bonusglitter7.bmp",
@@ -18,18 +18,18 @@ const char* const gunglitter[6] = {
     "images/bonusglitter1.bmp", "images/bonusglitter2.bmp", "images/bonusglitter3.bmp",
     "images/bonusglitter4.bmp", "images/bonusglitter5.bmp", "images/bonusglitter6.bmp",
 };
-constexpr int GUN_BONUS = 8;
 
 // The word of each kind, on a sphere of its own that shows only its near side.
-const char* const bonuslabels[9] = {
+const char* const bonuslabels[] = {
     "textures/bonuslabel500.bmp",  "textures/bonuslabel1000.bmp",      "textures/bonuslabelslow.bmp",
     "textures/bonuslabelfast.bmp", "textures/bonuslabelrapidfire.bmp", "textures/bonuslabelshield.bmp",
     "textures/bonuslabelhull.bmp", "textures/bonuslabelreset.bmp",     "textures/bonuslabelgun.bmp",
 };
+static_assert(sizeof bonuslabels / sizeof bonuslabels[0] == kBonusKinds, "one word a kind");
 }  // namespace
 
 Bonus::Bonus(Master* m, int type1) {
-  const bool known = type1 >= 0 && type1 <= GUN_BONUS;
+  const bool known = type1 >= 0 && type1 < kBonusKinds;
 
   bonus = new Sphere(m, 24, nullptr);
   // An unknown kind gets no texture rather than reading past the table.
@@ -43,7 +43,7 @@ Bonus::Bonus(Master* m, int type1) {
   bonus->position(x, y, 150, 1);
 
   glitter = new FXEmitter(m, 60, bonus);
-  if (type1 == GUN_BONUS) {
+  if (type1 == kGunBonus) {
     for (const char* f : gunglitter) glitter->addParticle(f);
   } else if (known) {
     glitter->addParticle(bonusparticle[type1]);
@@ -71,7 +71,7 @@ Bonus::Bonus(Master* m, int type1) {
 
   // Seen through the glowing sphere, a word on it would read mirrored from behind: the word rides
   // on a second sphere of the same size that draws only the faces turned to the player.
-  label = new Sphere(m, 24, bonus);
+  label = std::make_unique<Sphere>(m, 24, bonus);
   if (known) {
     Texture word(bonuslabels[type1]);  // the engine keeps each texture once, however often asked
     label->texture(&word);
@@ -83,7 +83,7 @@ Bonus::Bonus(Master* m, int type1) {
 Bonus::~Bonus() {
   // The emitter and the word hang on the sphere, so they go first.
   delete glitter;
-  delete label;
+  label.reset();
   delete bonus;
 }
 

@@ -2,14 +2,18 @@
 // textures of their kinds, loaded with each world.
 #pragma once
 
+#include "world/limits.h"
+
+#include <memory>
+
 class Entity;
 class FXEmitter;
 class Master;
 class PlShip;
 class Texture;
 
-extern Texture* bonustex[9];
-extern const char* bonusparticle[8];
+extern Texture* bonustex[kBonusKinds];
+extern const char* bonusparticle[kGunBonus];  // the glitter of each ordinary kind
 
 class Bonus {
  public:
@@ -25,6 +29,6 @@ class Bonus {
   FXEmitter* glitter = nullptr;
   int type = 0;
   float xv = 0, yv = 0, zv = 0;
-  Entity* label = nullptr;  // the kind's word, a child of the sphere; owned
+  std::unique_ptr<Entity> label;  // the kind's word, a child of the sphere
 };
 

@@ -2,10 +2,11 @@
 #include "world/dust.h"
 
 #include "facade/random.h"
+#include "world/limits.h"
 #include "world/player.h"
 #include "world/world.h"
 
-const char* dustimgs[10] = {
+const char* dustimgs[] = {
     "textures/spacedust1.bmp", "textures/spacedust2.bmp", "textures/spacedust3.bmp", "textures/spacedust4.bmp",
     "textures/spacedust5.bmp", "textures/spacedust6.bmp", "textures/spacedust7.bmp", "textures/spacedust8.bmp",
     "textures/spacedust9.bmp", "textures/spacedust10.bmp",
@@ -38,10 +39,10 @@ bool Dust::move() {
 }
 
 void Space::movedust(Master* m) {
-  for (int i = 0; i < 1150; ++i) {
+  for (int i = 0; i < kDustSlots; ++i) {
     if (dust[i] == nullptr) {
       if (rawRand() % 5 != 0) continue;
-      dust[i] = new Dust(m, dustimgs[rawRand() % 10]);
+      dust[i] = new Dust(m, dustimgs[rawRand() % kDustImages]);
     }
     // A newborn grain moves in its first frame; a slot freed here waits for the next frame.
     if (!dust[i]->move()) {

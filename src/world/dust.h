@@ -2,8 +2,9 @@
 #pragma once
 
 #include "facade/entities.h"
+#include "world/limits.h"
 
-extern const char* dustimgs[10];
+extern const char* dustimgs[kDustImages];
 
 class Dust : public Sprite {
  public:

@@ -1,4 +1,4 @@
-// Ordinary enemy ships: fifteen kinds that fly straight down the corridor towards the player.
+// Ordinary enemy ships: kEnemyKinds kinds that fly straight down the corridor towards the player.
 #include "world/enemies.h"
 
 #include "facade/entities.h"
@@ -6,7 +6,7 @@
 #include "facade/random.h"
 
 // Model file of each kind, in kind order (the number in a file name is not the kind).
-const char* shipmodels[15] = {
+const char* shipmodels[] = {
     "ships/enemy1.x",  "ships/enemy14.x", "ships/enemy4.x",  "ships/enemy13.x", "ships/enemy2.x",
     "ships/enemy5.x",  "ships/enemy3.x",  "ships/enemy11.x", "ships/enemy15.x", "ships/enemy9.x",
     "ships/enemy8.x",  "ships/enemy6.x",  "ships/enemy12.x", "ships/enemy10.x", "ships/enemy7.x",
@@ -25,7 +25,7 @@ struct KindInfo {
   unsigned long points;
 };
 
-constexpr KindInfo kinds[15] = {
+constexpr KindInfo kinds[] = {
     {1, 5, false, 0, 1.0f, 0, 0, 0, 0, 0.75f, 1.625f, 100},
     {1, 5, false, 0, 1.0f, 0, 0, 0, 0, 0, 2, 100},
     {1, 4, false, 0, 1.1f, 0, 0, 0, 0, -0.375f, 1.625f, 140},
@@ -43,8 +43,10 @@ constexpr KindInfo kinds[15] = {
     {3, 8, true, 4, 2.0f, 0, 0, -0.75f, 0, 0, 2, 400},
 };
 
-// The world only builds kinds 0 to 14; anything else would index past both tables.
-int checkedKind(int kind) { return kind < 0 ? 0 : (kind > 14 ? 14 : kind); }
+static_assert(sizeof kinds / sizeof kinds[0] == kEnemyKinds, "one row a kind");
+
+// The world only builds the kinds there are; anything else would index past both tables.
+int checkedKind(int kind) { return kind < 0 ? 0 : (kind > kEnemyKinds - 1 ? kEnemyKinds - 1 : kind); }
 
 }  // namespace
 

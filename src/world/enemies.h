@@ -1,9 +1,10 @@
 // Ordinary enemy ships of fifteen kinds, flying straight down the corridor towards the player.
 #pragma once
 
+#include "world/limits.h"
 #include "world/player.h"
 
-extern const char* shipmodels[15];
+extern const char* shipmodels[kEnemyKinds];
 
 class Enemy : public Ship {
  public:

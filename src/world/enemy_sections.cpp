@@ -7,6 +7,7 @@
 #include "facade/sound.h"
 #include "world/boss.h"
 #include "world/enemies.h"
+#include "world/limits.h"
 #include "world/missiles.h"
 #include "world/player.h"
 
@@ -23,12 +24,12 @@ int firstFree(T* (&slots)[N]) {
 
 void Space::updateenemies(Master* m) {
   // The level is read at each draw: a kill in one slot can raise it for the slots after it.
-  for (int i = 0; i < 20; ++i) {
+  for (int i = 0; i < kEnemySlots; ++i) {
     // Spawn: the chance draw is taken even while a boss blocks spawning.
     if (enemies[i] == nullptr) {
       if (rand(0, 200 - 30 * PlShip::level) != 0) continue;
       if (boss != nullptr) continue;
-      const int kind = rand(0, 3 * PlShip::level - 1);
+      const int kind = rand(0, enemyKindsAt(PlShip::level) - 1);
       enemies[i] = new Enemy(m, kind);
     }
     Enemy* e = enemies[i];
@@ -41,7 +42,7 @@ void Space::updateenemies(Master* m) {
 
     // Player missiles: each hit uses up its missile; a later one in the same step may finish it.
     bool destroyed = false;
-    for (int j = 0; j < 12; ++j) {
+    for (int j = 0; j < kMissileSlots; ++j) {
       PlMissile* pm = player->missile(j);
       if (pm == nullptr) continue;
       if (!(pm->model()->distance(e->model()) < e->r() + 1)) continue;
@@ -79,7 +80,7 @@ void Space::updateenemies(Master* m) {
 }
 
 void Space::killenemy(Master* m, int i) {
-  if (i < 0 || i >= 20 || enemies[i] == nullptr) return;
+  if (i < 0 || i >= kEnemySlots || enemies[i] == nullptr) return;
   Enemy* e = enemies[i];
 
   const float x = e->model()->x(), y = e->model()->y(), z = e->model()->z();
@@ -110,7 +111,7 @@ void Space::killenemy(Master* m, int i) {
 }
 
 void Space::updateemissiles([[maybe_unused]] Master* m) {
-  for (int j = 0; j < 14; ++j) {
+  for (int j = 0; j < kEnemyMissileSlots; ++j) {
     EnemyMissile* em = emissiles[j];
     if (em == nullptr) continue;
     if (em->model()->distance(player->model()) < player->r() + 0.5f) {
@@ -139,7 +140,7 @@ void Space::updateboss(Master* m) {
   }
 
   // Strikes are tested against the boss's steady point on the z axis, never its trembling mesh.
-  for (int j = 0; j < 12; ++j) {
+  for (int j = 0; j < kMissileSlots; ++j) {
     PlMissile* pm = player->missile(j);
     if (pm == nullptr) continue;
     FXEmitter* e = pm->model();

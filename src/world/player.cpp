@@ -179,7 +179,7 @@ bool PlShip::move() {
 bool PlShip::fire(Master* m1) {
   if (rch > 0) return false;
   int slot = -1;
-  for (int i = 0; i < 12; ++i)
+  for (int i = 0; i < kMissileSlots; ++i)
     if (missiles[i] == nullptr) {
       slot = i;
       break;
@@ -206,10 +206,10 @@ bool PlShip::moveMissiles() {
   return any;
 }
 
-PlMissile* PlShip::missile(int num) { return num >= 0 && num < 12 ? missiles[num] : nullptr; }
+PlMissile* PlShip::missile(int num) { return num >= 0 && num < kMissileSlots ? missiles[num] : nullptr; }
 
 void PlShip::delMissile(int num) {
-  if (num < 0 || num >= 12) return;
+  if (num < 0 || num >= kMissileSlots) return;
   delete missiles[num];
   missiles[num] = nullptr;
 }
@@ -243,8 +243,9 @@ void PlShip::addkill() { ++enemiesdest; }
 int PlShip::getkills() { return enemiesdest; }
 
 bool PlShip::inclevel() {
-  if (level > 4) return false;
-  static const int threshold[5] = {0, 39, 89, 179, 399};
+  if (level >= kLevels) return false;
+  // The kills past which each level is left for the next.
+  static const int threshold[kLevels] = {0, 39, 89, 179, 399};
   if (level < 1 || enemiesdest <= threshold[level]) return false;
   ++level;
   std::snprintf(levelpr, kTextSize, "Level %d", level);

@@ -2,6 +2,8 @@
 // ship with its gun, missiles, shield, camera views, score, kills and the game's level.
 #pragma once
 
+#include "world/limits.h"
+
 #include <cstdint>
 
 class Camera;
@@ -74,7 +76,7 @@ class PlShip : public Ship {
   int shield = 200;
   bool rapid1 = false;
   int rch = 0;
-  PlMissile* missiles[12] = {};
+  PlMissile* missiles[kMissileSlots] = {};
   char* hullpr = nullptr;
   char* levelpr = nullptr;
   char* scorepr = nullptr;

@@ -7,6 +7,7 @@
 #include "facade/sound.h"
 #include "world/asteroids.h"
 #include "world/bonuses.h"
+#include "world/limits.h"
 #include "world/missiles.h"
 #include "world/player.h"
 
@@ -14,7 +15,7 @@ void Space::updateasteroids(Master* m) {
   const int level = PlShip::level;
   // Six slots per level; the bound keeps a stray level inside the array.
   int used = 6 * level;
-  if (used > 30) used = 30;
+  if (used > kRockGroupSlots) used = kRockGroupSlots;
   for (int j = 0; j < used; ++j) {
     // Spawn: the chance draw is taken even while a boss blocks spawning.
     if (asteroids[j] == nullptr) {
@@ -26,7 +27,7 @@ void Space::updateasteroids(Master* m) {
     AsteroidMover* g = asteroids[j];
 
     // Player missiles: 50 points per missile that strikes, however many rocks it took.
-    for (int k = 0; k < 12; ++k) {
+    for (int k = 0; k < kMissileSlots; ++k) {
       PlMissile* pm = player->missile(k);
       if (pm == nullptr) continue;
       if (!g->hit(pm)) continue;
@@ -53,16 +54,16 @@ void Space::updateasteroids(Master* m) {
 
 void Space::updatebonuses(Master* m) {
   const int level = PlShip::level;
-  for (int j = 0; j < 5; ++j) {
+  for (int j = 0; j < kBonusSlots; ++j) {
     if (bonuses[j] == nullptr) {
       // While a boss is present nothing is drawn at all.
       if (boss != nullptr) continue;
       const int gun = rawRand();
       if (gun % 2400 == 0 && level >= 2 && player->mdmg() <= 2) {
-        bonuses[j] = new Bonus(m, 8);
+        bonuses[j] = new Bonus(m, kGunBonus);
       } else {
         if (rawRand() % (12 * level + 200) != 0) continue;
-        const int kind = rand(0, 7);
+        const int kind = rand(0, kGunBonus - 1);
         bonuses[j] = new Bonus(m, kind);
       }
     }

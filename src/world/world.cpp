@@ -16,14 +16,15 @@
 #include "world/player.h"
 #include "world/step_keys.h"
 
-Texture* bonustex[9] = {};
+Texture* bonustex[kBonusKinds] = {};
 
 namespace {
-const char* const kBonusTextures[9] = {
+const char* const kBonusTextures[] = {
     "textures/bonus500.bmp",      "textures/bonus1000.bmp",   "textures/bonusslow.bmp",
     "textures/bonusfast.bmp",     "textures/bonusrapidfire.bmp", "textures/bonusshield.bmp",
     "textures/bonushull.bmp",     "textures/bonusreset.bmp",  "textures/bonusgun.bmp",
 };
+static_assert(sizeof kBonusTextures / sizeof kBonusTextures[0] == kBonusKinds, "one texture a kind");
 
 // One explosion recipe of the step: every value handed to the emitter, in the order it is set.
 struct Recipe {
@@ -62,12 +63,12 @@ const Recipe& recipeOf(Blast b) {
 }  // namespace
 
 void loadtextures() {
-  for (int i = 0; i < 9; ++i) bonustex[i] = new Texture(kBonusTextures[i]);
+  for (int i = 0; i < kBonusKinds; ++i) bonustex[i] = new Texture(kBonusTextures[i]);
 }
 
 // Emptied as well as deleted: a bonus made between worlds then gets no texture rather than a freed one.
 void deltextures() {
-  for (int i = 0; i < 9; ++i) {
+  for (int i = 0; i < kBonusKinds; ++i) {
     delete bonustex[i];
     bonustex[i] = nullptr;
   }
@@ -160,7 +161,7 @@ void Space::updateplayer(Master* m) {
 }
 
 void Space::updateexplosions() {
-  for (int k = 0; k < 25; ++k) {
+  for (int k = 0; k < kExplosionSlots; ++k) {
     if (expl[k] == nullptr || expl[k]->update()) continue;
     delete expl[k];
     expl[k] = nullptr;
@@ -172,7 +173,7 @@ void Space::updateexplosions() {
 
 int Space::explode(Master* m, Blast recipe, float x, float y, float z) {
   int k = -1;
-  for (int i = 0; i < 25; ++i)
+  for (int i = 0; i < kExplosionSlots; ++i)
     if (expl[i] == nullptr) {
       k = i;
       break;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "world/banner.h"
+#include "world/limits.h"
 
 class AsteroidMover;
 class Bonus;
@@ -64,13 +65,13 @@ class Space {
   Texture* stars = nullptr;
   Cube* skybox = nullptr;
   Light* light = nullptr;
-  Enemy* enemies[20] = {};
-  Bonus* bonuses[5] = {};
-  EnemyMissile* emissiles[14] = {};
-  Explosion* expl[25] = {};
-  Light* expllight[25] = {};
-  AsteroidMover* asteroids[30] = {};
-  Dust* dust[1150] = {};
+  Enemy* enemies[kEnemySlots] = {};
+  Bonus* bonuses[kBonusSlots] = {};
+  EnemyMissile* emissiles[kEnemyMissileSlots] = {};
+  Explosion* expl[kExplosionSlots] = {};
+  Light* expllight[kExplosionSlots] = {};
+  AsteroidMover* asteroids[kRockGroupSlots] = {};
+  Dust* dust[kDustSlots] = {};
   PlShip* player = nullptr;
   Boss* boss = nullptr;
   EventBanner banner;  // shown by drawimages, told by update: no part of the world's state

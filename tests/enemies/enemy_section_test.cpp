@@ -258,6 +258,20 @@ TEST_F(EnemySection, FreeSlotsSpawnOnlyTheLevelsKindsAtTheFarEnd) {
   }
 }
 
+// The kinds come into play a share a level: three a level of the fifteen, as the rules have it, and
+// of however many kinds there are, each level at least as many as the one before and the last
+// level every one (a kind added to the table spawns).
+TEST(EnemyKinds, EachLevelBringsItsShareAndTheLastLevelAll) {
+  for (int level = 1; level <= kLevels; ++level) EXPECT_EQ(kindsInPlay(15, level), 3 * level) << level;
+  for (int kinds = 1; kinds <= 40; ++kinds) {
+    EXPECT_EQ(kindsInPlay(kinds, kLevels), kinds) << kinds << " kinds";
+    EXPECT_GE(kindsInPlay(kinds, 1), kinds / kLevels) << kinds << " kinds";
+    for (int level = 1; level < kLevels; ++level)
+      EXPECT_LE(kindsInPlay(kinds, level), kindsInPlay(kinds, level + 1)) << kinds << " kinds, level " << level;
+  }
+  EXPECT_EQ(enemyKindsAt(kLevels), kEnemyKinds);
+}
+
 TEST_F(EnemySection, EnemyMissileHitsOnceAndVanishesOrFliesPast) {
   space->emissiles[3] = new EnemyMissile(master, player, 0.2f, 0.1f, 1.5f, 7);
   space->emissiles[5] = new EnemyMissile(master, player, 8, 4, 2, 7);
