@@ -53,18 +53,16 @@ target_link_options(engine3d INTERFACE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=131072 "-sASYNCIFY_IMPORTS=[engine_page_next_frame,engine_page_sleep]"
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sTOTAL_STACK=1048576
   -sEXIT_RUNTIME=1 -sFORCE_FILESYSTEM=1 -lidbfs.js
-  # What SDL's Web Audio device calls in the page's runtime (emscripten's own SDL port adds these).
-  "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=[$autoResumeAudioContext,$dynCall]"
   "--js-library=${SC_WEB_PAGE_JS}")
 set_property(TARGET engine3d APPEND PROPERTY INTERFACE_LINK_DEPENDS ${SC_WEB_PAGE_JS})
 
 # ---- the game ----
-file(GLOB GAME_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*.cpp)
+file(GLOB_RECURSE GAME_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*.cpp)
 list(FILTER GAME_SOURCES EXCLUDE REGEX ".*/src/main\\.cpp$")
 add_library(game STATIC ${GAME_SOURCES})
 target_include_directories(game PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(game PUBLIC engine3d)
-set_property(SOURCE src/desktop.cpp src/replay.cpp APPEND PROPERTY COMPILE_DEFINITIONS SC_VERSION="${SC_VERSION}")
+set_property(SOURCE src/program/command_line.cpp src/world/replay.cpp APPEND PROPERTY COMPILE_DEFINITIONS SC_VERSION="${SC_VERSION}")
 
 # ---- the art, from the desktop's generator, built for this machine ----
 include(ExternalProject)

@@ -12,9 +12,11 @@
 #include "classes.h"
 #include "engine3d.h"
 #include "engine3d_testing.h"
-#include "keys.h"
-#include "replay.h"
-#include "step_keys.h"
+#include "facade/keys.h"
+#include "facade/random.h"
+#include "store/replay_file.h"
+#include "world/replay.h"
+#include "world/step_keys.h"
 
 #include <cstdint>
 #include <cstdio>

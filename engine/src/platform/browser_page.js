@@ -7,6 +7,8 @@
 // shown; the console otherwise).
 mergeInto(LibraryManager.library, {
   $enginePage__postset: 'enginePage.init();',
+  // What SDL's Web Audio device calls in the runtime (emscripten's own SDL port links these in).
+  $enginePage__deps: ['$autoResumeAudioContext', '$dynCall'],
   $enginePage: {
     hiddenTotal: 0,   // ms the tab was hidden, left out of the clock
     hiddenAt: -1,     // when it was hidden, -1 while it shows
