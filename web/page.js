@@ -14,11 +14,24 @@
 
   // The player's files live where the desktop game keeps them, under the home folder
   // (~/.local/share/starcorridor/: scores.dat, last.replay, replays/; ~/.config/starcorridor/settings.ini),
-  // here in the browser's IndexedDB. The game makes each write durable (fsync), which in the page
-  // stores it before the game goes on.
+  // here in the browser's IndexedDB (emscripten's IDBFS mounted on the home folder). They are read
+  // in before the game starts, and written back shortly after every file the game writes, renames or
+  // removes there (and at once when the tab is hidden or the game ends).
   var HOME = '/home/web_user';
+  var SYNC_DELAY_MS = 150;
 
   function say(text) { note.textContent = text; }
+
+  // What the tests and the page see of the files' state in the browser.
+  var storage = window.scStorage = {
+    loaded: false,   // read in (or refused) before main
+    refused: '',     // why the browser keeps nothing, '' while it does
+    dirty: false,    // a change not yet written back
+    writing: false,  // a write-back under way
+    writes: 0,       // write-backs done
+    idle: function () { return storage.loaded && !storage.dirty && !storage.writing; },
+  };
+  var syncTimer = 0;
 
   function megabytes(n) { return (n / 1048576).toFixed(1); }
 
@@ -43,22 +56,73 @@
     document.getElementById('again').focus();
   }
 
+  function refuse(why) {
+    if (storage.refused) return;
+    storage.refused = why;
+    say('Scores and settings cannot be kept in this browser (' + why + '); play goes on.');
+  }
+
+  function writeBack() {
+    if (syncTimer) { clearTimeout(syncTimer); syncTimer = 0; }
+    if (storage.refused || !storage.loaded || storage.writing || !storage.dirty) return;
+    storage.dirty = false;
+    storage.writing = true;
+    Module.FS.syncfs(false, function (err) {
+      storage.writing = false;
+      storage.writes++;
+      if (err) refuse(err.message || String(err));
+      else if (storage.dirty) soon();  // changed again while this was written
+    });
+  }
+  function soon() {
+    if (!syncTimer) syncTimer = setTimeout(writeBack, SYNC_DELAY_MS);
+  }
+  function changed(path) {
+    if (typeof path !== 'string' || (path !== HOME && path.indexOf(HOME + '/') !== 0)) return;
+    storage.dirty = true;
+    soon();
+  }
+
+  // Every change the game makes to a file goes through one of these.
+  function watchChanges(FS) {
+    var wrap = function (name, paths) {
+      var real = FS[name];
+      FS[name] = function () {
+        var r = real.apply(this, arguments);
+        paths.apply(null, arguments);
+        return r;
+      };
+    };
+    wrap('close', function (stream) {
+      if (stream && (stream.flags & 3) !== 0) changed(stream.path);  // opened for writing
+    });
+    ['mkdir', 'rmdir', 'unlink', 'truncate', 'symlink'].forEach(function (name) {
+      wrap(name, function (path) { changed(path); });
+    });
+    wrap('rename', function (from, to) { changed(from); changed(to); });
+  }
+
   function keepFilesInTheBrowser() {
     var FS = Module.FS;
     try {
       FS.mount(FS.filesystems.IDBFS, {}, HOME);
     } catch (e) {
-      say('Scores and settings cannot be kept in this browser (' + e + '); play goes on.');
+      refuse(String(e));
+      storage.loaded = true;
       return;
     }
+    watchChanges(FS);
     Module.addRunDependency('player-files');
     FS.syncfs(true, function (err) {
-      if (err) say('Scores and settings cannot be kept in this browser (' + (err.message || err) + '); play goes on.');
+      if (err) refuse(err.message || String(err));
+      storage.loaded = true;
       Module.removeRunDependency('player-files');
     });
     // Kept unless the browser runs short of room, where it may ask.
     if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(function () {});
   }
+  document.addEventListener('visibilitychange', function () { if (document.hidden) writeBack(); });
+  window.addEventListener('pagehide', writeBack);
 
   function toggleFullscreen() {
     if (document.fullscreenElement) {
@@ -118,6 +182,7 @@
       },
     },
     onExit: function (status) {
+      writeBack();
       if (status === 0) showEnded('You left the game. Thank you for playing.');
       else showEnded('The game stopped: ' + (lastMessage || 'status ' + status));
     },
