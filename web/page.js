@@ -51,6 +51,7 @@
   function showEnded(text) {
     loading.hidden = true;
     canvas.style.visibility = 'hidden';
+    document.getElementById('full').hidden = true;
     endedText.textContent = text;
     ended.hidden = false;
     document.getElementById('again').focus();

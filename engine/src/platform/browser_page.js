@@ -40,6 +40,25 @@ mergeInto(LibraryManager.library, {
         window.addEventListener(type, retry, true);
       });
     },
+    // Once the program has yielded, main's return goes to no one (the runtime called it long
+    // before): the end of the last rewind hands it to exit() here, so the runtime shuts down and
+    // the page hears the status (Module.onExit) as it would from a main that never waited.
+    watchEnd: function() {
+      if (Asyncify.asyncPromiseHandlers) return;
+      Asyncify.asyncPromiseHandlers = {
+        resolve: function(status) {
+          try {
+            exit(status);
+          } catch (e) {
+            if (!(e instanceof ExitStatus) && e !== 'unwind') throw e;
+          }
+        },
+        reject: function(e) {
+          if (e instanceof ExitStatus || e === 'unwind') return;  // exit() called inside the program
+          setTimeout(function() { throw e; });
+        },
+      };
+    },
     now: function() {
       var t = enginePage.hiddenAt >= 0 ? enginePage.hiddenAt : performance.now();
       return t - enginePage.hiddenTotal;
@@ -100,6 +119,7 @@ mergeInto(LibraryManager.library, {
 
   engine_page_next_frame__deps: ['$enginePage'],
   engine_page_next_frame: function() {
+    enginePage.watchEnd();
     return Asyncify.handleAsync(function() {
       return new Promise(function(resolve) {
         requestAnimationFrame(function() { resolve(enginePage.now()); });
@@ -109,6 +129,7 @@ mergeInto(LibraryManager.library, {
 
   engine_page_sleep__deps: ['$enginePage'],
   engine_page_sleep: function(ms) {
+    enginePage.watchEnd();
     return Asyncify.handleAsync(function() { return enginePage.sleep(ms); });
   },
 
