@@ -105,6 +105,14 @@
 
   function keepFilesInTheBrowser() {
     var FS = Module.FS;
+    // emscripten's IDBFS stops the whole program where the browser has no IndexedDB at all.
+    var idb = null;
+    try { idb = window.indexedDB; } catch (e) { idb = null; }
+    if (!idb) {
+      refuse('this browser has no IndexedDB');
+      storage.loaded = true;
+      return;
+    }
     try {
       FS.mount(FS.filesystems.IDBFS, {}, HOME);
     } catch (e) {

@@ -251,8 +251,14 @@ class Browser:
     def move(self, x, y):
         self.page("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": x, "y": y})
 
-    def screenshot(self, path=None):
-        data = base64.b64decode(self.page("Page.captureScreenshot", {"format": "png"})["data"])
+    def screenshot(self, path=None, clip=None, scale=1.0):
+        """The page as a PNG (kept at `path` if given), decoded; `clip` (x, y, w, h) a part of it,
+        `scale` smaller for a quick look at a large part."""
+        params = {"format": "png"}
+        if clip or scale != 1.0:
+            x, y, w, h = clip or (0, 0, self.eval("innerWidth"), self.eval("innerHeight"))
+            params["clip"] = {"x": x, "y": y, "width": w, "height": h, "scale": scale}
+        data = base64.b64decode(self.page("Page.captureScreenshot", params)["data"])
         if path:
             with open(path, "wb") as f:
                 f.write(data)
