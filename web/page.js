@@ -173,7 +173,9 @@
     canvas: canvas,
     // The art is in /game of the preloaded data; the game finds it there and keeps the player's
     // files in the home folder.
-    arguments: ['--data', '/game'],
+    // ?show-fps in the address: the frame counter on, as --show-fps does (the benchmarks read its
+    // lines); nothing else of the address reaches the program.
+    arguments: ['--data', '/game'].concat(/(^\?|&)show-fps(&|$)/.test(location.search) ? ['--show-fps'] : []),
     preRun: [keepFilesInTheBrowser],
     setStatus: setStatus,
     monitorRunDependencies: function (left) {

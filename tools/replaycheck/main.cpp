@@ -7,7 +7,9 @@
 // random source, bit for bit, at every step: two builds that print the same line computed the same
 // world throughout, not only the same score. Run from the art folder.
 //
-// Usage: replaycheck FILE[:KILLS] ...   (KILLS: the kills the game started from, 0 when left out)
+// Usage: replaycheck [--time] FILE[:KILLS] ...   (KILLS: the kills the game started from, 0 when left
+// out; --time: a line "time FILE SECONDS" for each, the wall time of its steps, for the benchmarks; the
+// digest is then left out of the steps: its line shows the digest of nothing)
 #include "3dclasses.h"
 #include "classes.h"
 #include "engine3d.h"
@@ -18,6 +20,7 @@
 #include "world/replay.h"
 #include "world/step_keys.h"
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -63,6 +66,8 @@ bool step(Master* master, Space* space) {
   return true;
 }
 
+bool g_time = false;
+
 int check(const std::string& file, int kills) {
   Replay r;
   std::string error;
@@ -80,10 +85,12 @@ int check(const std::string& file, int kills) {
   ReplayKeys keys(r);
   useStepKeys(&keys);
   Digest d;
+  const auto start = std::chrono::steady_clock::now();
   while (!keys.over() && step(master, space)) {
     keys.stepDone();
-    digestStep(d);
+    if (!g_time) digestStep(d);  // timed: the steps alone
   }
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
   std::string why;
   bool ok = keys.step() == r.steps.size();
   if (!ok) why = "the game ended after " + std::to_string(keys.step()) + " of its " + std::to_string(r.steps.size()) + " steps";
@@ -91,6 +98,7 @@ int check(const std::string& file, int kills) {
   std::printf("replay %s steps %zu score %u rand %08x digest %016llx: %s\n", file.c_str(), keys.step(),
               static_cast<unsigned>(space->player->score), static_cast<unsigned>(rawRandState()),
               static_cast<unsigned long long>(d.h), ok ? "ok" : why.c_str());
+  if (g_time) std::printf("time %s %.4f\n", file.c_str(), took.count());
   std::fflush(stdout);
   useStepKeys(nullptr);
   delete space;
@@ -104,12 +112,17 @@ int check(const std::string& file, int kills) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: replaycheck FILE[:KILLS] ...\n");
+    std::fprintf(stderr, "usage: replaycheck [--time] FILE[:KILLS] ...\n");
     return 2;
   }
-  int failed = 0;
+  int failed = 0, games = 0;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
+    if (arg == "--time") {
+      g_time = true;
+      continue;
+    }
+    ++games;
     int kills = 0;
     if (const std::size_t colon = arg.rfind(':'); colon != std::string::npos) {
       kills = std::atoi(arg.c_str() + colon + 1);
@@ -117,7 +130,7 @@ int main(int argc, char** argv) {
     }
     failed += check(arg, kills);
   }
-  std::printf("replaycheck: %d of %d played out\n", argc - 1 - failed, argc - 1);
+  std::printf("replaycheck: %d of %d played out\n", games - failed, games);
   std::fflush(stdout);
   return failed ? 1 : 0;
 }
