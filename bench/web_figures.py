@@ -114,10 +114,11 @@ def desktop_replays(run_dir):
     return r.stdout.splitlines()
 
 
-def per_step(lines):
-    """Seconds a step over all the kept games: their times over their steps."""
+def per_step(lines, part=1):
+    """Seconds a step over all the kept games: their times over their steps (part 1: the whole
+    headless step; 2: the world's step and the engine's update alone)."""
     steps = sum(int(m.group(1)) for t in lines for m in [re.search(r"^replay \S+ steps (\d+)", t)] if m)
-    secs = sum(float(m.group(1)) for t in lines for m in [re.search(r"^time \S+ ([0-9.]+)", t)] if m)
+    secs = sum(float(m.group(part)) for t in lines for m in [re.search(r"^time \S+ ([0-9.]+) world ([0-9.]+)", t)] if m)
     return secs / steps if steps else None
 
 
@@ -172,11 +173,14 @@ def main(argv):
 
     web, desk = [], []
     for _ in range(reps):  # turn about, so that both see the same load on the machine
-        web.append(per_step(browser_replays(folder)))
-        desk.append(per_step(desktop_replays(run_dir)))
-    w, d = min(x for x in web if x), min(x for x in desk if x)
-    print("world step (kept games, headless): browser %.1f us, desktop %.1f us: %.2f x the desktop (budget 1.5 x)"
-          % (w * 1e6, d * 1e6, w / d))
+        web.append(browser_replays(folder))
+        desk.append(desktop_replays(run_dir))
+    for part, what in ((2, "world step (the world and the engine's update)"),
+                       (1, "whole headless step (with the null renderer's frame)")):
+        w = min(per_step(x, part) for x in web)
+        d = min(per_step(x, part) for x in desk)
+        print("%s, kept games: browser %.1f us, desktop %.1f us: %.2f x the desktop (budget 1.5 x)"
+              % (what, w * 1e6, d * 1e6, w / d))
 
     span = 6
     bf, df = browser_fps(folder, span), desktop_fps(span)

@@ -8,8 +8,9 @@
 // world throughout, not only the same score. Run from the art folder.
 //
 // Usage: replaycheck [--time] FILE[:KILLS] ...   (KILLS: the kills the game started from, 0 when left
-// out; --time: a line "time FILE SECONDS" for each, the wall time of its steps, for the benchmarks; the
-// digest is then left out of the steps: its line shows the digest of nothing)
+// out; --time: a line "time FILE SECONDS world SECONDS" for each, the wall time of its steps and of the
+// world's part of them (the world's step and the engine's update), for the benchmarks; the digest is
+// then left out: its line shows the digest of nothing)
 #include "3dclasses.h"
 #include "classes.h"
 #include "engine3d.h"
@@ -53,20 +54,23 @@ void digestStep(Digest& d) {
   }
 }
 
+bool g_time = false;
+std::chrono::steady_clock::duration g_worldTime{};  // the world's own steps, when timed
+
 // As the play loop steps a replay: Esc first, then the hull, then the step and its frame.
 bool step(Master* master, Space* space) {
   if (stepKeyHit(kKeyEsc)) return false;
   if (space->dead()) return false;
+  const auto start = g_time ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
   space->update(master);
   master->update(1.0f);
+  if (g_time) g_worldTime += std::chrono::steady_clock::now() - start;
   master->render(1.0f);
   space->drawimages(master);
   master->flip(1);
   stepKeyHit(kKeyP);
   return true;
 }
-
-bool g_time = false;
 
 int check(const std::string& file, int kills) {
   Replay r;
@@ -85,6 +89,7 @@ int check(const std::string& file, int kills) {
   ReplayKeys keys(r);
   useStepKeys(&keys);
   Digest d;
+  g_worldTime = {};
   const auto start = std::chrono::steady_clock::now();
   while (!keys.over() && step(master, space)) {
     keys.stepDone();
@@ -98,7 +103,9 @@ int check(const std::string& file, int kills) {
   std::printf("replay %s steps %zu score %u rand %08x digest %016llx: %s\n", file.c_str(), keys.step(),
               static_cast<unsigned>(space->player->score), static_cast<unsigned>(rawRandState()),
               static_cast<unsigned long long>(d.h), ok ? "ok" : why.c_str());
-  if (g_time) std::printf("time %s %.4f\n", file.c_str(), took.count());
+  if (g_time)
+    std::printf("time %s %.4f world %.4f\n", file.c_str(), took.count(),
+                std::chrono::duration<double>(g_worldTime).count());
   std::fflush(stdout);
   useStepKeys(nullptr);
   delete space;
