@@ -162,23 +162,37 @@ def case_keys_and_fullscreen(p):
     p.no_errors()
 
 
+def name_entry_shown(p):
+    """The name entry's heading: large light cyan letters across the middle of the screen (the
+    table after a game that made no high score has none there)."""
+    img = p.look()
+    px = img.region(0, int(img.h * 0.36), img.w, int(img.h * 0.52))
+    return sum(1 for r, g, b in px if b > 200 and g > 170 and r < 190) > len(px) // 50
+
+
 def case_scores_kept(p):
     """A game played to its end reaches the name entry; the name is in the table the game keeps in
     the browser, there still after a reload, and shown by the table screen."""
     p.load()
     check(p.file(SCORES) is None, "a new profile already has a table")
-    p.b.tap("Enter")
-    p.b.pump(2)
-    # Fire all the way, weaving: enough hits to score.
-    p.b.key("Space")
-    for k in ("ArrowLeft", "ArrowRight", "ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight"):
-        p.b.key(k)
-        p.b.pump(1.6)
-        p.b.key(k, False)
-    p.b.key("Space", False)
-    p.look("play")
-    p.b.tap("Escape")
-    p.b.pump(2.5)
+    for attempt in range(4):  # a game that hit nothing makes no high score: another one
+        p.b.tap("Enter")
+        p.b.pump(2)
+        # Fire all the way, weaving: enough hits to score.
+        p.b.key("Space")
+        for k in ("ArrowLeft", "ArrowRight", "ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight"):
+            p.b.key(k)
+            p.b.pump(1.6)
+            p.b.key(k, False)
+        p.b.key("Space", False)
+        p.look("play")
+        p.b.tap("Escape")
+        p.b.pump(2.5)
+        if name_entry_shown(p):
+            break
+        p.look("no_high_score_%d" % attempt)
+        p.b.tap("Enter")  # the table, back to the title
+        p.b.pump(1.5)
     p.look("name_entry")
     p.b.type_text("ZED")
     p.b.tap("Enter")
