@@ -127,6 +127,25 @@ def case_title_and_play(p):
     p.no_errors()
 
 
+def case_high_dpi(p):
+    """On a screen of two device pixels to a CSS pixel the canvas draws at the screen's pixels, and
+    follows the window when it is resized."""
+    p.b.page("Emulation.setDeviceMetricsOverride", {"width": 1000, "height": 700, "deviceScaleFactor": 2, "mobile": False})
+    p.load()
+    for width in (1000, 1200, 700):
+        p.b.page("Emulation.setDeviceMetricsOverride",
+                 {"width": width, "height": 700, "deviceScaleFactor": 2, "mobile": False})
+        p.b.pump(1)
+        left, top, w, h, bw, bh, dpr, iw, ih = p.rect()
+        check(dpr == 2, "the page's pixel ratio is %s" % dpr)
+        check(abs(w / h - 4.0 / 3.0) < 0.01 and min(abs(w - iw), abs(h - ih)) <= 2,
+              "at %d x 700 the canvas is %g x %g" % (width, w, h))
+        check(abs(bw - 2 * w) <= 2 and abs(bh - 2 * h) <= 2,
+              "at %d x 700 the canvas draws %d x %d pixels into %g x %g" % (width, bw, bh, 2 * w, 2 * h))
+    check(p.drawn(p.look("high_dpi")), "nothing is drawn")
+    p.no_errors()
+
+
 def case_keys_and_fullscreen(p):
     """Arrows and Space are the game's (the page never scrolls), the browser's own shortcuts stay
     its own; the page's button and Alt+Enter switch full screen."""
