@@ -88,7 +88,8 @@ class Browser:
     """One headless Chromium with one page; its console and exceptions collected as they come."""
 
     def __init__(self, width=1024, height=800, profile=None):
-        self.profile = profile or tempfile.mkdtemp(prefix="sc-chromium-")
+        # Scratch files go where the tests' do (TEST_TMPDIR: the test presets point it into the build).
+        self.profile = profile or tempfile.mkdtemp(prefix="sc-chromium-", dir=os.environ.get("TEST_TMPDIR") or None)
         self.own_profile = profile is None
         args = [chromium_path(), "--headless=new", "--remote-debugging-port=0", "--use-angle=swiftshader",
                 "--enable-unsafe-swiftshader", "--no-first-run", "--no-default-browser-check",
@@ -282,7 +283,12 @@ class Browser:
                 self.proc.kill()
                 self.proc.wait()
         if self.own_profile:
-            shutil.rmtree(self.profile, ignore_errors=True)
+            # Chromium's helper processes may still write a file or two as they go.
+            for _ in range(10):
+                shutil.rmtree(self.profile, ignore_errors=True)
+                if not os.path.exists(self.profile):
+                    break
+                time.sleep(0.2)
 
 
 class Image:
