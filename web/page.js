@@ -32,6 +32,7 @@
     idle: function () { return storage.loaded && !storage.dirty && !storage.writing; },
   };
   var syncTimer = 0;
+  var failures = 0;  // write-backs failed in a row
 
   function megabytes(n) { return (n / 1048576).toFixed(1); }
 
@@ -71,8 +72,19 @@
     Module.FS.syncfs(false, function (err) {
       storage.writing = false;
       storage.writes++;
-      if (err) refuse(err.message || String(err));
-      else if (storage.dirty) soon();  // changed again while this was written
+      if (err) {
+        // A file the game renamed or removed while this was under way fails it once: again, and
+        // only a store that keeps failing is taken as refused.
+        if (++failures < 3) {
+          storage.dirty = true;
+          soon();
+        } else {
+          refuse(err.message || String(err));
+        }
+        return;
+      }
+      failures = 0;
+      if (storage.dirty) soon();  // changed again while this was written
     });
   }
   function soon() {

@@ -231,8 +231,12 @@ def case_scores_kept(p):
 
 
 def case_setting_kept(p):
-    """A setting changed in Options is in settings.ini after a reload (and the game reads it back)."""
+    """A setting changed in Options is in settings.ini after a reload (and the game reads it back),
+    even when the first write-back fails (as one does when the game renames a file under it)."""
     p.load()
+    p.b.eval("(function(){var real = Module.FS.syncfs, n = 0; Module.FS.syncfs = function (populate, done) {"
+             " if (!populate && n++ === 0) { setTimeout(function () { done(new Error('No such file or directory')); }); return; }"
+             " return real.apply(this, arguments); };})()")
     p.click(61, 538)  # Options
     p.b.pump(1.5)
     p.look("options")
@@ -244,6 +248,7 @@ def case_setting_kept(p):
     p.look("options_changed")
     p.stored()
     check("cockpit" in (p.file(SETTINGS) or ""), "the changed view is not in settings.ini: %r" % p.file(SETTINGS))
+    check(not p.b.eval("scStorage.refused"), "one failed write-back was taken for refused storage")
     p.b.tap("Escape")
     p.b.pump(0.5)
     p.load()
