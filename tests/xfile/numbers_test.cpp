@@ -63,3 +63,47 @@ TEST(Numbers, ReadAsTheNearestFloatExactlyAsFromCharsReadsThem) {
 }
 
 }  // namespace
+
+namespace {
+
+template <class T>
+void expectAsFromChars(const std::string& s) {
+  const char* b = s.data();
+  const char* e = s.data() + s.size();
+  T want = static_cast<T>(-7.25), got = static_cast<T>(-7.25);
+  const auto w = std::from_chars(b, e, want);
+  const engine3d::xfile::NumberRead g = engine3d::xfile::readNumber(b, e, got);
+  EXPECT_EQ(g.ptr - b, w.ptr - b) << "\"" << s << "\": how much is read";
+  EXPECT_EQ(static_cast<int>(g.ec), static_cast<int>(w.ec)) << "\"" << s << "\": the outcome";
+  if (std::isnan(want)) {
+    EXPECT_TRUE(std::isnan(got)) << "\"" << s << "\"";
+  } else {
+    EXPECT_TRUE(std::signbit(got) == std::signbit(want) && got == want)
+        << "\"" << s << "\" read as " << std::hexfloat << got << ", not " << want;
+  }
+}
+
+}  // namespace
+
+// The reader's own conversion takes exactly the forms from_chars takes, stops where it stops, and
+// says out of range where it does, in float and in double: every build then reads a model the same.
+TEST(Numbers, TheReadersConversionIsFromCharsInEveryForm) {
+  const std::vector<std::string> forms = {
+      // plain, signed, points, exponents
+      "1", "-1", "0", "-0", "00012", ".5", "-.5", "5.", "1.e3", "1E5", "1e+5", "-2.5E-3", "1.5e-3x", "1,5",
+      // what from_chars does not take, or takes only the start of
+      "+1", " 1", "", "-", ".", "-.", "e5", "1e", "1e+", "1e-", "0x1p3", "1..2", "--1", "1e5.5",
+      // infinities and NaNs in any case, and where their words end
+      "inf", "-INF", "Infinity", "infinit", "infx", "nan", "-NaN", "NaN(abc_12)", "nan(", "nan(a-b)", "nanx",
+      // the edges of the range
+      "3.4028235e38", "3.40282357e38", "1e39", "1e308", "1e309", "1e-39", "1e-45", "1e-46", "-1e-50", "1e-400",
+      "0e999", "0.000e-999", "4.9e-324", "2.4e-324",
+      // long mantissas
+      "0.33333333333333333333333333333333333333333333333333333333333333333333333333333333",
+      "16777217.000000000000000000000000000000000000000000000000000000000000000000000000001",
+  };
+  for (const std::string& s : forms) {
+    expectAsFromChars<float>(s);
+    expectAsFromChars<double>(s);
+  }
+}

@@ -1,17 +1,24 @@
 // Fonts: a face name plus bold / italic is resolved to a file by fontconfig (which maps "Times",
 // "Arial" and the like onto installed metric-compatible faces) and opened by SDL_ttf at the
 // requested pixel height. Records are cached by every parameter. Where no font can be found at
-// all, the built-in bitmap font stands in, so that text still shows.
+// all, the built-in bitmap font stands in, so that text still shows. The browser build has no
+// fontconfig: there the faces are files laid beside the program's data (kFontFolder), a serif
+// and a sans, each regular and bold, chosen by the name asked for.
 #include "assets/builtin_font.h"
 #include "assets/caches.h"
 #include "report/report.h"
 
 #include <SDL_ttf.h>
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
+#endif
 
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <map>
+#include <sys/stat.h>
 #include <tuple>
 
 namespace engine3d {
@@ -23,6 +30,30 @@ struct Resolved {
   int index = 0;
   bool bold = false, italic = false;  // what the chosen face already is
 };
+
+#ifdef __EMSCRIPTEN__
+// The folder of the faces in the browser's file system; ENGINE3D_FONTS names another.
+constexpr const char* kFontFolder = "/fonts";
+constexpr const char* kFontsFrom = "the font folder";
+
+bool resolve(const std::string& family, bool bold, bool, Resolved& out) {
+  std::string name;
+  for (char c : family) name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  static const char* const kSerif[] = {"times", "times new roman", "georgia", "serif", "liberation serif",
+                                       "dejavu serif", "nimbus roman", "palatino", "garamond", "cambria"};
+  bool serif = false;
+  for (const char* s : kSerif) serif = serif || name == s;
+  const char* dir = std::getenv("ENGINE3D_FONTS");
+  out.path = std::string(dir && *dir ? dir : kFontFolder) + "/Liberation" + (serif ? "Serif" : "Sans") +
+             (bold ? "-Bold" : "-Regular") + ".ttf";
+  out.index = 0;
+  out.bold = bold;
+  out.italic = false;  // italics are slanted by SDL_ttf
+  struct stat st {};
+  return ::stat(out.path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+#else
+constexpr const char* kFontsFrom = "fontconfig";
 
 bool resolve(const std::string& family, bool bold, bool italic, Resolved& out) {
   if (!FcInit()) return false;
@@ -53,12 +84,13 @@ bool resolve(const std::string& family, bool bold, bool italic, Resolved& out) {
   FcPatternDestroy(match);
   return ok;
 }
+#endif
 
 // The built-in font at about `height` pixels; said once, since every text would otherwise say it.
 TTF_Font* openBuiltin(int height) {
   static bool told = false;
   if (!told) {
-    reportf("engine3d: no font found through fontconfig; text uses the built-in bitmap font");
+    reportf("engine3d: no font found through %s; text uses the built-in bitmap font", kFontsFrom);
     told = true;
   }
   const std::string& bdf = builtinFontBdf(builtinFontScale(height));

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace engine3d::xfile {
@@ -75,6 +76,18 @@ struct Body {
   std::vector<std::uint8_t> unpacked;  // holds the bytes when compressed
 };
 bool unpack(const std::uint8_t* data, std::size_t size, Body& body, std::string& why);
+
+// A number in text, read exactly as std::from_chars (general format) reads it: the same forms
+// accepted (an optional '-', digits with an optional point and exponent, inf, infinity, nan,
+// nan(chars), in any case), the same longest match, the nearest value, and result_out_of_range
+// (the value left as it was) where it overflows or comes out zero from digits that are not. The
+// reader's own, because not every C++ library the engine is built with has it for floating point.
+struct NumberRead {
+  const char* ptr;
+  std::errc ec;
+};
+NumberRead readNumber(const char* first, const char* last, float& value);
+NumberRead readNumber(const char* first, const char* last, double& value);
 
 // Reads a whole file into `out` (resolving references and laying out instances). On failure `why`
 // names the place and the problem, and `out` is unspecified.

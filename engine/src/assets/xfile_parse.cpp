@@ -8,7 +8,6 @@
 #include "assets/xfile.h"
 
 #include <bit>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -135,10 +134,10 @@ class TextLexer {
     const char* w = p_;
     while (w < e_ && !isDelim(static_cast<unsigned char>(*w))) ++w;
     const char* from = (*s == '+') ? s + 1 : s;
-    auto r = std::from_chars(from, w, v);
+    NumberRead r = readNumber(from, w, v);
     if (r.ec == std::errc::result_out_of_range) {
       double d = 0;
-      r = std::from_chars(from, w, d);
+      r = readNumber(from, w, d);
       if (r.ec == std::errc() && std::fabs(d) <= std::numeric_limits<float>::max()) v = static_cast<float>(d);
       else r.ec = std::errc::result_out_of_range;
     }

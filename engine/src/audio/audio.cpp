@@ -24,6 +24,9 @@
 
 #include <SDL.h>
 #include <dlfcn.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -49,8 +52,21 @@ namespace {
 
 constexpr int kRate = 44100;
 // 512 frames at 44.1 kHz is 11.6 ms: a sound asked for just after a pass of the callback is heard
-// at most about two buffers later, well inside 25 ms.
+// at most about two buffers later, well inside 25 ms. In the browser the callback runs on the page's
+// one thread, between frames: a buffer must outlast the longest frame, or the sound breaks up.
+#ifdef __EMSCRIPTEN__
+constexpr int kBufferFrames = 2048;
+#else
 constexpr int kBufferFrames = 512;
+#endif
+
+#ifdef __EMSCRIPTEN__
+// Browsers let a page's sound start only once the player has pressed a key or clicked on it; a
+// device opened before would stay silent (and the browser says so in its console).
+EM_JS(int, pageLetsSoundStart, (), {
+  return typeof navigator === 'undefined' || !navigator.userActivation || navigator.userActivation.hasBeenActive ? 1 : 0;
+});
+#endif
 
 struct SoundRec {
   std::string file;
@@ -140,14 +156,16 @@ void mixerCallback(void*, Uint8* stream, int len) {
 // no sound card gets eight lines); the one line worth reading is ours. SDL loads the library
 // itself; its error handler is process-wide, so it is set to say nothing before the probe.
 // Redirecting stderr instead would hide the main thread's messages while the probe runs.
-void alsaSaysNothing(const char*, int, const char*, int, const char*, ...) {}
+[[maybe_unused]] void alsaSaysNothing(const char*, int, const char*, int, const char*, ...) {}
 
 void quietAlsa() {
+#ifndef __EMSCRIPTEN__  // no ALSA, and no dynamic loading, in the browser
   void* lib = dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD);
   if (!lib) return;  // not the driver SDL chose
   using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
   if (auto set = reinterpret_cast<int (*)(Handler)>(dlsym(lib, "snd_lib_error_set_handler"))) set(alsaSaysNothing);
   dlclose(lib);  // SDL still holds it
+#endif
 }
 
 audio::Command musicCommand() {
@@ -256,6 +274,9 @@ void startDevice(bool background, bool headless) {
     return;
   }
   A.state.store(Opening, std::memory_order_release);
+#ifdef __EMSCRIPTEN__
+  background = false;  // no threads in the browser build: SDL's Web Audio device opens at once
+#endif
   if (background) {
     A.probeStart = std::chrono::steady_clock::now();
     try {
@@ -494,6 +515,10 @@ void audioAfterFirstFrame() {
 }
 
 void audioFrameShown() {
+#ifdef __EMSCRIPTEN__
+  // Until the first key or click the device waits, and with it the music: heard from its start.
+  if (A.awaitingFrame && !pageLetsSoundStart()) return;
+#endif
   if (A.awaitingFrame) startDevice(true, false);  // only a window waits for its first frame
   // A probe that failed is taken in here, in case no sound call comes soon: the line is said and
   // the samples kept for the device are let go.

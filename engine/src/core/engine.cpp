@@ -9,13 +9,11 @@
 #include "startup/startup.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
-#include <thread>
 
 namespace engine3d {
 
@@ -96,7 +94,7 @@ void idleSleep() {
     // Waking a thousand times a second costs a few percent of a core by itself, so a loop that has
     // idled for a while (the pause screen) backs off to 4 ms: still far below what a key press needs.
     const bool longIdle = inputState().idle.repeats > kLongIdleRepeats;
-    std::this_thread::sleep_for(std::chrono::milliseconds(longIdle ? 4 : 1));
+    E.platform->rest(longIdle ? 0.004 : 0.001);
     runDueScheduled();
     return;
   }

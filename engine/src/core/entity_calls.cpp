@@ -232,8 +232,8 @@ void engPointEntity(EngEntity e, EngEntity target, float roll) {
   const Vec3 a = worldPos(i), b = worldPos(t);
   const float dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
   if (dx == 0 && dy == 0 && dz == 0) return;  // no direction to point in
-  const float yaw = std::atan2(-dx, dz) * kRad2Deg;
-  const float pitch = std::atan2(-dy, std::hypot(dx, dz)) * kRad2Deg;
+  const float yaw = portableAtan2(-dx, dz) * kRad2Deg;
+  const float pitch = portableAtan2(-dy, portableHypot(dx, dz)) * kRad2Deg;
   setGlobalRotation(scene().nodes[i], eulerToMat(pitch, yaw, roll));
 }
 

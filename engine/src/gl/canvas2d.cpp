@@ -18,7 +18,7 @@
 namespace engine3d::gl {
 
 namespace {
-const char* kVs = R"(#version 330 core
+const char* kVs = R"(
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aCol;
@@ -31,7 +31,7 @@ void main() {
   vCol = aCol;
 }
 )";
-const char* kPlainFs = R"(#version 330 core
+const char* kPlainFs = R"(
 in vec2 vUv;
 in vec4 vCol;
 uniform sampler2D uTex;
@@ -39,7 +39,7 @@ out vec4 oCol;
 void main() { oCol = vCol * texture(uTex, vUv); }
 )";
 // The mask colour travels in the vertex colour; an exact match is cut out.
-const char* kMaskedFs = R"(#version 330 core
+const char* kMaskedFs = R"(
 in vec2 vUv;
 in vec4 vCol;
 uniform sampler2D uTex;
@@ -300,22 +300,31 @@ void Canvas2D::image(TextureRegistry& reg, const ImageInst& img, int x, int y) {
 
 // ---- text --------------------------------------------------------------------------------------
 
-// Coverage only (one byte a texel), read as white with that alpha.
+// Coverage only (one byte a texel), read as white with that alpha. ES has no swizzle: there the
+// atlas holds the white and the alpha itself, four bytes a texel.
 bool Canvas2D::atlasCreate(int w, int h) {
   if (atlas_) glDeleteTextures(1, &atlas_);
   atlas_ = 0;
   glGenTextures(1, &atlas_);
   glBindTexture(GL_TEXTURE_2D, atlas_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
+  if (kOpenGLES)
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  else
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
-  glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
-  const std::uint8_t white = 255;
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 1, 1, GL_RED, GL_UNSIGNED_BYTE, &white);
+  if (kOpenGLES) {
+    const std::uint8_t white[4] = {255, 255, 255, 255};
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, white);
+  } else {
+    const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    const std::uint8_t white = 255;
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 1, 1, GL_RED, GL_UNSIGNED_BYTE, &white);
+  }
   atlasW_ = w;
   atlasH_ = h;
   atlasReset();
@@ -382,19 +391,27 @@ void Canvas2D::text(const FontRec& font, int x, int y, const std::string& utf8, 
         break;
       }
     }
-    coverage_.resize(std::size_t(w) * h);
+    const int texel = kOpenGLES ? 4 : 1;
+    coverage_.resize(std::size_t(w) * h * texel);
     SDL_LockSurface(argb);
     for (int row = 0; row < h; ++row) {
       const auto* src = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(argb->pixels) +
                                                                std::size_t(row) * argb->pitch);
-      std::uint8_t* dst = coverage_.data() + std::size_t(row) * w;
-      for (int col = 0; col < w; ++col) dst[col] = static_cast<std::uint8_t>(src[col] >> 24);
+      std::uint8_t* dst = coverage_.data() + std::size_t(row) * w * texel;
+      if (kOpenGLES) {
+        for (int col = 0; col < w; ++col, dst += 4) {
+          dst[0] = dst[1] = dst[2] = 255;
+          dst[3] = static_cast<std::uint8_t>(src[col] >> 24);
+        }
+      } else {
+        for (int col = 0; col < w; ++col) dst[col] = static_cast<std::uint8_t>(src[col] >> 24);
+      }
     }
     SDL_UnlockSurface(argb);
     SDL_FreeSurface(argb);
     glBindTexture(GL_TEXTURE_2D, atlas_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, ax, ay, w, h, GL_RED, GL_UNSIGNED_BYTE, coverage_.data());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, ax, ay, w, h, kOpenGLES ? GL_RGBA : GL_RED, GL_UNSIGNED_BYTE, coverage_.data());
     it = runs_.emplace(std::move(key), Run{ax, ay, w, h}).first;
   }
   const Run& r = it->second;

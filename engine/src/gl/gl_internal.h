@@ -6,7 +6,14 @@
 #include "render/renderer.h"
 #include "scene/scene.h"
 
+#ifdef __EMSCRIPTEN__
+#include <GLES3/gl3.h>  // WebGL 2: OpenGL ES 3.0 as the browser offers it
+// Desktop names that ES lacks, so that the desktop's branches still compile (never used there).
+#define GL_BGRA 0x80E1
+#define GL_TEXTURE_SWIZZLE_RGBA 0x8E46
+#else
 #include <epoxy/gl.h>
+#endif
 
 #include <map>
 #include <memory>
@@ -16,12 +23,27 @@
 
 namespace engine3d::gl {
 
+// What differs between desktop OpenGL 3.3 and OpenGL ES 3.0 (WebGL 2 in the browser build), in
+// one place: the shaders' first lines, and what ES lacks (texture swizzles, BGRA uploads).
+#ifdef __EMSCRIPTEN__
+inline constexpr bool kOpenGLES = true;
+inline constexpr const char* kShaderHeader = "#version 300 es\nprecision highp float;\nprecision highp int;\n";
+#else
+inline constexpr bool kOpenGLES = false;
+inline constexpr const char* kShaderHeader = "#version 330 core\n";
+#endif
+// Whether the context is one the renderer can draw with (desktop 3.3 core, or ES 3.0).
+bool contextIsEnough();
+// Whether the driver's shader compiler can be told to let go of its memory.
+bool canReleaseCompiler();
+
 // Builds the renderer's shader programs. Programs are built when first needed; once none has been
 // built for a while, the compiler's own tables (several megabytes on Mesa) are let go. One per
 // renderer, handed to the parts that build programs.
 class ShaderCompiler {
  public:
-  // 0 (and one line on stderr naming the program) when the driver refuses it.
+  // 0 (and one line on stderr naming the program) when the driver refuses it. The sources start
+  // after the version line, which kShaderHeader gives them.
   GLuint program(const char* name, const char* vs, const char* fs);
   void releaseWhenIdle();  // called at every flip
 

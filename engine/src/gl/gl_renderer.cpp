@@ -234,7 +234,8 @@ class GLRenderer final : public Renderer {
  private:
   std::string initGL() {
     const char* ver = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    if (!ver || epoxy_gl_version() < 33) return std::string("OpenGL 3.3 is needed, the driver offers ") + (ver ? ver : "none");
+    if (!ver || !gl::contextIsEnough())
+      return std::string("OpenGL 3.3 is needed, the driver offers ") + (ver ? ver : "none");
     // A canvas larger than the driver's framebuffers is cut to their limit; the window is kept
     // within the largest viewport.
     GLint maxRb = 0, maxTex = 0, dims[2] = {0, 0};
@@ -253,10 +254,13 @@ class GLRenderer final : public Renderer {
     platform_.setDriverLimit(dims[0], dims[1]);
     // The canvas is a texture so that showing it is one plain draw. Asked for in the window's own
     // byte order (an unsized format with BGRA data lets the driver keep it that way), so that
-    // the copy to the window needs no swizzle.
+    // the copy to the window needs no swizzle; ES takes RGBA alone.
     glGenTextures(1, &colour_);
     glBindTexture(GL_TEXTURE_2D, colour_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, cw_, ch_, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    if (gl::kOpenGLES)
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, cw_, ch_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    else
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, cw_, ch_, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -285,7 +289,7 @@ class GLRenderer final : public Renderer {
 
   // A quad over the whole viewport, its corners made from the vertex number: no buffers.
   bool initPresent() {
-    static const char* vs = R"(#version 330 core
+    static const char* vs = R"(
 out vec2 vUv;
 void main() {
   vec2 c = vec2(float(gl_VertexID & 1), float((gl_VertexID >> 1) & 1));
@@ -293,7 +297,7 @@ void main() {
   gl_Position = vec4(c * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
-    static const char* fs = R"(#version 330 core
+    static const char* fs = R"(
 in vec2 vUv;
 uniform sampler2D uCanvas;
 out vec4 oCol;

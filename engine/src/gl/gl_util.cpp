@@ -7,8 +7,6 @@
 #include <cstdio>
 #include <string>
 #include <unordered_set>
-#ifdef __GLIBC__
-#endif
 
 namespace engine3d::gl {
 
@@ -29,7 +27,8 @@ bool driverTakes(const void* rec, const std::string& file, int w, int h) {
 
 GLuint compileStage(const char* name, GLenum type, const char* src) {
   GLuint s = glCreateShader(type);
-  glShaderSource(s, 1, &src, nullptr);
+  const char* parts[2] = {kShaderHeader, src};
+  glShaderSource(s, 2, parts, nullptr);
   glCompileShader(s);
   GLint ok = 0;
   glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -44,10 +43,18 @@ GLuint compileStage(const char* name, GLenum type, const char* src) {
 }
 }  // namespace
 
+#ifdef __EMSCRIPTEN__
+bool contextIsEnough() { return true; }  // the platform asked for WebGL 2, or there is no context
+bool canReleaseCompiler() { return false; }  // WebGL has no such call
+#else
+bool contextIsEnough() { return epoxy_gl_version() >= 33; }
+bool canReleaseCompiler() { return epoxy_gl_version() >= 41 || epoxy_has_gl_extension("GL_ARB_ES2_compatibility"); }
+#endif
+
 void ShaderCompiler::releaseWhenIdle() {
   if (!held_ || ++flipsSinceBuilt_ < kQuietFlips) return;
   held_ = false;
-  if (epoxy_gl_version() >= 41 || epoxy_has_gl_extension("GL_ARB_ES2_compatibility")) glReleaseShaderCompiler();
+  if (canReleaseCompiler()) glReleaseShaderCompiler();
   returnFreeHeap();  // and the heap they sat in goes back to the system
 }
 

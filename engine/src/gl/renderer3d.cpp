@@ -23,7 +23,7 @@ namespace {
 
 constexpr int kMaxLights = 64;
 
-// Prepended to each stage after its #version line: FOG, BLEND (1 alpha, 2 multiply, 3 add), MASKED.
+// Prepended to each stage after the version line: FOG, BLEND (1 alpha, 2 multiply, 3 add), MASKED.
 const char* kMeshVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -209,7 +209,7 @@ std::uint64_t meshSignature(const MeshData& m) {
 }
 
 std::string withDefines(const char* src, bool fog, int blend, bool masked) {
-  return "#version 330 core\n#define FOG " + std::to_string(fog ? 1 : 0) + "\n#define BLEND " +
+  return "#define FOG " + std::to_string(fog ? 1 : 0) + "\n#define BLEND " +
          std::to_string(blend) + "\n#define MASKED " + std::to_string(masked ? 1 : 0) + "\n" + src;
 }
 
@@ -533,7 +533,11 @@ bool Renderer3D::cameraAndFog(const Scene& scene) {
   else
     glClearColor(0, 0, 0, 1);
   glViewport(0, 0, cw_, ch_);
+#ifdef __EMSCRIPTEN__
+  glClearDepthf(1);
+#else
   glClearDepth(1);
+#endif
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);  // the canvas stays opaque
   if (!camNode) return false;
@@ -899,8 +903,11 @@ void Renderer3D::blendedFarToNear(const Scene& scene, TextureRegistry& reg) {
     glBindVertexArray(spriteVao_);
     glBindTexture(GL_TEXTURE_2D, tex ? tex : whiteTex_);
     glDisable(GL_CULL_FACE);
-    glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(b.sprites.size() * 6), GL_UNSIGNED_INT, nullptr,
-                             static_cast<GLint>(b.firstVertex));
+    // The quad index buffer's run for the batch's first quad: quad k's indices name vertices 4k
+    // to 4k + 3, so starting there needs no base vertex (which ES 3.0 lacks).
+    const std::size_t firstIndex = b.firstVertex / 4 * 6;
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.sprites.size() * 6), GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(firstIndex * sizeof(std::uint32_t)));
     ++stats_.drawCalls;
   }
   timeAs(-1);

@@ -12,9 +12,10 @@ constexpr float kDeg = 3.14159265358979323846f / 180.0f;
 
 Mat3 eulerToMat(float pitch, float yaw, float roll) {
   const float p = pitch * kDeg, y = yaw * kDeg, r = roll * kDeg;
-  const float sp = std::sin(p), cp = std::cos(p);
-  const float sy = std::sin(y), cy = std::cos(y);
-  const float sr = std::sin(r), cr = std::cos(r);
+  float sp, cp, sy, cy, sr, cr;
+  portableSinCos(p, sp, cp);
+  portableSinCos(y, sy, cy);
+  portableSinCos(r, sr, cr);
   // Ry(yaw) * Rx(pitch) * Rz(roll), written out.
   Mat3 m;
   m.m[0][0] = cy * cr - sy * sp * sr;
@@ -32,15 +33,15 @@ Mat3 eulerToMat(float pitch, float yaw, float roll) {
 void matToEuler(const Mat3& r, float& pitch, float& yaw, float& roll) {
   // pitch = asin(-m12), taken as atan2 against |cos pitch| = hypot(m10, m11): the same angle,
   // but exact near straight up or down where asin loses its precision.
-  const float cp = std::hypot(r.m[1][0], r.m[1][1]);
-  pitch = std::atan2(-r.m[1][2], cp) / kDeg;
+  const float cp = portableHypot(r.m[1][0], r.m[1][1]);
+  pitch = portableAtan2(-r.m[1][2], cp) / kDeg;
   if (cp < 1e-6f) {
     // Looking straight up or down: yaw and roll turn about the same axis; report it all as yaw.
     roll = 0;
-    yaw = std::atan2(r.m[2][0], r.m[0][0]) / kDeg;
+    yaw = portableAtan2(r.m[2][0], r.m[0][0]) / kDeg;
   } else {
-    yaw = std::atan2(-r.m[0][2], r.m[2][2]) / kDeg;
-    roll = std::atan2(r.m[1][0], r.m[1][1]) / kDeg;
+    yaw = portableAtan2(-r.m[0][2], r.m[2][2]) / kDeg;
+    roll = portableAtan2(r.m[1][0], r.m[1][1]) / kDeg;
   }
 }
 

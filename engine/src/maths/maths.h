@@ -27,4 +27,13 @@ Affine compose(const Affine& parent, const Affine& local);
 // The turn a fraction t of the way from rotation a to rotation b, the short way round.
 Mat3 slerp(const Mat3& a, const Mat3& b, float t);
 
+// Trigonometry of floats that gives the same bits on every machine (maths/portable.cpp), for the
+// rotations that the world reads back: the C library's results differ in the last bit from one
+// library, and one CPU, to the next.
+float portableSin(float x);
+float portableCos(float x);
+void portableSinCos(float x, float& s, float& c);
+float portableAtan2(float y, float x);
+float portableHypot(float x, float y);
+
 }  // namespace engine3d

@@ -36,6 +36,9 @@ class Platform {
   virtual void pump(Input& in) = 0;
   virtual double seconds() = 0;           // monotonic clock
   virtual void sleepUntil(double t) = 0;  // blocks (virtual clock: advances)
+  // An idle loop's pass, about `seconds` long and with no need of precision: the thread sleeps
+  // (in the browser, the page gets its turn).
+  virtual void rest(double seconds);
   virtual void message(const std::string& text) = 0;  // message box when a window is open
   // Puts the frame the renderer finished on screen (`swap` false: nothing new, only the pace is
   // kept), then waits for the next refresh slot when `vwait` asks it to.

@@ -128,7 +128,7 @@ void endAtOnce(int sig) {
 
 // A hangup (the terminal the game was started from has gone) is a close like SIGTERM, which SDL
 // turns into a quit event: the program ends as a closed window does, with its work kept.
-void hangupIsAClose(int) { ::kill(::getpid(), SIGTERM); }
+[[maybe_unused]] void hangupIsAClose(int) { ::kill(::getpid(), SIGTERM); }
 
 int mouseButtonOf(Uint8 sdlButton) {
   switch (sdlButton) {
@@ -193,8 +193,10 @@ std::string SdlPlatform::open(int canvasW, int canvasH, int mode, const std::str
     if ((x && *x) || (wl && *wl)) return noDisplayReason();
     return std::string("cannot start the video system: ") + SDL_GetError();
   }
+#ifndef __EMSCRIPTEN__  // a page has no terminal to hang up
   if (struct sigaction old {}; ::sigaction(SIGHUP, nullptr, &old) == 0 && old.sa_handler == SIG_DFL)
     ::signal(SIGHUP, hangupIsAClose);
+#endif
   // With no display to show on, SDL falls back to drivers that draw nowhere: the game would run
   // unseen. Those are only for whoever asks for them by name.
   const char* asked = SDL_getenv("SDL_VIDEODRIVER");
@@ -203,9 +205,16 @@ std::string SdlPlatform::open(int canvasW, int canvasH, int mode, const std::str
   // then costs no reload, and the driver's own lifetime allocations stay attributable to it.
   static const bool glHeld = SDL_GL_LoadLibrary(nullptr) == 0;
   (void)glHeld;
+#ifdef __EMSCRIPTEN__
+  // WebGL 2, which is OpenGL ES 3.0 (the renderer's shaders say so in their first line).
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   // For 3D drawn straight into the window where the canvas is its back buffer; untouched (and so
   // not resident) otherwise.
@@ -214,9 +223,10 @@ std::string SdlPlatform::open(int canvasW, int canvasH, int mode, const std::str
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
 
-  // The window is as large as the canvas, within what the displays show.
+  // The window is as large as the canvas, within what the displays show (in a page, the canvas is
+  // as large as the page makes it, whatever the browser's window).
   int minX = INT_MAX, minY = INT_MAX, maxX = INT_MIN, maxY = INT_MIN;
-  for (int d = 0, n = SDL_GetNumVideoDisplays(); d < n; ++d) {
+  for (int d = 0, n = onPage() ? 0 : SDL_GetNumVideoDisplays(); d < n; ++d) {
     SDL_Rect b;
     if (SDL_GetDisplayBounds(d, &b) != 0) continue;
     minX = std::min(minX, b.x);
@@ -239,7 +249,7 @@ std::string SdlPlatform::open(int canvasW, int canvasH, int mode, const std::str
     close();
     return why;
   }
-  if (!setup.icon.empty()) setIcon(setup.icon);
+  if (!setup.icon.empty() && !onPage()) setIcon(setup.icon);  // a page has its own
   context_ = SDL_GL_CreateContext(window_);
   if (!context_) {
     std::string why = std::string("cannot create an OpenGL 3.3 context: ") + SDL_GetError();
@@ -574,6 +584,8 @@ double SdlPlatform::nextPacedShown() {
   return promised_ = std::max(onTime, now + slowest);
 }
 
+#ifndef __EMSCRIPTEN__  // the browser's is platform/browser_platform.cpp
 std::unique_ptr<Platform> makeSdlPlatform() { return std::make_unique<SdlPlatform>(); }
+#endif
 
 }  // namespace engine3d

@@ -13,7 +13,9 @@ struct SDL_Window;
 
 namespace engine3d {
 
-class SdlPlatform final : public Platform {
+// In the browser build the page's own pieces (its clock, its frames, its full screen) come from
+// BrowserPlatform (platform/browser_platform.cpp), which stands on this one.
+class SdlPlatform : public Platform {
  public:
   // What a window icon may be: a 1024 x 1024 picture of 32 bits and its header, at most.
   static constexpr int kMaxIconSide = 1024;
@@ -65,10 +67,16 @@ class SdlPlatform final : public Platform {
   void setFullscreen(bool on) override { switchFullscreen(on); }
   std::string keyName(int code) override;  // in the window system's keyboard layout
   int keyFromName(const std::string& name) override;
-  bool switchFullscreen(bool on);
+  virtual bool switchFullscreen(bool on);
   bool fullscreen() const;
 
   SDL_Window* window() const { return window_; }
+  // Whether the window is a page's canvas (the browser build).
+#ifdef __EMSCRIPTEN__
+  static constexpr bool onPage() { return true; }
+#else
+  static constexpr bool onPage() { return false; }
+#endif
   // Called when the window was uncovered or resized, to show the canvas again at once (a loop that
   // does not flip, such as the pause screen, would otherwise leave the window blank).
   void setOnExpose(void (*fn)(void*), void* ctx) { onExpose_ = fn; onExposeCtx_ = ctx; }
@@ -103,6 +111,17 @@ class SdlPlatform final : public Platform {
   double counterPeriod_ = 0;
   void (*onExpose_)(void*) = nullptr;
   void* onExposeCtx_ = nullptr;
+
+ protected:
+  // For the platform standing on this one: the pacer's refresh, the window, the time shown.
+  FlipPacer& pacer() { return pacer_; }
+  void setShownAt(double t) { shown_ = t; }
+  void startPads() {
+    if (!padsTried_) {
+      padsTried_ = true;
+      pads_.start();
+    }
+  }
 };
 
 // PC set 1 scan code (extended keys + 128) of an SDL scancode; 0 when the key has none.

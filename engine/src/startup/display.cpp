@@ -37,6 +37,9 @@ void frameShown() {
 
 FontWarmUp::FontWarmUp(bool windowed) {
   if (!windowed) return;
+#ifdef __EMSCRIPTEN__
+  return;  // no threads in the browser build, and no font system to start
+#endif
   try {
     thread_ = std::thread(warmUpFonts);
   } catch (const std::system_error&) {

@@ -107,6 +107,12 @@ bool convertOnWorker(TextureRec& rec, std::size_t pixels, const std::shared_ptr<
   // Only with a window, and with a renderer that uploads: where no start-up is to be shortened
   // (the headless backend, the tools) no thread is left running.
   if (pixels < kConvertLaterPixels || !g_waiting.packs) return false;
+#ifdef __EMSCRIPTEN__
+  // The browser build has no threads (they would need headers a plain static host cannot send).
+  (void)rec;
+  (void)convert;
+  return false;
+#else
   try {
     rec.converting = std::async(std::launch::async, [convert] {
       try {
@@ -121,6 +127,7 @@ bool convertOnWorker(TextureRec& rec, std::size_t pixels, const std::shared_ptr<
   } catch (const std::system_error&) {
     return false;  // no thread to be had: converted by the caller, here and now
   }
+#endif
 }
 
 }  // namespace engine3d

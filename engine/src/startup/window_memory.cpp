@@ -14,7 +14,11 @@
 #include "platform/sdl_platform.h"
 #include "startup/startup.h"
 
+#ifdef __EMSCRIPTEN__
+#include <GLES3/gl3.h>
+#else
 #include <epoxy/gl.h>
+#endif
 
 #include <cstdint>
 #include <string>
