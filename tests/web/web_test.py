@@ -9,6 +9,7 @@ screenshot of each screen it passes through, to look at.
 """
 import os
 import re
+import struct
 import subprocess
 import sys
 import time
@@ -19,6 +20,10 @@ from browser import Browser, Server  # noqa: E402
 HOME = "/home/web_user"
 SCORES = HOME + "/.local/share/starcorridor/scores.dat"
 SETTINGS = HOME + "/.config/starcorridor/settings.ini"
+LAST_REPLAY = HOME + "/.local/share/starcorridor/last.replay"
+STEPS_PER_SECOND = 25
+# The bits of a replay's step (world/replay.h's ReplayKey).
+REPLAY_LEFT, REPLAY_RIGHT, REPLAY_FIRE = 1, 2, 16
 
 
 class Failure(Exception):
@@ -96,9 +101,54 @@ class Page:
         """Until everything the game changed is in IndexedDB."""
         check(self.b.wait_for("scStorage.idle()", 10), "the player's files were not written back within 10 s")
 
+    def replay(self):
+        """The steps of the last game, as its replay kept them."""
+        data = self.b.eval("(function(){try{return Array.from(Module.FS.readFile(%r));}catch(e){return null;}})()"
+                           % LAST_REPLAY)
+        return replay_steps(bytes(data) if data is not None else None)
+
+    def window(self, state):
+        """Minimizes the browser's window ("minimized": the page is hidden, as behind another tab or
+        window, and gets no animation frames) or shows it again ("normal")."""
+        w = self.b.page("Browser.getWindowForTarget")["windowId"]
+        self.b.call("Browser.setWindowBounds", {"windowId": w, "bounds": {"windowState": state}})
+
     def no_errors(self):
         errs = self.b.errors()
         check(not errs, "the console shows errors: %s" % errs)
+
+
+def replay_steps(data):
+    """The keys each step of a replay read (one int a step), from the file's bytes."""
+    check(data is not None and data[:8] == b"SCREPLAY", "no replay of the game was kept")
+    pos = 8 + 1 + 4
+    pos += 1 + data[pos]  # the recording build's version
+    pos += 4 + 1 + 1      # random state at the start, view, end
+    steps = struct.unpack_from("<I", data, pos)[0]
+    pos += 4 + 4 + 4
+    runs = struct.unpack_from("<I", data, pos)[0]
+    pos += 4
+    out = []
+    for _ in range(runs):
+        keys = data[pos]
+        pos += 1
+        count, shift = 0, 0
+        while True:
+            b = data[pos]
+            pos += 1
+            count |= (b & 127) << shift
+            shift += 7
+            if not b & 128:
+                break
+        out += [keys] * count
+    check(len(out) == steps, "the replay's runs make %d steps, its header says %d" % (len(out), steps))
+    return out
+
+
+def held(steps, bit):
+    """The first and the last step that read `bit` held (None when none did)."""
+    at = [i for i, k in enumerate(steps) if k & bit]
+    return (at[0], at[-1]) if at else None
 
 
 # ---- the cases ----
@@ -320,6 +370,73 @@ def case_replays(p):
     check(got == want, "the browser played the kept games otherwise:\n  browser %s\n  desktop %s" % (got, want))
     # The longer game ends as its golden trace does.
     check("steps 7735 score 87200 rand 76cffba5" in got[1], "the long game's end: %s" % got[1])
+    p.no_errors()
+
+
+# What the page heard of the keys and of its own visibility, on its own clock.
+MARKS = ("window.marks = [];"
+         "['keydown', 'keyup'].forEach(function (t) { window.addEventListener(t, function (e) {"
+         " if (!e.repeat) marks.push([t + ' ' + e.code, performance.now()]); }, true); });"
+         "document.addEventListener('visibilitychange', function () {"
+         " marks.push([document.visibilityState, performance.now()]); });"
+         "window.rafs = 0; (function f() { rafs++; requestAnimationFrame(f); })();")
+
+
+def case_hidden_tab(p):
+    """A hidden tab stops the game's clock as the pause does: the world takes no steps while the
+    page is hidden and none to catch up when it shows again, and goes on at 25 a second."""
+    p.b.page("Page.addScriptToEvaluateOnNewDocument", {"source": MARKS})
+    p.load()
+    p.b.tap("Enter")
+    p.b.pump(1.5)
+    p.b.key("ArrowLeft")   # steps that read Left: the rate before
+    p.b.pump(1.0)
+    p.b.key("ArrowLeft", False)
+    p.b.pump(0.3)
+    clock0, wall0, rafs0 = p.b.eval("[enginePage.now(), performance.now(), rafs]")
+    p.window("minimized")
+    p.b.pump(3)
+    rafs1 = p.b.eval("rafs")
+    p.window("normal")
+    p.b.pump(0.3)
+    clock1, wall1 = p.b.eval("[enginePage.now(), performance.now()]")
+    p.b.key("ArrowRight")  # steps that read Right: the rate after
+    p.b.pump(3.0)
+    p.b.key("ArrowRight", False)
+    p.b.pump(0.3)
+    p.look("hidden_tab_after")
+    p.b.tap("Escape")
+    p.b.pump(1.5)
+    marks = p.b.eval("marks")
+    at = {}
+    for what, t in marks:
+        at.setdefault(what, t / 1000.0)
+    check("hidden" in at and "visible" in at, "the page was never hidden and shown again: %s" % marks)
+    hidden = at["visible"] - at["hidden"]
+    check(hidden > 2.5, "the page was hidden for %.2f s only" % hidden)
+    check(rafs1 - rafs0 <= 2, "the hidden page still had animation frames (%d)" % (rafs1 - rafs0))
+    steps = p.replay()
+    left, right = held(steps, REPLAY_LEFT), held(steps, REPLAY_RIGHT)
+    check(left and right, "the arrows did not reach the game's steps: %s %s" % (left, right))
+
+    def expect(first, last, since, until, what, slack=6):
+        want = (until - since) * STEPS_PER_SECOND
+        got = last - first
+        check(abs(got - want) <= slack, "%s: %d steps where %.0f were due" % (what, got, want))
+
+    expect(left[0], left[1], at["keydown ArrowLeft"], at["keyup ArrowLeft"], "before the page was hidden")
+    # From the end of Left to the start of Right the page was hidden for ~3 s: 75 steps more than
+    # the time it showed, had the world stepped then or caught up after.
+    check(at["keyup ArrowLeft"] < at["hidden"] and at["visible"] < at["keydown ArrowRight"], "marks out of order: %s" % marks)
+    expect(left[1], right[0], at["keyup ArrowLeft"], at["keydown ArrowRight"] - hidden,
+           "across the hidden %.1f s (less them)" % hidden)
+    expect(right[0], right[1], at["keydown ArrowRight"], at["keyup ArrowRight"], "after the page showed again")
+    # The engine's clock, what every timer of the game reads, went on by the time shown only. (Play
+    # never catches up on ticks it missed, so the steps alone would not show a clock that ran on
+    # while hidden: the tick it waited for would just come at once.)
+    ran = (clock1 - clock0) / 1000.0
+    shown = (wall1 - wall0) / 1000.0 - hidden
+    check(abs(ran - shown) < 0.1, "the engine's clock went on %.2f s over %.2f s shown" % (ran, shown))
     p.no_errors()
 
 
