@@ -440,6 +440,82 @@ def case_hidden_tab(p):
     p.no_errors()
 
 
+# A standard-mapping pad as the browser's gamepad support gives one: navigator.getGamepads() lists
+# it (from the start, or once padPlug() has announced it with gamepadconnected, as a browser does
+# at the pad's first press); padButton and padAxis move its controls.
+FAKE_PAD = """
+(function () {
+  var pad = {id: 'Test pad (STANDARD GAMEPAD)', index: 0, connected: true, mapping: 'standard',
+             timestamp: performance.now(), axes: [0, 0, 0, 0], buttons: []};
+  for (var i = 0; i < 17; i++) pad.buttons.push({pressed: false, touched: false, value: 0});
+  var pads = [];
+  Object.defineProperty(navigator, 'getGamepads', {configurable: true, value: function () { return pads; }});
+  function touched() { pad.timestamp = performance.now(); }
+  window.padPlug = function () {
+    pads = [pad];
+    touched();
+    var e = new Event('gamepadconnected');
+    e.gamepad = pad;
+    window.dispatchEvent(e);
+  };
+  window.padButton = function (i, on) {
+    pad.buttons[i] = {pressed: on, touched: on, value: on ? 1 : 0};
+    touched();
+  };
+  window.padAxis = function (i, v) { pad.axes[i] = v; touched(); };
+  if (%s) padPlug();
+})();
+"""
+# The standard mapping's buttons.
+PAD_A, PAD_START, PAD_LEFT = 0, 9, 14
+
+
+def gamepad(p, at_start, press):
+    p.b.page("Page.addScriptToEvaluateOnNewDocument", {"source": FAKE_PAD % ("true" if at_start else "false")})
+    p.load()
+    title = p.look()
+    if not at_start:
+        p.b.pump(0.5)
+        p.b.eval("padPlug()")
+        p.b.pump(0.5)
+    p.b.eval("padButton(%d, true)" % press)
+    p.b.pump(0.15)
+    p.b.eval("padButton(%d, false)" % press)
+    p.b.pump(2.0)
+    a = p.look("gamepad_play")
+    check(p.difference(title, a) > 3.0, "the pad's button did not leave the title")
+    p.b.eval("padButton(%d, true)" % PAD_LEFT)  # the d-pad
+    p.b.pump(1.0)
+    b = p.look("gamepad_left")
+    p.b.eval("padButton(%d, false)" % PAD_LEFT)
+    p.b.pump(0.3)
+    p.b.eval("padAxis(0, 1)")  # the left stick, all the way right
+    p.b.pump(1.0)
+    c = p.look("gamepad_right")
+    p.b.eval("padAxis(0, 0)")
+    p.b.pump(0.3)
+    check(p.difference(a, b) > 1.0 and p.difference(b, c) > 1.0, "the game's frames do not move")
+    p.b.tap("Escape")
+    p.b.pump(1.5)
+    steps = p.replay()
+    left, right = held(steps, REPLAY_LEFT), held(steps, REPLAY_RIGHT)
+    check(left and left[1] - left[0] >= STEPS_PER_SECOND // 2, "the d-pad did not steer the ship: %s" % (left,))
+    check(right and right[1] - right[0] >= STEPS_PER_SECOND // 2, "the stick did not steer the ship: %s" % (right,))
+    check(left[1] < right[0], "the ship steered left and right out of turn: %s %s" % (left, right))
+    p.no_errors()
+
+
+def case_gamepad(p):
+    """A pad the browser announces once the game runs: its Start on the title starts a game, its
+    d-pad and left stick steer the ship."""
+    gamepad(p, False, PAD_START)
+
+
+def case_gamepad_at_start(p):
+    """A pad the browser lists before the game starts: the same, starting the game with A."""
+    gamepad(p, True, PAD_A)
+
+
 def main(argv):
     args = argv[1:]
     shots = None
