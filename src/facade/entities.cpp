@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 
 #include <sys/stat.h>
 
@@ -15,7 +16,11 @@ void checkReadable(const char* file) {
   // Only a regular file is opened: opening a FIFO in a model's or picture's place would wait for a
   // writer for ever, and a folder is no picture either. The game ends with the file's name, after a
   // line that says why (as the engine's loader says it for a model it cannot read).
+  // A file found readable is not asked again: the particles make sprites of the same few pictures
+  // dozens of times a step, and the engine keeps each picture it has read.
+  static std::unordered_set<std::string> readable;
   const std::string name = file ? file : "";
+  if (readable.count(name) != 0) return;
   struct stat st {};
   std::string why;
   if (::stat(name.c_str(), &st) != 0) {
@@ -24,6 +29,7 @@ void checkReadable(const char* file) {
     why = "it is " + kindOf(st.st_mode) + ", not a file";
   } else if (std::FILE* f = std::fopen(name.c_str(), "rb")) {
     std::fclose(f);
+    readable.insert(name);
     return;
   } else {
     why = std::strerror(errno);

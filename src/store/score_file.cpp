@@ -42,10 +42,10 @@ using safefile::writeAllAt;
 
 constexpr int kEntries = kScoreEntries;
 constexpr int kMaxName = kScoreNameBytes;
-constexpr std::size_t kMaxFile = kEntries * (8 + kMaxName);  // the longest table there is
 // What is read of a file: a damaged one may be longer than a table, and its records are looked for
 // up to its end.
 constexpr std::size_t kReadMax = 4096;
+static_assert(kEntries * (8 + kMaxName) <= kReadMax, "the longest table there is, read whole");
 
 void setDefault(ScoreTable& t, int from) {
   for (int i = from; i < kEntries; ++i) {
