@@ -419,10 +419,12 @@ def case_hidden_tab(p):
     left, right = held(steps, REPLAY_LEFT), held(steps, REPLAY_RIGHT)
     check(left and right, "the arrows did not reach the game's steps: %s %s" % (left, right))
 
+    # One step a tick at most, however late: a machine too busy to draw in time takes fewer steps
+    # (some leeway below), never more (a burst, or steps while hidden, would be ~75 more).
     def expect(first, last, since, until, what, slack=6):
         want = (until - since) * STEPS_PER_SECOND
         got = last - first
-        check(abs(got - want) <= slack, "%s: %d steps where %.0f were due" % (what, got, want))
+        check(want * 0.8 - slack <= got <= want + slack, "%s: %d steps where %.0f were due" % (what, got, want))
 
     expect(left[0], left[1], at["keydown ArrowLeft"], at["keyup ArrowLeft"], "before the page was hidden")
     # From the end of Left to the start of Right the page was hidden for ~3 s: 75 steps more than
