@@ -13,8 +13,8 @@
 // each pass's median wall and CPU time per frame; finishing each pass costs a little of a
 // frame's overlap, so the frame figures come from a run without it. --shot keeps the window's last
 // frame; --still, for the play scenes, keeps one frame at a fixed step (the window's first step,
-// drawn at the step itself; --at another step of the scene's replay), the same picture from every
-// build, to compare builds pixel for pixel.
+// drawn at the step itself after three frames of it were shown; --at another step of the scene's
+// replay), the same picture from every build, to compare builds pixel for pixel.
 #include "classes.h"
 #include "engine3d_testing.h"
 #include "replay.h"
@@ -200,6 +200,13 @@ int playReplay(const std::string& file, std::size_t from, int enemiesdest, const
   }
   effectslevel(1);
   if (!still.empty()) {
+    // The step drawn and shown a few times over, as a still moment of play is: what the renderer
+    // keeps from frame to frame is in the picture too.
+    for (int i = 0; i < 3; ++i) {
+      m->render(1.0f);
+      s->drawimages(m);
+      m->flip(0);
+    }
     m->render(1.0f);
     s->drawimages(m);
     const bool saved = T::saveCanvas(still);

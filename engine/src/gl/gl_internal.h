@@ -205,6 +205,7 @@ class Renderer3D {
     };
     std::vector<Part> parts;
     std::weak_ptr<MeshData> owner;
+    std::uint64_t upload = 0;  // which upload this is: buffers and ids may be reused by the next
   };
   const GpuMesh* meshFor(const std::shared_ptr<MeshData>& m, bool flat);
   const GpuMesh* uploadedMesh(const Node& nd, const Affine& w, const Vec3& eye, std::shared_ptr<MeshData>& mesh);
@@ -241,6 +242,19 @@ class Renderer3D {
     int blend = 1;
     bool backdrop = false;  // a mesh around the eye (a sky box)
   };
+  // The backdrop as last drawn (the canvas cleared, then the opaque meshes around the eye): while
+  // nothing it is drawn from changes (the camera, the meshes, their looks), a frame starts from a
+  // copy of it instead of the clear and the draw. A sky box fills the canvas with filtered texels,
+  // the dearest pass on a software rasterizer; its copy costs about half of it.
+  struct BackdropCopy {
+    GLuint fbo = 0, colour = 0, depth = 0;
+    GLuint canvas = 0;  // the framebuffer it is a copy for
+    int w = 0, h = 0;
+    bool withDepth = false;                 // the depth is copied too (else drawn again)
+    bool refused = false;                   // the driver would not make or copy it: drawn every frame
+    std::vector<std::uint32_t> held, last;  // what the copy shows; what the last frame drew
+    bool valid = false;
+  };
   struct SpriteRef {
     float depth;
     std::uint32_t node;
@@ -260,8 +274,9 @@ class Renderer3D {
     SpriteBatchKey key{};
     std::shared_ptr<TextureRec> tex;
     std::vector<SpriteRef> sprites;
-    std::size_t firstVertex = 0;
+    std::size_t firstVertex = 0, quads = 0;  // the quads drawn: those the view may show
     double depthSum = 0;
+    bool fogFree = false;  // every corner nearer than the fog's start
   };
   struct SpriteVert {
     float x, y, z, u, v;
@@ -274,6 +289,10 @@ class Renderer3D {
   void lights(const Scene& scene);
   void collect(const Scene& scene);
   void opaqueMeshes(const Scene& scene, TextureRegistry& reg);
+  void clearCanvas();
+  std::size_t backdropKey(const Scene& scene, TextureRegistry& reg, std::vector<std::uint32_t>& key) const;
+  bool backdropCopyFor(GLuint canvas);
+  void freeBackdropCopy();
   void spriteBatches(TextureRegistry& reg);  // from what gather and collect found
   void blendedFarToNear(const Scene& scene, TextureRegistry& reg);
   void drawMeshPart(const Scene& scene, const Item& it, TextureRegistry& reg);
@@ -315,7 +334,12 @@ class Renderer3D {
     std::uint32_t node;
   };
   std::vector<PointLight> points_;
-  std::vector<Item> opaque_, blended_;
+  std::vector<Item> opaque_, blended_, opaqueRest_;  // opaque_: the backdrop's parts first
+  BackdropCopy backdrop_;
+  std::vector<std::uint32_t> backdropKey_;
+  GLuint canvasFbo_ = 0;  // the framebuffer this frame draws into
+  float clear_[3] = {};   // the camera's clear colour
+  std::uint64_t uploads_ = 0;
   std::vector<SpriteBatch> batches_;  // the first batchCount_ are this frame's
   std::size_t batchCount_ = 0;
   std::unordered_map<SpriteBatchKey, int, SpriteBatchKeyHash> batchOf_;
