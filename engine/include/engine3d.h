@@ -73,6 +73,14 @@ void engSetFullscreen(int on);         // 1 desktop full screen, 0 a window
 int engFullscreen();                   // 1 while full screen
 // Called with the new state whenever the player switches full screen (Alt+Enter).
 void engOnFullscreen(void (*fn)(int fullscreen));
+// The render scale: the 3D scene is drawn at this fraction of the window's pixels where the
+// canvas shows (0.25 to 1; a value outside is held to them), never finer than the canvas itself,
+// and scaled up to fill the canvas; the 2D drawing (pictures, text, lines) keeps the canvas's
+// full size. 0 (the default) chooses the fraction from the measured frame time while frames are
+// paced to the display: lowered while they take longer than its refresh allows, raised again
+// while they leave most of it unused. A negative value (or NaN) changes nothing. Returns the
+// fraction the 3D scene is drawn at now (1 before engGraphics3D with 0). Kept across engEnd.
+float engRenderScale(float scale);
 
 // ---- frame -------------------------------------------------------------------------------------
 // Marks the end of a world step: the engine keeps every entity's state as it is now (position,

@@ -1,6 +1,7 @@
 // Engine start and stop, the backend choice and run-time errors.
 #include "headless_fixture.h"
 
+#include <cmath>
 #include <cstdlib>
 
 using namespace engine3d;
@@ -92,4 +93,26 @@ TEST(Life, EnvironmentChoosesTheHeadlessBackend) {
   ASSERT_EQ(engGraphics3D(800, 600, 32, 1), 1);
   EXPECT_TRUE(platform()->headless());
   engEnd();
+}
+
+// The render scale as asked: held to 0.25 .. 1, 0 for automatic, a negative value or NaN only
+// asks; kept across engEnd and engBegin, and given to the display as it opens.
+TEST(Life, RenderScaleIsHeldToItsRangeAndKept) {
+  t::reset();
+  t::useHeadless();
+  struct Case {
+    float asked, now;
+  };
+  const Case cases[] = {
+      {0.5f, 0.5f}, {-1, 0.5f}, {std::nanf(""), 0.5f}, {2, 1}, {0.1f, 0.25f}, {0.75f, 0.75f}, {0, 1},
+  };
+  for (const Case& c : cases) EXPECT_FLOAT_EQ(engRenderScale(c.asked), c.now) << "asked " << c.asked;
+  engRenderScale(0.6f);
+  for (int run = 0; run < 2; ++run) {
+    engBegin();
+    ASSERT_EQ(engGraphics3D(800, 600, 32, 1), 1);
+    EXPECT_FLOAT_EQ(engRenderScale(-1), 0.6f) << "run " << run;
+    engEnd();
+  }
+  engRenderScale(0);
 }

@@ -630,6 +630,55 @@ TEST_F(gl_render_scene, SpritesDrawWhatReachesIntoTheViewAndFogWhereTheFogIs) {
   }
 }
 
+// The render scale draws the 3D scene at a fraction of the pixels and scales it up: its edges go
+// soft, nothing moves, and what is drawn in 2D over it keeps the canvas's own pixels. Back at 1,
+// the frame is the one drawn before.
+TEST_F(gl_render_scene, ARenderScaleDrawsTheSceneCoarserAndTheCanvasAsSharpAsEver) {
+  struct Reset {
+    ~Reset() { engRenderScale(0); }
+  } reset;
+  camera();
+  engScaleEntity(brightCube(0, 0, 10), 2, 2, 1, 0);  // 320 .. 480 across, 220 .. 380 down
+  auto frame = [this] {
+    engRenderWorld(0);
+    engColor(255, 0, 0);
+    engLine(0, 100, 799, 100);
+    engLine(0, 250, 799, 250);
+    readBack();
+  };
+  auto softEdge = [this] {
+    int between = 0;
+    for (int x = 310; x <= 330; ++x) between += at(x, 300).g > 0 && at(x, 300).g < 255;
+    return between;
+  };
+  ASSERT_FLOAT_EQ(engRenderScale(1), 1);
+  frame();
+  const GlCanvas full = canvas;
+  EXPECT_EQ(softEdge(), 0) << "at the full size the cube's edge is a hard one";
+  for (float scale : {0.5f, 0.25f}) {
+    SCOPED_TRACE("scale " + std::to_string(scale));
+    EXPECT_FLOAT_EQ(engRenderScale(scale), scale);
+    frame();
+    EXPECT_GT(softEdge(), 0) << "the scene drawn coarser and scaled up";
+    EXPECT_EQ(at(400, 300).g, 255) << "the cube where it was";
+    EXPECT_EQ(at(300, 300).g, 0);
+    EXPECT_EQ(at(500, 300).g, 0);
+    for (int x : {50, 400, 750}) {  // the 2D lines, a pixel wide as ever, over the scene and beside it
+      EXPECT_EQ(at(x, 100).r, 255);
+      EXPECT_EQ(at(x, 100).g, 0);
+      EXPECT_EQ(at(x, 99).r, 0);
+      EXPECT_EQ(at(x, 101).r, 0);
+      EXPECT_EQ(at(x, 250).r, 255);
+      EXPECT_EQ(at(x, 250).g, 0);
+    }
+    EXPECT_EQ(at(400, 249).b, 255) << "the cube beside the line";
+    EXPECT_EQ(at(400, 251).b, 255);
+  }
+  EXPECT_FLOAT_EQ(engRenderScale(1), 1);
+  frame();
+  EXPECT_EQ(canvas.px, full.px) << "back at the full size, the frame drawn before";
+}
+
 // A sphere small on the canvas is drawn with fewer segments; its outline stays the circle's.
 TEST_F(gl_render_scene, SmallSphereKeepsItsRoundOutline) {
   camera();

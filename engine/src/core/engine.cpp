@@ -200,6 +200,7 @@ int openGraphics(int width, int height, int mode) {
   }
   E.platform = std::move(platform);
   E.renderer = std::move(renderer);
+  E.renderer->setRenderScale(E.renderScale);
   scene().meshReleased = releaseRenderedMesh;
   E.renderer->canvasSize(E.canvasW, E.canvasH);
   E.clockBase = E.platform->seconds();
@@ -222,6 +223,17 @@ void engSetFullscreen(int on) {
 }
 
 int engFullscreen() { return windowSetup().fullscreen ? 1 : 0; }
+
+float engRenderScale(float scale) {
+  Engine& E = g_engine;
+  if (scale == 0)
+    E.renderScale = 0;
+  else if (scale > 0 && std::isfinite(scale))
+    E.renderScale = std::clamp(scale, 0.25f, 1.f);
+  if (!E.renderer) return E.renderScale > 0 ? E.renderScale : 1;
+  E.renderer->setRenderScale(E.renderScale);
+  return E.renderer->renderScale();
+}
 
 void engOnFullscreen(void (*fn)(int fullscreen)) { windowSetup().onFullscreen = fn; }
 

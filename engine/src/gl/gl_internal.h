@@ -179,6 +179,29 @@ class PassTimes {
   double wall_[kPasses] = {}, cpu_[kPasses] = {};
 };
 
+// The automatic render scale: the fraction of the window's pixels the 3D scene is drawn at,
+// lowered while frames keep the renderer busy longer than the display's refresh allows, raised
+// again while they leave most of it unused. Fed with each paced frame of the 3D world.
+class AutoScale {
+ public:
+  static constexpr float kLowest = 0.25f;
+  static constexpr float kStep = 0.85f;     // a step down; up is its inverse
+  static constexpr int kSettle = 10;        // frames after a change before the next is considered
+  static constexpr int kSlowFrames = 10;    // running over the budget: a step down
+  static constexpr int kQuickFrames = 180;  // well under it (3 s at 60 Hz): a step up
+  float scale() const { return scale_; }
+  // A frame that kept the renderer and the swap `busy` seconds, on a display refreshed every
+  // `period` seconds, where no finer fraction than `most` can be drawn (the canvas's own size):
+  // true when the scale changed.
+  bool frame(double busy, double period, float most);
+  void reset() { *this = AutoScale{}; }
+
+ private:
+  float scale_ = 1;
+  double average_ = -1;
+  int frames_ = 0, slow_ = 0, quick_ = 0;
+};
+
 struct RenderStats {
   int drawCalls = 0;
   int sprites = 0;
@@ -189,9 +212,10 @@ class Renderer3D {
  public:
   bool init(ShaderCompiler& compiler, int canvasW, int canvasH);
   void shutdown();
-  // Into the bound canvas framebuffer, every entity blended `tween` of the way from the previous
-  // step to now (Scene::drawnLocal).
-  void render(const Scene& scene, float tween, TextureRegistry& reg);
+  // Into the bound framebuffer, every entity blended `tween` of the way from the previous step to
+  // now (Scene::drawnLocal): the canvas, or a smaller picture of it (targetW x targetH, of the
+  // canvas's shape; 0, the canvas's size) that is scaled up into it.
+  void render(const Scene& scene, float tween, TextureRegistry& reg, int targetW = 0, int targetH = 0);
   void releaseMesh(std::uint64_t uid);
   void sweep();  // frees buffers of geometry nobody holds
   const RenderStats& stats() const { return stats_; }
@@ -301,7 +325,8 @@ class Renderer3D {
   void timeAs(int pass);
 
   ShaderCompiler* compiler_ = nullptr;  // set by init: variants are built as first drawn
-  int cw_ = 0, ch_ = 0;  // set by init
+  int cw_ = 0, ch_ = 0;                 // set by init: the canvas, whose shape the view has
+  int tw_ = 0, th_ = 0;                 // what this frame draws into
   PassTimes* times_ = nullptr;
   int chargedAs_ = -1;  // the pass the items drawn since the last charge belong to
   MeshProgram meshProg_[kVariants];

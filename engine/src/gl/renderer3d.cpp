@@ -447,9 +447,11 @@ const Renderer3D::GpuMesh* Renderer3D::meshFor(const std::shared_ptr<MeshData>& 
 
 // ---- the frame ---------------------------------------------------------------------------------
 
-void Renderer3D::render(const Scene& scene, float tween, TextureRegistry& reg) {
+void Renderer3D::render(const Scene& scene, float tween, TextureRegistry& reg, int targetW, int targetH) {
   stats_ = {};
   ++frame_;
+  tw_ = targetW > 0 ? targetW : cw_;
+  th_ = targetH > 0 ? targetH : ch_;
   GLint bound = 0;
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
   canvasFbo_ = static_cast<GLuint>(bound);
@@ -623,7 +625,7 @@ float Renderer3D::sphereRadiusPx(const Vec3& eye, float r) const {
   const float z2 = eye.z * eye.z, r2 = r * r;
   if (eye.z <= r * 1.05f || z2 - r2 <= 0) return 0;
   const float d = std::sqrt(eye.x * eye.x + eye.y * eye.y + z2);
-  return 0.5f * static_cast<float>(cw_) * r * d / (z2 - r2);  // 90 degrees across the width
+  return 0.5f * static_cast<float>(tw_) * r * d / (z2 - r2);  // 90 degrees across the width
 }
 
 // The geometry an entity draws with, uploaded (again, when its own copy was edited in place). A
@@ -815,7 +817,7 @@ void Renderer3D::clearCanvas() {
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDepthMask(GL_TRUE);
   glClearColor(clear_[0], clear_[1], clear_[2], 1);
-  glViewport(0, 0, cw_, ch_);
+  glViewport(0, 0, tw_, th_);
   glClearDepth(1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);  // the canvas stays opaque
@@ -835,7 +837,7 @@ std::size_t Renderer3D::backdropKey(const Scene& scene, TextureRegistry& reg, st
     key.resize(at + sizeof v / 4);
     std::memcpy(&key[at], &v, sizeof v);
   };
-  put(canvasFbo_), put(cw_), put(ch_), put(clear_), put(view_), put(proj_), put(reg.generation());
+  put(canvasFbo_), put(tw_), put(th_), put(clear_), put(view_), put(proj_), put(reg.generation());
   for (std::size_t i = 0; i < n; ++i) {
     const Item& it = opaque_[i];
     const Node& nd = scene.nodes[it.node];
@@ -861,7 +863,7 @@ std::size_t Renderer3D::backdropKey(const Scene& scene, TextureRegistry& reg, st
 bool Renderer3D::backdropCopyFor(GLuint canvas) {
   BackdropCopy& c = backdrop_;
   if (c.refused) return false;
-  if (c.fbo && c.canvas == canvas && c.w == cw_ && c.h == ch_) return true;
+  if (c.fbo && c.canvas == canvas && c.w == tw_ && c.h == th_) return true;
   freeBackdropCopy();
   GLint depthType = GL_NONE, depthBits = 0;
   if (canvas) {
@@ -872,12 +874,12 @@ bool Renderer3D::backdropCopyFor(GLuint canvas) {
                                             GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depthBits);
   }
   c.canvas = canvas;
-  c.w = cw_;
-  c.h = ch_;
+  c.w = tw_;
+  c.h = th_;
   c.withDepth = depthBits == 24;  // as the canvas's depth is made (gl_renderer.cpp)
   glGenTextures(1, &c.colour);
   glBindTexture(GL_TEXTURE_2D, c.colour);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, cw_, ch_, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, tw_, th_, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glBindTexture(GL_TEXTURE_2D, 0);
@@ -887,7 +889,7 @@ bool Renderer3D::backdropCopyFor(GLuint canvas) {
   if (c.withDepth) {
     glGenRenderbuffers(1, &c.depth);
     glBindRenderbuffer(GL_RENDERBUFFER, c.depth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, cw_, ch_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, tw_, th_);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, c.depth);
   }
   const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
@@ -930,7 +932,7 @@ void Renderer3D::opaqueMeshes(const Scene& scene, TextureRegistry& reg) {
   // Kept once it has looked the same for two frames running: a moving camera costs no copies.
   const bool steady = n > 0 && backdropKey_ == copy.last;
   std::size_t first = 0;
-  glViewport(0, 0, cw_, ch_);
+  glViewport(0, 0, tw_, th_);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glActiveTexture(GL_TEXTURE0);
@@ -938,7 +940,7 @@ void Renderer3D::opaqueMeshes(const Scene& scene, TextureRegistry& reg) {
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
   glDepthMask(GL_TRUE);
   if (steady && copy.valid && backdropKey_ == copy.held &&
-      copyFramebuffer(copy.fbo, canvasFbo_, cw_, ch_, copy.withDepth, canvasFbo_)) {
+      copyFramebuffer(copy.fbo, canvasFbo_, tw_, th_, copy.withDepth, canvasFbo_)) {
     first = n;
     if (!copy.withDepth) {  // the depth the backdrop leaves, drawn without its colour
       glClear(GL_DEPTH_BUFFER_BIT);
@@ -956,7 +958,7 @@ void Renderer3D::opaqueMeshes(const Scene& scene, TextureRegistry& reg) {
     if (i == n && first == 0 && steady) {  // the backdrop is drawn: kept for the frames after
       timeAs(-1);
       copy.valid =
-          backdropCopyFor(canvasFbo_) && copyFramebuffer(canvasFbo_, copy.fbo, cw_, ch_, copy.withDepth, canvasFbo_);
+          backdropCopyFor(canvasFbo_) && copyFramebuffer(canvasFbo_, copy.fbo, tw_, th_, copy.withDepth, canvasFbo_);
       if (copy.valid) {
         copy.held = backdropKey_;
       } else if (!copy.refused) {
