@@ -3,7 +3,7 @@
 # (build-web/deps/), found there rather than through pkg-config. For now this configures the
 # libraries and a check that they link; the engine and the game follow once their browser halves
 # exist.
-set(SC_WEB_DEPS "${CMAKE_SOURCE_DIR}/build-web/deps" CACHE PATH
+set(SC_WEB_DEPS "${PROJECT_SOURCE_DIR}/build-web/deps" CACHE PATH
     "The browser build's libraries, as scripts/web-deps leaves them")
 set(SC_WEB_PREFIX "${SC_WEB_DEPS}/prefix")
 foreach(lib zlib freetype sdl2 sdl2_ttf)

@@ -6,7 +6,7 @@
 //   arrow keys  move the light around the model (left/right: around, up/down: over and under)
 //   W and S     camera nearer and further          Space   stop or start the turning
 //   Esc         quit                               --frames N   quit after N frames (for tests)
-#include "engine3d.h"
+#include <engine3d/engine3d.h>
 
 #include <cmath>
 #include <cstdio>
@@ -15,8 +15,6 @@
 #include <string>
 
 namespace {
-constexpr int kEsc = 1, kW = 17, kS = 31, kSpace = 57, kUp = 200, kLeft = 203, kRight = 205, kDown = 208;
-
 int usage() {
   std::fprintf(stderr, "usage: model_viewer FILE.x [--distance D] [--frames N]\n");
   return 2;
@@ -42,7 +40,10 @@ int main(int argc, char** argv) {
 
   engAppTitle("engine3d model viewer");
   engBegin();
-  engGraphics3D(800, 600, 32, 1);
+  if (!engGraphics3D(800, 600, 32, ENG_WINDOW_RESIZABLE)) {
+    std::fprintf(stderr, "model_viewer: %s\n", engLastError());
+    return 1;
+  }
 
   EngEntity camera = engCreateCamera(0);
   engCameraRange(camera, 0.1f, 500);
@@ -58,14 +59,14 @@ int main(int argc, char** argv) {
 
   // The light hangs on a pivot at the model's centre: turning the pivot carries it round.
   EngEntity rig = engCreatePivot(0);
-  EngEntity light = engCreateLight(2, rig);
+  EngEntity light = engCreateLight(ENG_LIGHT_POINT, rig);
   engLightColor(light, 255, 235, 200);
   engLightRange(light, 50);
   engPositionEntity(light, 0, 0, -distance, 0);
   // A small full-bright ball shows where the light is.
   EngEntity bulb = engCreateSphere(8, light);
   engScaleEntity(bulb, 0.12f, 0.12f, 0.12f, 0);
-  engEntityFX(bulb, 1);
+  engEntityFX(bulb, ENG_FX_FULLBRIGHT);
 
   EngFont font = engLoadFont("Liberation Sans", 16, 0, 0, 0);
   engSetFont(font);
@@ -75,13 +76,13 @@ int main(int argc, char** argv) {
   EngTimer timer = engCreateTimer(60);
   for (long frame = 0; frames < 0 || frame < frames; ++frame) {
     engWaitTimer(timer);
-    if (engKeyHit(kEsc)) break;
-    if (engKeyHit(kSpace)) turning = !turning;
-    lightYaw += (engKeyDown(kRight) - engKeyDown(kLeft)) * 2.0f;
-    lightPitch += (engKeyDown(kUp) - engKeyDown(kDown)) * 2.0f;
+    if (engKeyHit(ENG_KEY_ESCAPE) || engWindowClosed()) break;
+    if (engKeyHit(ENG_KEY_SPACE)) turning = !turning;
+    lightYaw += (engKeyDown(ENG_KEY_RIGHT) - engKeyDown(ENG_KEY_LEFT)) * 2.0f;
+    lightPitch += (engKeyDown(ENG_KEY_UP) - engKeyDown(ENG_KEY_DOWN)) * 2.0f;
     if (lightPitch > 89) lightPitch = 89;
     if (lightPitch < -89) lightPitch = -89;
-    distance *= engKeyDown(kW) ? 0.98f : engKeyDown(kS) ? 1.02f : 1.0f;
+    distance *= engKeyDown(ENG_KEY_W) ? 0.98f : engKeyDown(ENG_KEY_S) ? 1.02f : 1.0f;
     if (turning) spin += 0.5f;
 
     engPositionEntity(camera, 0, distance * 0.3f, -distance, 0);

@@ -7,7 +7,7 @@
 //   left click / Space  a burst (Space: at a random place)    G  gravity on or off
 //   C                   clear                                 Esc  quit
 //   --frames N          quit after N frames, with a burst every half second (for tests)
-#include "engine3d.h"
+#include <engine3d/engine3d.h>
 
 #include <cmath>
 #include <cstdint>
@@ -19,7 +19,7 @@
 #include <vector>
 
 namespace {
-constexpr int kW = 800, kH = 600, kEsc = 1, kC = 46, kG = 34, kSpace = 57;
+constexpr int kW = 800, kH = 600;
 
 struct Spark {
   float x, y, vx, vy, life;
@@ -80,7 +80,10 @@ int main(int argc, char** argv) {
 
   engAppTitle("engine3d particle playground");
   engBegin();
-  engGraphics3D(kW, kH, 32, 2);
+  if (!engGraphics3D(kW, kH, 32, ENG_WINDOW_FIXED)) {
+    std::fprintf(stderr, "particle_playground: %s\n", engLastError());
+    return 1;
+  }
   EngSound pop = engLoadSound(popFile.c_str());
   std::remove(popFile.c_str());  // loaded once, kept by the engine
   engSetFont(engLoadFont("Liberation Sans", 16, 1, 0, 0));
@@ -91,12 +94,13 @@ int main(int argc, char** argv) {
   EngTimer timer = engCreateTimer(60);
   for (long frame = 0; frames < 0 || frame < frames; ++frame) {
     engWaitTimer(timer);
-    if (engKeyHit(kEsc)) break;
-    if (engKeyHit(kG)) gravity = !gravity;
-    if (engKeyHit(kC)) sparks.clear();
+    if (engKeyHit(ENG_KEY_ESCAPE) || engWindowClosed()) break;
+    if (engKeyHit(ENG_KEY_G)) gravity = !gravity;
+    if (engKeyHit(ENG_KEY_C)) sparks.clear();
     int mx = 0, my = 0;
-    for (int n = engMouseHitAt(1, &mx, &my); n > 0; --n, ++bursts) burst(sparks, mx, my, pop);
-    for (int n = engKeyHit(kSpace); n > 0; --n, ++bursts) burst(sparks, 100 + frand() * 600, 100 + frand() * 300, pop);
+    for (int n = engMouseHitAt(ENG_MOUSE_LEFT, &mx, &my); n > 0; --n, ++bursts) burst(sparks, mx, my, pop);
+    for (int n = engKeyHit(ENG_KEY_SPACE); n > 0; --n, ++bursts)
+      burst(sparks, 100 + frand() * 600, 100 + frand() * 300, pop);
     if (frames >= 0 && frame % 30 == 0) burst(sparks, 100 + frand() * 600, 100 + frand() * 300, pop), ++bursts;
 
     // Move, bounce off the floor and the walls, fade; the dead are dropped in place.

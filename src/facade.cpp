@@ -1,6 +1,7 @@
 // The facade over the engine for the display, 2D drawing, text, input and timing.
 #include "3dclasses.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -8,10 +9,18 @@ namespace {
 inline void colourRule(int r, int g, int b) {
   if (b >= 0) engColor(r, g, b);
 }
+
+// Closing the window ends the game there and then, with status 0: the sound stops and the window
+// goes, and exit's handlers still enter a finished game's score.
+void endClosedGame(void*) {
+  engEnd();
+  std::exit(0);
+}
 }  // namespace
 
 Master::Master(int xres, int yres, int coldepth, gfx_mode mode, bool is3d) {
   engBegin();
+  engOnClose(endClosedGame, nullptr);
   engAppTitle("Star Corridor");  // the window's and the error box's
   setGfxMode(xres, yres, coldepth, mode, is3d);
 }
@@ -22,10 +31,9 @@ Master::~Master() {
 }
 
 void Master::setGfxMode(int xres, int yres, int coldepth, int mode, bool is3d) {
-  if (is3d)
-    engGraphics3D(xres, yres, coldepth, mode);
-  else
-    engGraphics(xres, yres, coldepth, mode);
+  const int opened = is3d ? engGraphics3D(xres, yres, coldepth, mode) : engGraphics(xres, yres, coldepth, mode);
+  // A display that cannot be opened is a run-time error, in the engine's words for why.
+  if (!opened) engRuntimeError(engLastError());
 }
 
 int Master::keyhit(int keyh) { return engKeyHit(keyh); }

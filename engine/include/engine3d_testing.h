@@ -1,5 +1,7 @@
 // Hooks for tests and tools: the headless backend, scripted input, frame records, a virtual clock.
-// Not for the game itself.
+// Not for a program's own use. C++ only, and in the static library only (libengine3d.a, CMake's
+// engine3d::engine3d_static): the shared library exports the calls of engine3d.h alone, so a
+// program on it has the headless backend through ENGINE3D_BACKEND=headless and none of these.
 #pragma once
 
 #include "engine3d.h"
@@ -63,7 +65,7 @@ void tapKey(int code);  // press and release
 void moveMouse(int x, int y);
 void clickMouse(int button);
 void typeText(const std::string& text);  // '\n' ends an engInput line
-void closeWindow();  // as if the window were closed: the program ends as engine3d.h says
+void closeWindow();  // as if the window were closed (engWindowClosed, engOnClose)
 // Game controllers, as a pad's own events would come; `pad` is any number naming one pad, and a
 // pad that presses before it was plugged in is plugged in by that. Buttons are the EngPadControl
 // values EngPadA to EngPadRight; axes are 0 left x, 1 left y, 2 right x, 3 right y (-32768 to 32767,
@@ -93,7 +95,8 @@ std::vector<EntityInfo> entities();
 void schedule(double seconds, std::function<void()> fn);
 double now();
 
-// Clears every hook, scheduled call and pending input (between tests).
+// Clears every hook, scheduled call and pending input (between tests), and the program's handlers
+// of engOnClose and engOnError.
 void reset();
 
 // Real backend only: the canvas as RGBA bytes, top row first (empty when headless).

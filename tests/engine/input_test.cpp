@@ -301,13 +301,23 @@ TEST_F(InputTest, TheInputLineSpansTheCanvasAsOpened) {
   }
 }
 
-TEST_F(InputTest, ADisplayOfNoSizeIsARunTimeErrorThatSaysSo) {
+// A display that cannot be opened is a failed call that says why, not the end of the program;
+// the engine stays without a display, as it was, and opens one when asked again properly.
+TEST_F(InputTest, ADisplayOfNoSizeFailsAndSaysWhy) {
   engEnd();
   engBegin();
-  try {
-    engGraphics3D(0, 600, 32, 1);
-    FAIL() << "opened";
-  } catch (const EngineError& e) {
-    EXPECT_STREQ(e.what(), "engine3d: cannot open the 0 x 600 display: width and height must be at least 1");
+  std::string told;
+  engOnError([](const char* m, void* user) { *static_cast<std::string*>(user) = m; }, &told);
+  const char* why = "engine3d: cannot open the 0 x 600 display: width and height must be at least 1";
+  for (int mode : {1, 2, 3}) {
+    engClearError();
+    told.clear();
+    EXPECT_EQ(engGraphics3D(0, 600, 32, mode), 0) << mode;
+    EXPECT_STREQ(engLastError(), why) << mode;
+    EXPECT_EQ(told, why) << mode;
+    EXPECT_EQ(platform(), nullptr) << mode;
   }
+  EXPECT_EQ(engGraphics(0, 600, 32, 1), 0);
+  EXPECT_EQ(engGraphics3D(800, 600, 32, 1), 1);
+  engOnError(nullptr, nullptr);
 }

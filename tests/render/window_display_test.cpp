@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <thread>
 #include <algorithm>
@@ -265,17 +266,24 @@ TEST_F(gl_render_window, ThePictureOutlastsTheWindowLeavingAndRegainingTheCanvas
   EXPECT_EQ(shown[2], 0);
 }
 
-TEST_F(gl_render_window, ClosingTheWindowEndsTheProgramWithStatusZero) {
+// The engine tells the program (engOnClose) and leaves the ending to it, as the game's facade ends.
+TEST_F(gl_render_window, ClosingTheWindowIsToldToTheProgram) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");  // the child opens its own display
   EXPECT_EXIT(
       {
+        engOnClose(
+            [](void*) {
+              std::fprintf(stderr, "closed: %d\n", engWindowClosed());
+              std::exit(0);
+            },
+            nullptr);
         SDL_Event e{};
         e.type = SDL_QUIT;
         SDL_PushEvent(&e);
         engKeyHit(kKeyEsc);
-        std::_Exit(3);  // not reached when the close is honoured
+        std::_Exit(3);  // not reached when the close is told
       },
-      ::testing::ExitedWithCode(0), "");
+      ::testing::ExitedWithCode(0), "closed: 1\n$");
 }
 
 // The pacing itself is checked on its own clock (FlipPacer); here the window only has to go on
@@ -371,23 +379,36 @@ TEST_F(gl_render_window, TheTimerSaysWithoutWaitingHowFarTheCurrentTickHasGone) 
   EXPECT_EQ(engTimerPending(timer, nullptr), 0) << "taken: the next one is still to come";
 }
 
-TEST_F(gl_render_window, AWindowDestroyedOutrightEndsTheProgramWithStatusZero) {
+// A window destroyed outright counts as closed: the program is told, and one that draws on
+// regardless draws into nothing, without a fault.
+TEST_F(gl_render_window, AWindowDestroyedOutrightIsAClose) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        XPeer peer;
-        const Window id = XPeer::idOf(window_);
-        if (!peer.display() || !id) std::_Exit(4);
-        XDestroyWindow(peer.display(), id);  // as `xdotool windowclose` does
-        XSync(peer.display(), False);
-        for (int i = 0; i < 500; ++i) {  // drawing on goes to a window that is no more
-          engCls();
-          engFlip(0);
-          engKeyHit(kKeyEsc);
-        }
-        std::_Exit(3);  // not reached when the loss is noticed
-      },
-      ::testing::ExitedWithCode(0), "");
+  for (const bool told : {true, false}) {
+    EXPECT_EXIT(
+        {
+          if (told)
+            engOnClose(
+                [](void*) {
+                  std::fprintf(stderr, "closed\n");
+                  std::exit(0);
+                },
+                nullptr);
+          XPeer peer;
+          const Window id = XPeer::idOf(window_);
+          if (!peer.display() || !id) std::_Exit(4);
+          XDestroyWindow(peer.display(), id);  // as `xdotool windowclose` does
+          XSync(peer.display(), False);
+          for (int i = 0; i < 500; ++i) {  // drawing on goes to a window that is no more
+            engCls();
+            engFlip(0);
+            engKeyHit(kKeyEsc);
+          }
+          std::fprintf(stderr, "went on: %d\n", engWindowClosed());
+          std::exit(5);
+        },
+        ::testing::ExitedWithCode(told ? 0 : 5), told ? "closed\n$" : "went on: 1\n$")
+        << told;
+  }
 }
 
 // Without a window manager nobody acts on a fullscreen request: the window itself must cover the

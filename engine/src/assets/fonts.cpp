@@ -4,6 +4,7 @@
 // all, the built-in bitmap font stands in, so that text still shows.
 #include "assets/builtin_font.h"
 #include "assets/caches.h"
+#include "report/report.h"
 
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
@@ -57,7 +58,7 @@ bool resolve(const std::string& family, bool bold, bool italic, Resolved& out) {
 TTF_Font* openBuiltin(int height) {
   static bool told = false;
   if (!told) {
-    std::fprintf(stderr, "engine3d: no font found through fontconfig; text uses the built-in bitmap font\n");
+    reportf("engine3d: no font found through fontconfig; text uses the built-in bitmap font");
     told = true;
   }
   const std::string& bdf = builtinFontBdf(builtinFontScale(height));
@@ -75,25 +76,25 @@ std::shared_ptr<FontRec> openFontRec(const std::string& name, int height, bool b
   if (it != fonts.end()) return it->second;
 
   if (!TTF_WasInit() && TTF_Init() != 0) {
-    std::fprintf(stderr, "engine3d: cannot load font %s: %s\n", name.c_str(), TTF_GetError());
+    reportf("engine3d: cannot load font %s: %s", name.c_str(), TTF_GetError());
     return nullptr;
   }
   if (height <= 0) {
-    std::fprintf(stderr, "engine3d: cannot load font %s at height %d\n", name.c_str(), height);
+    reportf("engine3d: cannot load font %s at height %d", name.c_str(), height);
     return nullptr;
   }
   Resolved r;
   TTF_Font* ttf = nullptr;
   if (resolve(name.empty() || name == "default" ? std::string("sans-serif") : name, bold, italic, r)) {
     ttf = TTF_OpenFontIndex(r.path.c_str(), height, r.index);
-    if (!ttf) std::fprintf(stderr, "engine3d: cannot load font %s (%s): %s\n", name.c_str(), r.path.c_str(), TTF_GetError());
+    if (!ttf) reportf("engine3d: cannot load font %s (%s): %s", name.c_str(), r.path.c_str(), TTF_GetError());
   }
   if (!ttf) {
     r = Resolved{};
     r.path = "(built-in)";
     ttf = openBuiltin(height);
     if (!ttf) {
-      std::fprintf(stderr, "engine3d: cannot load font %s: %s\n", name.c_str(), TTF_GetError());
+      reportf("engine3d: cannot load font %s: %s", name.c_str(), TTF_GetError());
       return nullptr;
     }
   }
@@ -129,7 +130,7 @@ std::shared_ptr<FontRec> loadFontRec(const std::string& name, int height, bool b
   try {
     return openFontRec(name, height, bold, italic, underline);
   } catch (const std::bad_alloc&) {
-    std::fprintf(stderr, "engine3d: cannot load font %s: not enough memory\n", name.c_str());
+    reportf("engine3d: cannot load font %s: not enough memory", name.c_str());
   }
   return nullptr;
 }

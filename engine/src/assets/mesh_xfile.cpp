@@ -11,6 +11,7 @@
 #include "assets/asset_file.h"
 #include "assets/caches.h"
 #include "assets/xfile.h"
+#include "report/report.h"
 
 #include <algorithm>
 #include <cmath>
@@ -349,7 +350,7 @@ std::shared_ptr<MeshData> readMeshBytes(const std::uint8_t* data, std::size_t si
 std::shared_ptr<MeshData> loadMeshFile(const std::string& file) {
   std::string why;
   auto mesh = loadMeshFile(file, why);
-  if (!mesh) std::fprintf(stderr, "engine3d: cannot load mesh %s: %s\n", file.c_str(), printableText(why).c_str());
+  if (!mesh) reportf("engine3d: cannot load mesh %s: %s", file.c_str(), printableText(why).c_str());
   return mesh;
 }
 

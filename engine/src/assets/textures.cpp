@@ -12,6 +12,7 @@
 #include "assets/asset_file.h"
 #include "assets/bmp.h"
 #include "assets/caches.h"
+#include "report/report.h"
 
 #include <sys/stat.h>
 
@@ -226,8 +227,8 @@ std::shared_ptr<ImageRec> loadImageFile(const std::string& file) {
 }
 
 void reportLoadFailure(const char* what, std::string_view file, const std::string& why) {
-  std::fprintf(stderr, "engine3d: cannot load %s %.*s: %s\n", what, static_cast<int>(file.size()), file.data(),
-               printableText(why).c_str());
+  reportf("engine3d: cannot load %s %.*s: %s", what, static_cast<int>(file.size()), file.data(),
+          printableText(why).c_str());
 }
 
 EngTexture textureHandle(const std::shared_ptr<TextureRec>& rec) {
@@ -242,7 +243,10 @@ EngTexture textureHandle(const std::shared_ptr<TextureRec>& rec) {
 const std::shared_ptr<TextureRec>* textureOf(EngTexture texture) { return assetCaches().textureHandles.get(texture); }
 
 void settlePixels(TextureRec& rec) {
-  if (rec.converting.valid()) rec.converting.get().swap(rec.rgba);
+  if (!rec.converting.valid()) return;
+  rec.converting.get().swap(rec.rgba);
+  // The conversion cannot fail but for memory, which the worker leaves to be said here.
+  if (rec.rgba.empty()) reportLoadFailure("texture", rec.file, kNoMemory);
 }
 
 }  // namespace engine3d

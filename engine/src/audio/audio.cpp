@@ -20,6 +20,7 @@
 #include "assets/asset_file.h"
 #include "audio/mixer.h"
 #include "handles/handles.h"
+#include "report/report.h"
 
 #include <SDL.h>
 #include <dlfcn.h>
@@ -228,7 +229,7 @@ void notice() {
   A.told = true;
   if (A.opener.joinable()) A.opener.join();
   if (!A.why.empty()) {
-    std::fprintf(stderr, "engine3d: no usable audio device (%s); playing without sound\n", A.why.c_str());
+    reportf("engine3d: no usable audio device (%s); playing without sound", A.why.c_str());
     std::fflush(stderr);
   }
   // Samples kept for a device that never came are of no use now.
@@ -421,7 +422,7 @@ SoundPtr decode(const std::string& file, const char* what) {
   } catch (const std::length_error&) {
     why = "not enough memory for its samples";
   }
-  if (!rec) std::fprintf(stderr, "engine3d: cannot load %s %s: %s\n", what, file.c_str(), printableText(why).c_str());
+  if (!rec) reportf("engine3d: cannot load %s %s: %s", what, file.c_str(), printableText(why).c_str());
   return rec;
 }
 

@@ -4,6 +4,7 @@
 #include "canvas/canvas.h"
 #include "core/engine.h"
 #include "input/input.h"
+#include "report/report.h"
 #include "scene/scene.h"
 #include "startup/startup.h"
 
@@ -106,16 +107,10 @@ InputCall::InputCall() { ++g_engine.inputCalls; }
 InputCall::~InputCall() { --g_engine.inputCalls; }
 
 void InputCall::finish() const {
-  if (inputState().input.closed && g_engine.inputCalls == 1) endClosedProgram();
-}
-
-void endClosedProgram() {
   Engine& E = g_engine;
-  shutdownAudio();          // the device's thread must not mix on through exit's destructors
-  closeDisplay(E);  // the window and its context go now, not in exit's static destructors
-  std::fflush(stdout);
-  std::fflush(stderr);
-  std::exit(0);
+  if (!inputState().input.closed || E.inputCalls != 1 || E.closeTold) return;
+  E.closeTold = true;
+  if (E.closeHandler) E.closeHandler(E.closeUser);  // may end the program, or return
 }
 
 }  // namespace engine3d
@@ -129,6 +124,7 @@ void engBegin() {
   // A run that never reached engEnd (a test that threw) must not leak into this one.
   if (E.begun || E.platform) engEnd();
   E.begun = true;
+  E.closeTold = false;
   canvas().color = Rgb{};
   E.frame = testing::Frame{1, false, {}, {}, {}, {}, {}, {}, 0};
   TypedLine& typing = inputState().typing;
@@ -163,22 +159,27 @@ void engEnd() {
   inputState().typing.line.clear();
   E.frame = testing::Frame{1, false, {}, {}, {}, {}, {}, {}, 0};
   resetInputState();
+  E.closeTold = false;
   E.begun = false;
 }
 
 namespace {
+// Opens the display; on failure says why (0, the engine as it was before).
 int openGraphics(int width, int height, int mode) {
   Engine& E = g_engine;
   if (E.platform) return 1;
   const std::string what =
       "engine3d: cannot open the " + std::to_string(width) + " x " + std::to_string(height) + " display: ";
-  if (width < 1 || height < 1) engRuntimeError((what + "width and height must be at least 1").c_str());
+  if (width < 1 || height < 1) {
+    report(what + "width and height must be at least 1");
+    return 0;
+  }
   std::unique_ptr<Platform> platform;
   std::unique_ptr<Renderer> renderer;
   if (!headlessWanted()) {
     platform = makeSdlPlatform();
     if (platform) renderer = makeGLRenderer(*platform);
-    if (!renderer) std::fprintf(stderr, "engine3d: no graphics backend is available; running headless\n");
+    if (!renderer) reportf("engine3d: no graphics backend is available; running headless");
   }
   if (!renderer) {
     platform = makeHeadlessPlatform();
@@ -196,7 +197,8 @@ int openGraphics(int width, int height, int mode) {
   if (!why.empty()) {
     renderer.reset();
     platform.reset();
-    engRuntimeError((what + why).c_str());
+    report(what + why);
+    return 0;
   }
   E.platform = std::move(platform);
   E.renderer = std::move(renderer);
@@ -237,6 +239,27 @@ float engRenderScale(float scale) {
 
 void engOnFullscreen(void (*fn)(int fullscreen)) { windowSetup().onFullscreen = fn; }
 
+// ---- errors, a closed window -------------------------------------------------------------------
+
+void engOnError(EngErrorFn fn, void* user) {
+  reports().handler = fn;
+  reports().user = fn ? user : nullptr;
+}
+
+const char* engLastError() { return reports().last.c_str(); }
+
+void engClearError() {
+  reports().last.clear();
+  reports().lastOnStderr = false;
+}
+
+int engWindowClosed() { return inputState().input.closed ? 1 : 0; }
+
+void engOnClose(EngCloseFn fn, void* user) {
+  g_engine.closeHandler = fn;
+  g_engine.closeUser = fn ? user : nullptr;
+}
+
 void engClearWorld(int entities, [[maybe_unused]] int brushes, [[maybe_unused]] int textures) {
   if (entities) scene().clear();
 }
@@ -250,11 +273,15 @@ void engRuntimeError(const char* text) {
     // A hook that returns would leave the caller going on past a fatal error: end as without one.
     std::fprintf(stderr, "engine3d: the onRuntimeError hook returned; it must throw or end the program\n");
   }
-  // One line: a message with line breaks would otherwise spread over several.
-  std::string line = msg;
-  std::replace(line.begin(), line.end(), '\n', ' ');
-  std::fprintf(stderr, "%s\n", line.c_str());
-  std::fflush(stderr);
+  // One line: a message with line breaks would otherwise spread over several. Not twice: the
+  // engine's own message, passed on (engRuntimeError(engLastError())), is on stderr already.
+  const Reports& R = reports();
+  if (!(R.lastOnStderr && msg == R.last)) {
+    std::string line = msg;
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+  }
   shutdownAudio();  // silence while the box is up, and no mixing on through exit
   if (E.platform && !E.platform->headless()) {
     E.platform->message(msg);
@@ -322,7 +349,10 @@ void engCls() {
 // ---- timers ------------------------------------------------------------------------------------
 
 EngTimer engCreateTimer(int hz) {
-  if (hz <= 0) return 0;
+  if (hz <= 0) {
+    reportf("engine3d: a timer ticks at least once a second, not %d times", hz);
+    return 0;
+  }
   TimerRec t;
   t.t0 = clockNow();
   t.period = 1.0 / hz;
@@ -446,6 +476,10 @@ void reset() {
   E.flipHook = nullptr;
   E.shownHook = nullptr;
   E.errorHook = nullptr;
+  E.closeHandler = nullptr;  // the program's handlers too: none reaches into the next test
+  E.closeUser = nullptr;
+  reports().handler = nullptr;
+  reports().user = nullptr;
   E.schedule.clear();
   inputState().events.clear();
   E.headlessPads = false;

@@ -37,6 +37,9 @@ struct Engine {
   int canvasW = 0, canvasH = 0;    // as opened by engGraphics3D; 0 before
   float renderScale = 0;           // engRenderScale: 0 automatic; kept across engEnd
   int inputCalls = 0;              // public calls taking in window events now running (nested)
+  EngCloseFn closeHandler = nullptr;  // engOnClose
+  void* closeUser = nullptr;
+  bool closeTold = false;  // the handler was called for this run's close
 
   // clock: now() = backend seconds - clockBase
   double clockBase = 0;
@@ -58,8 +61,8 @@ struct Engine {
 };
 
 // Brackets a public call that takes in window events. When the window has been closed, the
-// outermost such call ends the program as its last step (finish), after its own work is done;
-// engine3d.h says what runs then.
+// outermost such call tells the program as its last step (finish), after its own work is done:
+// engOnClose's handler, once (engine3d.h).
 class InputCall {
  public:
   InputCall();
@@ -68,7 +71,6 @@ class InputCall {
   InputCall& operator=(const InputCall&) = delete;
   void finish() const;
 };
-[[noreturn]] void endClosedProgram();
 void pumpInput();  // the platform's events and the scripted ones due, into the input state
 void runDueScheduled();
 void idleSleep();  // a pass of a polling loop that found nothing new

@@ -10,6 +10,7 @@
 // time in the renderer and the swap, against the display's refresh.
 #include "gl/gl_internal.h"
 #include "platform/sdl_platform.h"
+#include "report/report.h"
 #include "startup/startup.h"
 
 #include <algorithm>
@@ -287,8 +288,8 @@ class GLRenderer final : public Renderer {
     const int maxSide = std::min(maxRb, maxTex);
     const int maxW = std::min(maxSide, dims[0]), maxH = std::min(maxSide, dims[1]);
     if (maxW > 0 && maxH > 0 && (cw_ > maxW || ch_ > maxH)) {
-      std::fprintf(stderr, "engine3d: the driver takes canvases of at most %d x %d; the %d x %d canvas is cut to that\n",
-                   maxW, maxH, cw_, ch_);
+      reportf("engine3d: the driver takes canvases of at most %d x %d; the %d x %d canvas is cut to that", maxW, maxH,
+              cw_, ch_);
       cw_ = std::min(cw_, maxW);
       ch_ = std::min(ch_, maxH);
     }

@@ -1,5 +1,6 @@
 // Shader building and the GPU copies of textures and images.
 #include "gl/gl_internal.h"
+#include "report/report.h"
 #include "startup/startup.h"
 
 #include <algorithm>
@@ -21,8 +22,8 @@ bool driverTakes(const void* rec, const std::string& file, int w, int h) {
   if (w <= most && h <= most) return true;
   static std::unordered_set<const void*> told;
   if (told.insert(rec).second)
-    std::fprintf(stderr, "engine3d: cannot use %s: %d x %d pixels, more than the driver's largest %d\n", file.c_str(),
-                 w, h, static_cast<int>(most));
+    reportf("engine3d: cannot use %s: %d x %d pixels, more than the driver's largest %d", file.c_str(), w, h,
+            static_cast<int>(most));
   return false;
 }
 
@@ -35,7 +36,7 @@ GLuint compileStage(const char* name, GLenum type, const char* src) {
   if (!ok) {
     char log[2048];
     glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    std::fprintf(stderr, "engine3d: shader %s does not compile: %s\n", name, log);
+    reportf("engine3d: shader %s does not compile: %s", name, log);
     glDeleteShader(s);
     return 0;
   }
@@ -71,7 +72,7 @@ GLuint ShaderCompiler::program(const char* name, const char* vs, const char* fs)
   if (!ok) {
     char log[2048];
     glGetProgramInfoLog(p, sizeof log, nullptr, log);
-    std::fprintf(stderr, "engine3d: shader %s does not link: %s\n", name, log);
+    reportf("engine3d: shader %s does not link: %s", name, log);
     glDeleteProgram(p);
     return 0;
   }

@@ -2,6 +2,7 @@
 #include "platform/sdl_pads.h"
 
 #include "input/input.h"
+#include "report/report.h"
 
 #include <SDL.h>
 
@@ -16,7 +17,7 @@ void SdlPads::start() {
   if (started_) return;
   if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER) && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
     static bool told = false;  // once a run: playing on without a pad is fine
-    if (!told) std::fprintf(stderr, "engine3d: no game controllers: %s\n", SDL_GetError());
+    if (!told) reportf("engine3d: no game controllers: %s", SDL_GetError());
     told = true;
     return;
   }
@@ -40,9 +41,9 @@ bool SdlPads::open(int deviceIndex) {
     if (p.first == id) return false;  // the event of a pad that start() opened
   SDL_GameController* gc = SDL_GameControllerOpen(deviceIndex);
   if (!gc) {
-    std::fprintf(stderr, "engine3d: cannot open the game controller %s: %s\n",
-                 SDL_GameControllerNameForIndex(deviceIndex) ? SDL_GameControllerNameForIndex(deviceIndex) : "?",
-                 SDL_GetError());
+    reportf("engine3d: cannot open the game controller %s: %s",
+            SDL_GameControllerNameForIndex(deviceIndex) ? SDL_GameControllerNameForIndex(deviceIndex) : "?",
+            SDL_GetError());
     return false;
   }
   open_.emplace_back(id, gc);
@@ -59,8 +60,8 @@ bool SdlPads::take(const SDL_Event& ev, Input& in) {
     if (ev.type == SDL_JOYDEVICEADDED && started_ && !SDL_IsGameController(ev.jdevice.which)) {
       // Joysticks SDL has no layout for are left alone; say so, or a player wonders why.
       const char* name = SDL_JoystickNameForIndex(ev.jdevice.which);
-      std::fprintf(stderr, "engine3d: %s is not a game controller SDL knows the layout of; it is ignored\n",
-                   name ? name : "a joystick");
+      reportf("engine3d: %s is not a game controller SDL knows the layout of; it is ignored",
+              name ? name : "a joystick");
     }
     return true;  // the raw joystick's side of what comes as controller events
   }

@@ -5,6 +5,7 @@
 #include "assets/bmp.h"
 #include "input/input.h"
 #include "platform/x11_window.h"
+#include "report/report.h"
 
 #include <SDL.h>
 
@@ -288,7 +289,7 @@ void SdlPlatform::setIcon(const std::string& file) {
     why = "not enough memory for its pixels";
   }
   if (!icon) {
-    std::fprintf(stderr, "engine3d: cannot load the window icon %s: %s\n", file.c_str(), why.c_str());
+    reportf("engine3d: cannot load the window icon %s: %s", file.c_str(), why.c_str());
     return;
   }
   SDL_SetWindowIcon(window_, icon);  // SDL keeps its own copy

@@ -108,12 +108,12 @@ bool convertOnWorker(TextureRec& rec, std::size_t pixels, const std::shared_ptr<
   // (the headless backend, the tools) no thread is left running.
   if (pixels < kConvertLaterPixels || !g_waiting.packs) return false;
   try {
-    rec.converting = std::async(std::launch::async, [convert, file = rec.file] {
+    rec.converting = std::async(std::launch::async, [convert] {
       try {
         return (*convert)();
       } catch (const std::bad_alloc&) {
-        // Drawn without its pixels, as a texture the driver refuses is.
-        reportLoadFailure("texture", file, "not enough memory for its pixels");
+        // Drawn without its pixels, as a texture the driver refuses is; settlePixels says so, on
+        // the thread of the engine's calls, where the program's handler of messages is called.
         return std::vector<std::uint8_t>();
       }
     });

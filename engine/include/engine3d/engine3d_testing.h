@@ -1,0 +1,3 @@
+// SPDX-License-Identifier: Zlib
+// The documented form, #include <engine3d/engine3d_testing.h>, in the source tree (an install holds the header itself there).
+#include "../engine3d_testing.h"
