@@ -19,8 +19,9 @@
 // replay), the same picture from every build, to compare builds pixel for pixel.
 #include "classes.h"
 #include "engine3d_testing.h"
-#include "replay.h"
-#include "step_keys.h"
+#include "store/replay_file.h"
+#include "world/replay.h"
+#include "world/step_keys.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -190,7 +191,6 @@ int playReplay(const std::string& file, std::size_t from, int enemiesdest, const
   m->ambientLight(128, 128, 128);
   auto* ticks = new Timer(25);
   Space* s = new Space(m);
-  s->watched = true;
   s->player->enemiesdest = enemiesdest;
   startReplay(r, s);
   ReplayKeys keys(r);

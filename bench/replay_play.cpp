@@ -3,8 +3,9 @@
 // game is tests/replay/golden_game.replay: five minutes from a boss fight to level 5 and death.
 #include "classes.h"
 #include "engine3d_testing.h"
-#include "replay.h"
-#include "step_keys.h"
+#include "world/replay.h"
+#include "world/step_keys.h"
+#include "store/replay_file.h"
 
 #include <benchmark/benchmark.h>
 

@@ -23,8 +23,8 @@ if(SC_GAME)
   # The game finds its art relative to its own file, so an installed tree can still be moved (or
   # unpacked somewhere else whole) and run.
   file(RELATIVE_PATH SC_DATA_FROM_BIN "/prefix/${SC_INSTALL_BINDIR}" "/prefix/${SC_INSTALL_DATADIR}")
-  set_property(SOURCE ${PROJECT_SOURCE_DIR}/src/desktop.cpp APPEND PROPERTY COMPILE_DEFINITIONS
-               SC_DATA_FROM_BIN="${SC_DATA_FROM_BIN}")
+  set_property(SOURCE ${PROJECT_SOURCE_DIR}/src/program/art.cpp ${PROJECT_SOURCE_DIR}/src/program/command_line.cpp
+               APPEND PROPERTY COMPILE_DEFINITIONS SC_DATA_FROM_BIN="${SC_DATA_FROM_BIN}")
 endif()
 
 if(SC_INSTALL_ENGINE)

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the replay reader, as a file (the path a player's replay is read by) and
 // as bytes; whatever it takes must be a whole replay that encodes back to the same bytes.
-#include "replay.h"
+#include "world/replay.h"
+#include "store/replay_file.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the settings reader, as text and as settings.ini on disk. Whatever it
 // keeps must be written back as a file that reads whole, the same again, with the same values.
 // The reader names bad lines on stderr: run it with -close_fd_mask=2.
-#include "desktop.h"
+#include "store/settings.h"
 
 #include <cstdint>
 #include <cstdio>

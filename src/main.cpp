@@ -1,3 +1,3 @@
-#include "classes.h"
+#include "program/run.h"
 
 int main(int argc, char** argv) { return runGame(argc, argv); }

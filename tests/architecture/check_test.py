@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""The rules of scripts/check-architecture, on small trees of two engine modules, each a case of a
-table: what holds passes, and each kind of crossing fails naming what crossed. Run by CTest as
-"architecture_rules"."""
+"""The rules of scripts/check-architecture, on small trees of two engine modules or two rooms of the
+game, each a case of a table: what holds passes, and each kind of crossing fails naming what
+crossed. Run by CTest as "architecture_rules"."""
 import os
 import subprocess
 import sys
@@ -15,15 +15,16 @@ LOW = ("low", "`engine/src/low/`", "none")
 HIGH = ("high", "`engine/src/high/`", "`engine/src/low/low.h`")
 
 
-def run(rows, files):
+def run(rows, files, notes=""):
     """Runs the check on a tree whose include table has `rows` (module, folder cell, allowed cell),
-    in that order, and which holds `files` (path: text). Returns (exit status, output)."""
+    in that order, whose document says `notes` besides, and which holds `files` (path: text).
+    Returns (exit status, output)."""
     with tempfile.TemporaryDirectory() as root:
         table = ["<!-- include-rules -->", "| Folder | May include of ours | Libraries |", "|---|---|---|"]
         table += [f"| {folder} | {allowed} | none |" for _, folder, allowed in rows]
         table.append("<!-- /include-rules -->")
         files = dict(files)
-        files["docs/ARCHITECTURE.md"] = "# A tree\n\n" + "\n".join(table) + "\n"
+        files["docs/ARCHITECTURE.md"] = "# A tree\n\n" + "\n".join(table) + "\n" + notes
         for path, text in files.items():
             os.makedirs(os.path.dirname(os.path.join(root, path)), exist_ok=True)
             with open(os.path.join(root, path), "w", encoding="utf-8") as fh:
@@ -33,6 +34,14 @@ def run(rows, files):
 
 
 HEADERS = {"engine/src/low/low.h": "#pragma once\n", "engine/src/high/high.h": "#pragma once\n"}
+
+# The game's side: a room that reaches the engine (the door) and a room above it.
+DOOR = ("door", "`src/door/`", "`engine/include/engine3d.h`")
+ROOM = ("room", "`src/room/`", "`src/door/`")
+GAME = {"engine/include/engine3d.h": "#pragma once\nvoid engKeyDown(int);\n",
+        "src/door/door.h": "#pragma once\n#include \"engine3d.h\"\ninline int keydown(int c) { engKeyDown(c); return 0; }\n",
+        "src/room/room.cpp": '#include "door/door.h"\n// engKeyDown would do too\nconst char* s = "engKeyDown";\n'}
+MARKED = "<!-- engine-door: src/door/ -->\n"
 
 
 class Rules(unittest.TestCase):
@@ -51,6 +60,31 @@ class Rules(unittest.TestCase):
         for what, rows, files, fault in cases:
             with self.subTest(what):
                 status, out = run(rows, {**HEADERS, **files})
+                if fault is None:
+                    self.assertEqual(status, 0, out)
+                else:
+                    self.assertEqual(status, 1, out)
+                    self.assertIn(fault, out)
+
+    def test_the_game_and_its_door(self):
+        rows = [LOW, HIGH, DOOR, ROOM]
+        cases = [
+            # what, rows, files besides the game's, the document's notes, fault expected
+            ("a room above the door, naming the engine only in a comment and a string", rows, {}, MARKED, None),
+            ("the rooms listed top down", [LOW, HIGH, ROOM, DOOR], {}, MARKED, "runs back up"),
+            ("a room that calls the engine", rows,
+             {"src/room/call.cpp": '#include "door/door.h"\nint f() { engKeyDown(1); return 0; }\n'}, MARKED,
+             "src/room/call.cpp:2: names engKeyDown"),
+            ("a room that hands the engine's call on by name", rows,
+             {"src/room/pass.cpp": '#include "door/door.h"\nvoid (*f)(int) = engKeyDown;\n'}, MARKED,
+             "names engKeyDown"),
+            ("a room that includes the engine itself", rows,
+             {"src/room/inc.cpp": '#include "engine3d.h"\n'}, MARKED, "may not include engine/include/engine3d.h"),
+            ("no door named", rows, {}, "", "names no door"),
+        ]
+        for what, table, files, notes, fault in cases:
+            with self.subTest(what):
+                status, out = run(table, {**HEADERS, **GAME, **files}, notes)
                 if fault is None:
                     self.assertEqual(status, 0, out)
                 else:

@@ -1,11 +1,11 @@
 // The player's controls: the defaults are today's keys, binding swaps on a conflict, reserved keys
 // are refused, settings lines written by hand or damaged read as safe bindings with one message,
 // writing and reading back, and the bindings as the engine then reads the keys and the pad.
-#include "bindings.h"
-#include "desktop.h"
+#include "screens/bindings.h"
+#include "store/settings.h"
 #include "engine3d.h"
 #include "engine3d_testing.h"
-#include "keys.h"
+#include "facade/keys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,16 @@
 // The installed program's side, headless: the command line, the settings file, where the art and
 // the score table are found, the lost-score notice and the settings that play changes.
-#include "desktop.h"
+#include "program/art.h"
+#include "program/startup.h"
+#include "program/user_folders.h"
+#include "store/messages.h"
+#include "store/safe_write.h"
+#include "store/score_file.h"
 #include "frontend/frontend_fixture.h"
 #include "program_run.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -292,6 +298,67 @@ TEST_F(SettingsFile, WrittenWithItsPermissions) {
   ASSERT_TRUE(s.save(error)) << error;
   EXPECT_EQ(slurp(file), "volume = 70\nview = cockpit\n");
   EXPECT_EQ(modeOf(file), 0640u);
+}
+
+// The settings are written as the score table and the replays are, by the one writer they share: a
+// new file made durable and renamed over the old. Killed at any of its steps, the file is the old
+// one or the new one, whole, and the temporary a killed game leaves is gone with the next save; a
+// step that fails (a full disk) before the rename leaves the old file and no temporary, and says why.
+TEST_F(SettingsFile, WrittenWholeOrNotAtAll) {
+  fs::create_directories(folder);
+  const std::string before = "# mine\nvolume = 70\n", after = before + "view = cockpit\n";
+  auto change = [&](std::string& error) {
+    desktop::Settings s;
+    s.load(file.string());
+    s.set(desktop::kView, "cockpit");
+    return s.save(error);
+  };
+  long killed = 0, failed = 0;
+  for (long n = 1;; ++n) {
+    spit(file, before);
+    const pid_t kid = ::fork();
+    ASSERT_GE(kid, 0);
+    if (kid == 0) {
+      safefile::failAt(n);
+      std::string error;
+      ::_exit(change(error) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(kid, &status, 0), kid);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 0) {
+      EXPECT_EQ(slurp(file), after);
+      break;
+    }
+    ASSERT_EQ(WEXITSTATUS(status), 86) << "step " << n;
+    ++killed;
+    const std::string left = slurp(file);
+    EXPECT_TRUE(left == before || left == after) << "step " << n << ": " << left;
+    std::string error;
+    ASSERT_TRUE(change(error)) << error;
+    EXPECT_EQ(names(), (std::set<std::string>{"settings.ini"})) << "step " << n;
+  }
+  for (long n = 1;; ++n) {
+    spit(file, before);
+    safefile::failAt(n, ENOSPC);
+    std::string error;
+    const bool saved = change(error);
+    const long steps = safefile::steps();
+    safefile::failAt(0);
+    if (steps < n) {
+      EXPECT_TRUE(saved) << error;
+      break;
+    }
+    // The folder's own sync comes after the rename: the new file is whole by then.
+    EXPECT_EQ(slurp(file), saved ? after : before) << "step " << n;
+    EXPECT_EQ(names(), (std::set<std::string>{"settings.ini"})) << "step " << n;
+    if (saved) continue;
+    ++failed;
+    EXPECT_NE(error.find("No space left on device"), std::string::npos) << error;
+  }
+  // The write, the sync and the rename, and the folder's sync after it.
+  EXPECT_GE(killed, 4);
+  EXPECT_GE(failed, 3);
 }
 
 // A settings file that is a symbolic link is read where it points but never written: neither

@@ -1,8 +1,10 @@
 // The options and controls screens through the whole installed program, headless: each option
 // changes what it says, takes effect, is kept in settings.ini and read back by the next start; the
 // controls the player binds are the ones play obeys, by key and by pad; a damaged file starts safe.
-#include "desktop.h"
+#include "screens/bindings.h"
+#include "store/settings.h"
 #include "frontend/frontend_fixture.h"
+#include "line_screens.h"
 #include "program_run.h"
 
 #include <algorithm>
@@ -13,18 +15,14 @@ using namespace fe;
 
 namespace {
 
-using Step = std::function<void()>;
-Step key(int k) {
-  return [k] { T::tapKey(k); };
-}
+using lines::does;
+using lines::key;
+using lines::kWait;
+using lines::operator+;
+using lines::Step;
+using lines::toLine;
 Step pad(int c) {
-  return [c] { T::tapPad(c); };
-}
-const Step kWait = [] {};
-std::vector<Step> times(int n, const Step& s) { return std::vector<Step>(static_cast<std::size_t>(n), s); }
-std::vector<Step> operator+(std::vector<Step> a, const std::vector<Step>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
+  return does([c] { T::tapPad(c); });
 }
 
 // The value drawn on the line whose label is `label` (the text beside it, on its row).
@@ -42,14 +40,11 @@ bool hasTextStarting(const T::Frame& f, const std::string& start) {
   return false;
 }
 
-// Lines of the options screen, top to bottom.
-enum { kSoundLine, kEffectsLine, kMusicLine, kFullLine, kViewLine, kFramesLine, kCounterLine, kControlsLine,
-       kResetLine, kBackLine };
-// From the menu into the options screen and down to a line.
-std::vector<Step> toOption(int line) { return std::vector<Step>{key(kKeyO)} + times(line, key(kKeyDown)); }
-// ... and on into the controls screen, down to an action's line.
+// From the menu into the options screen and to the line labelled `label`.
+std::vector<Step> toOption(const std::string& label) { return {key(kKeyO), toLine(label)}; }
+// ... and on into the controls screen, to an action's line.
 std::vector<Step> toAction(Action a) {
-  return toOption(kControlsLine) + std::vector<Step>{key(kKeyEnter)} + times(static_cast<int>(a), key(kKeyDown));
+  return toOption("Controls\xE2\x80\xA6") + std::vector<Step>{key(kKeyEnter), toLine(Bindings::title(a))};
 }
 
 class OptionsProgram : public ProgramTest {
@@ -64,8 +59,8 @@ class OptionsProgram : public ProgramTest {
     return s.get(key).value_or("-");
   }
 
-  // Runs the program: one step a frame from the first, then Esc on every frame (which leaves each
-  // screen and at last quits from the menu). Play frames go to `onPlay` instead, which ends the
+  // Runs the program: the steps from the first frame on, each for as long as it takes (one frame,
+  // most of them), then Esc on every frame (which leaves each screen and at last quits from the menu). Play frames go to `onPlay` instead, which ends the
   // game when it likes; a name entry is answered and the table left with Enter.
   int run(const std::vector<Step>& steps, std::function<void(const T::Frame&, long)> onPlay = nullptr,
           std::vector<std::string> args = {}) {
@@ -92,7 +87,7 @@ class OptionsProgram : public ProgramTest {
         if (++tableFrame == 2) T::tapKey(kKeyEnter);
         return;
       }
-      if (next < steps.size()) steps[next++]();
+      if (next < steps.size()) next += steps[next](f) ? 1 : 0;
       else T::tapKey(kKeyEsc);
     });
     const int status = runWith(args);
@@ -120,32 +115,31 @@ TEST_F(OptionsProgram, EachOptionChangesWhatItSaysTakesEffectAndIsReadBackByTheN
   struct Case {
     const char* label;
     std::vector<Step> keys;  // on the options screen, from its line
-    int line;
     std::string shown;               // its value after
     const char* setting;             // the line kept in settings.ini
     std::string value;
     std::function<bool()> inEffect;  // at the next start
   };
   const std::vector<Case> cases = {
-      {"Sound", {key(kKeyRight)}, kSoundLine, "Off", desktop::kSound, "off", [] { return !soundon(); }},
-      {"Effects volume", {key(kKeyLeft), key(kKeyLeft)}, kEffectsLine, "< 80 % >", desktop::kEffectsVolume, "80",
+      {"Sound", {key(kKeyRight)}, "Off", desktop::kSound, "off", [] { return !soundon(); }},
+      {"Effects volume", {key(kKeyLeft), key(kKeyLeft)}, "< 80 % >", desktop::kEffectsVolume, "80",
        [] { return effectsvolume() == 80 && musicvolume() == 100 && soundvolume() == 100; }},
-      {"Music volume", {key(kKeyLeft), key(kKeyRight), key(kKeyLeft), key(kKeyLeft)}, kMusicLine, "< 80 % >",
+      {"Music volume", {key(kKeyLeft), key(kKeyRight), key(kKeyLeft), key(kKeyLeft)}, "< 80 % >",
        desktop::kMusicVolume, "80", [] { return musicvolume() == 80 && effectsvolume() == 100; }},
-      {"Full screen", {key(kKeyRight)}, kFullLine, "On", desktop::kFullscreen, "on", [] { return engFullscreen() == 1; }},
-      {"View at the start of a game", {key(kKeyLeft)}, kViewLine, "Cockpit", desktop::kView, "cockpit", nullptr},
-      {"Frames", {key(kKeyRight)}, kFramesLine, "Classic", desktop::kClassic, "on", nullptr},
-      {"Frame counter", {key(kKeyEnter)}, kCounterLine, "On", desktop::kShowFps, "on", nullptr},
+      {"Full screen", {key(kKeyRight)}, "On", desktop::kFullscreen, "on", [] { return engFullscreen() == 1; }},
+      {"View at the start of a game", {key(kKeyLeft)}, "Cockpit", desktop::kView, "cockpit", nullptr},
+      {"Frames", {key(kKeyRight)}, "Classic", desktop::kClassic, "on", nullptr},
+      {"Frame counter", {key(kKeyEnter)}, "On", desktop::kShowFps, "on", nullptr},
   };
   for (const Case& c : cases) {
     fs::remove_all(dir.path() / "config");
-    EXPECT_EQ(run(toOption(c.line) + c.keys), 0) << c.label;
+    EXPECT_EQ(run(toOption(c.label) + c.keys), 0) << c.label;
     EXPECT_EQ(valueOf(last(OptionsScreen::Options), c.label), c.shown) << c.label;
     EXPECT_EQ(saved(c.setting), c.value) << c.label;
     // The next start: the option is in effect and shown as it was left.
     fresh();
     std::optional<bool> effect;
-    EXPECT_EQ(run({key(kKeyO), [&] { effect = c.inEffect ? c.inEffect() : true; }}), 0) << c.label;
+    EXPECT_EQ(run({key(kKeyO), does([&] { effect = c.inEffect ? c.inEffect() : true; })}), 0) << c.label;
     EXPECT_EQ(effect, true) << c.label;
     EXPECT_EQ(valueOf(last(OptionsScreen::Options), c.label), c.shown) << c.label << " read back";
     TearDown();
@@ -168,8 +162,8 @@ TEST_F(OptionsProgram, TheViewTheLoopAndTheCounterChangeTheNextGameOfTheSameRun)
     if (i == 30) T::tapKey(kKeyEsc);
   };
   // Cockpit and the counter, then straight into a game from the menu.
-  EXPECT_EQ(run(toOption(kViewLine) + std::vector<Step>{key(kKeyRight), key(kKeyDown), key(kKeyDown),
-                                                          key(kKeyRight), key(kKeyEsc), key(kKeyEnter)},
+  EXPECT_EQ(run(toOption("View at the start of a game") + std::vector<Step>{key(kKeyRight), toLine("Frame counter"),
+                                                                            key(kKeyRight), key(kKeyEsc), key(kKeyEnter)},
                 script),
             0);
   EXPECT_EQ(visible, std::vector<bool>{false}) << "the game starts in the cockpit";
@@ -180,7 +174,7 @@ TEST_F(OptionsProgram, TheViewTheLoopAndTheCounterChangeTheNextGameOfTheSameRun)
 TEST_F(OptionsProgram, ResetPutsEverythingBackAndSaysSoInTheFile) {
   writeSettings("# mine\nsound = off\neffects_volume = 30\nmusic_volume = 20\nview = cockpit\nclassic = on\n"
                 "show_fps = on\nfire = F\nfavourite = kept\n");
-  EXPECT_EQ(run(toOption(kResetLine) + std::vector<Step>{key(kKeyEnter)}), 0);
+  EXPECT_EQ(run(toOption("Reset to defaults") + std::vector<Step>{key(kKeyEnter)}), 0);
   const T::Frame& f = last(OptionsScreen::Options);
   EXPECT_EQ(valueOf(f, "Sound"), "On");
   EXPECT_EQ(valueOf(f, "Effects volume"), "< 100 % >");
@@ -205,11 +199,12 @@ TEST_F(OptionsProgram, TheMenusOptionsButtonIsLitAndPressedByKeysMouseAndPad) {
   EXPECT_TRUE(lit);
   // A click in its circle, and the pad.
   fresh();
-  EXPECT_EQ(run({[] { T::moveMouse(62, 538); }, [] { T::clickMouse(1); }, kWait}), 0);
+  EXPECT_EQ(run({does([] { T::moveMouse(62, 538); }), does([] { T::clickMouse(1); }), kWait}), 0);
   EXPECT_GT(optionsFrames(), 0);
   fresh();
   T::plugPad();
-  EXPECT_EQ(run({pad(EngPadLeft), pad(EngPadLeft), pad(EngPadA), pad(EngPadDown), pad(EngPadRight),
+  EXPECT_EQ(run({pad(EngPadLeft), pad(EngPadLeft), pad(EngPadA),
+                 toLine("Effects volume", [](bool down) { T::tapPad(down ? EngPadDown : EngPadUp); }), pad(EngPadRight),
                  pad(EngPadB)}),
             0);
   EXPECT_GT(optionsFrames(), 0);
@@ -251,7 +246,7 @@ TEST_F(OptionsProgram, TheOptionsAndTheControlsStandOnTheMenusSky) {
 // and Enter plays.
 TEST_F(OptionsProgram, BackFromTheOptionsPlayIsLitAndEnterPlays) {
   long played = 0;
-  EXPECT_EQ(run({key(kKeyO), [] { T::moveMouse(300, 230); }, kWait, key(kKeyEsc), kWait, key(kKeyEnter)},
+  EXPECT_EQ(run({key(kKeyO), lines::pointAt("Music volume", 300), kWait, key(kKeyEsc), kWait, key(kKeyEnter)},
                 [&](const T::Frame&, long i) {
                   played = i + 1;
                   if (i == 3) T::tapKey(kKeyEsc);

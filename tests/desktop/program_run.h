@@ -3,7 +3,7 @@
 #pragma once
 
 #include "classes.h"
-#include "desktop.h"
+#include "store/score_file.h"
 #include "frontend/frontend_fixture.h"
 
 #include <cstdlib>

@@ -13,7 +13,7 @@ namespace {
 int kindOf(Enemy* e) {
   for (const auto& info : engine3d::testing::entities())
     if (info.handle == e->model()->en())
-      for (int k = 0; k < 15; ++k)
+      for (int k = 0; k < kEnemyKinds; ++k)
         if (info.file == shipmodels[k]) return k;
   return -1;
 }
@@ -231,12 +231,12 @@ TEST_F(EnemySection, NothingSpawnsWhileTheBossIsThereButOthersFlyOn) {
   EXPECT_NEAR(old->z, 40, 1e-2);
 }
 
-// Level L brings kinds 0 to 3L - 1, every one of them, and none beyond.
+// Level L brings its share of the kinds (3L of the fifteen), every one of them, and none beyond.
 TEST_F(EnemySection, FreeSlotsSpawnOnlyTheLevelsKindsAtTheFarEnd) {
-  for (int level = 1; level <= 5; ++level) {
+  for (int level = 1; level <= kLevels; ++level) {
     SCOPED_TRACE("level " + std::to_string(level));
     PlShip::level = level;
-    bool seen[15] = {};
+    bool seen[kEnemyKinds] = {};
     int spawned = 0;
     for (int step = 0; step < 400; ++step) {
       for (auto*& e : space->enemies) {
@@ -254,8 +254,22 @@ TEST_F(EnemySection, FreeSlotsSpawnOnlyTheLevelsKindsAtTheFarEnd) {
       }
     }
     EXPECT_GT(spawned, 10);
-    for (int k = 0; k < 15; ++k) EXPECT_EQ(seen[k], k < 3 * level) << "kind " << k;
+    for (int k = 0; k < kEnemyKinds; ++k) EXPECT_EQ(seen[k], k < enemyKindsAt(level)) << "kind " << k;
   }
+}
+
+// The kinds come into play a share a level: three a level of the fifteen, as the rules have it, and
+// of however many kinds there are, each level at least as many as the one before and the last
+// level every one (a kind added to the table spawns).
+TEST(EnemyKinds, EachLevelBringsItsShareAndTheLastLevelAll) {
+  for (int level = 1; level <= kLevels; ++level) EXPECT_EQ(kindsInPlay(15, level), 3 * level) << level;
+  for (int kinds = 1; kinds <= 40; ++kinds) {
+    EXPECT_EQ(kindsInPlay(kinds, kLevels), kinds) << kinds << " kinds";
+    EXPECT_GE(kindsInPlay(kinds, 1), kinds / kLevels) << kinds << " kinds";
+    for (int level = 1; level < kLevels; ++level)
+      EXPECT_LE(kindsInPlay(kinds, level), kindsInPlay(kinds, level + 1)) << kinds << " kinds, level " << level;
+  }
+  EXPECT_EQ(enemyKindsAt(kLevels), kEnemyKinds);
 }
 
 TEST_F(EnemySection, EnemyMissileHitsOnceAndVanishesOrFliesPast) {

@@ -18,7 +18,7 @@ struct KindRow {
   unsigned long points;
 };
 
-const KindRow kKinds[15] = {
+const KindRow kKinds[kEnemyKinds] = {
     {0, "ships/enemy1.x", 1, 5, false, 0, 1.0f, 0, 0, 0, 0, 0.75f, 1.625f, 100},
     {1, "ships/enemy14.x", 1, 5, false, 0, 1.0f, 0, 0, 0, 0, 0, 2, 100},
     {2, "ships/enemy4.x", 1, 4, false, 0, 1.1f, 0, 0, 0, 0, -0.375f, 1.625f, 140},

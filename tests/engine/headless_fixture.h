@@ -5,8 +5,8 @@
 #include "core/engine.h"
 #include "engine3d.h"
 #include "engine3d_testing.h"
+#include "facade/keys.h"
 #include "input/input.h"
-#include "keys.h"
 #include "scene/scene.h"
 
 #include <gtest/gtest.h>

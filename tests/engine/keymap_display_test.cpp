@@ -1,7 +1,7 @@
 // The key map and the key names with a real window: SDL's key events go through the map, and the
 // names come from the keyboard layout SDL reads from the display and read back as their keys.
 #include "common/gl_fixture.h"
-#include "keys.h"
+#include "facade/keys.h"
 
 #include <SDL.h>
 

@@ -3,8 +3,9 @@
 // replay watched with --replay. Each leaves a picture in the run folder for a look
 // (attract_demo.bmp, replay_watch.bmp).
 #include "frontend/frontend_fixture.h"
-#include "desktop.h"
-#include "replay.h"
+#include "store/score_file.h"
+#include "world/replay.h"
+#include "store/replay_file.h"
 
 #include <chrono>
 #include <cstdlib>

@@ -2,10 +2,12 @@
 // entry keeps its own game (matched by its score and name in the table's order, never by its score
 // alone) through tables from before replays, ties, tables that could not be written, two games
 // ending at once, a kill at any write, and links where the replays are kept.
-#include "desktop.h"
+#include "store/score_file.h"
 #include "frontend_fixture.h"
-#include "replay.h"
-#include "safe_write.h"
+#include "world/replay.h"
+#include "store/safe_write.h"
+#include "store/replay_file.h"
+#include "store/replay_store.h"
 
 #include <algorithm>
 #include <chrono>

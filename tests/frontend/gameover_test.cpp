@@ -1,7 +1,10 @@
 // The moment after the ship is lost: "GAME OVER" and the score over the frozen last frame, then
 // the name entry with the score above its line.
 #include "frontend_fixture.h"
-#include "replay.h"
+#include "program/cycle.h"
+#include "store/replay_file.h"
+#include "store/replay_store.h"
+#include "world/replay.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -27,7 +30,7 @@ class GameOver : public WorldTest {
   double show(std::uint32_t score, Recorder::Step step = nullptr) {
     galaxy->player->score = score;
     Recorder rec(std::move(step), 50);
-    galaxy->gameover(master);
+    Cycle(galaxy).gameover(master);
     const double end = T::now();
     T::onFlip(nullptr);
     frames = rec.frames;
@@ -245,9 +248,10 @@ TEST_F(GameOver, ClosingDuringThePictureKeepsTheScore) {
     EXPECT_EXIT(
         {
           galaxy->player->score = c.score;
-          galaxy->played = &played;
+          Cycle cycle(galaxy);
+          cycle.played = &played;
           Recorder rec([&](const T::Frame&, long) { T::closeWindow(); });
-          galaxy->gameover(master);
+          cycle.gameover(master);
           galaxy->sendhighscore(master);
           std::_Exit(3);
         },

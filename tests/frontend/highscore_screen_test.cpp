@@ -1,9 +1,12 @@
 // The name entry after a game and the table screen, driven through a real world.
 #include "frontend_fixture.h"
-#include "replay.h"
+#include "program/cycle.h"
+#include "store/replay_store.h"
+#include "world/replay.h"
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <tuple>
 
 #include <sys/stat.h>
@@ -14,6 +17,23 @@ namespace {
 
 class HighScores : public WorldTest {
  protected:
+  // The world's cycle, as the main program gives each world one: what its table marks and the game
+  // chosen there to watch.
+  void SetUp() override {
+    WorldTest::SetUp();
+    cycle.emplace(galaxy);
+  }
+  void TearDown() override {
+    cycle.reset();
+    WorldTest::TearDown();
+  }
+  // The next world, with a cycle of its own.
+  void nextWorld() {
+    cycle.reset();
+    delete galaxy;
+    galaxy = new Space(master);
+    cycle.emplace(galaxy);
+  }
   // Ends a game with `score` points and types `name` when asked. Returns sendhighscore's result.
   int enter(std::uint32_t score, const std::string& name) {
     galaxy->player->score = score;
@@ -42,6 +62,7 @@ class HighScores : public WorldTest {
 
   bool asked = false;
   std::vector<T::Frame> entryFrames;
+  std::optional<Cycle> cycle;
 };
 
 // The table rows as drawn: name text at x 140 and score text centred on x 480, per rank.
@@ -500,8 +521,8 @@ TEST_F(HighScores, TheArrowsPassOverRowsWithoutAGame) {
       {{kKeyDown, kKeyDown, kKeyUp}, 0},
   };
   for (const auto& c : cases) {
-    galaxy->watchFile.clear();
-    galaxy->tableLit = -1;  // the last case's choice is not this one's start
+    cycle->watchFile.clear();
+    cycle->marks.lit = -1;  // the last case's choice is not this one's start
     std::vector<int> seen;
     Recorder rec([&](const T::Frame& f, long i) {
       seen.push_back(litRow(f));
@@ -514,12 +535,12 @@ TEST_F(HighScores, TheArrowsPassOverRowsWithoutAGame) {
     for (int row : seen) EXPECT_TRUE(row < 0 || !replays[row].empty()) << "a row without a game was lit: " << row;
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.back(), c.lit) << c.keys.size() << " keys";
-    EXPECT_EQ(galaxy->watchFile, replays[c.lit]);
+    EXPECT_EQ(cycle->watchFile, replays[c.lit]);
   }
   // No game behind any entry.
   spit("scores.dat", scoreFile({{"E", 800}}));
   ASSERT_EQ(entryReplays(readScores("scores.dat")), none);
-  galaxy->watchFile.clear();
+  cycle->watchFile.clear();
   std::vector<int> seen;
   Recorder rec([&](const T::Frame& f, long i) {
     seen.push_back(litRow(f));
@@ -532,7 +553,7 @@ TEST_F(HighScores, TheArrowsPassOverRowsWithoutAGame) {
   T::onFlip(nullptr);
   EXPECT_EQ(rec.frames.size(), 7u) << "Space left a table with nothing to watch";
   EXPECT_EQ(seen, std::vector<int>(7, -1));
-  EXPECT_TRUE(galaxy->watchFile.empty());
+  EXPECT_TRUE(cycle->watchFile.empty());
 }
 
 // The entry the game just made stands in a band of its own, wherever another game's entry made
@@ -556,8 +577,7 @@ TEST_F(HighScores, TheEntryJustMadeStandsOut) {
   EXPECT_EQ(rowsOf(frames.back())[2], (Row{"me", "500"}));
 
   // The same table in a world whose game made no entry (the title menu's): nothing marked.
-  delete galaxy;
-  galaxy = new Space(master);
+  nextWorld();
   frames = showTable();
   ASSERT_FALSE(frames.empty());
   EXPECT_TRUE(bandedRows(frames.back()).empty());

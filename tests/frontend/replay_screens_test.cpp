@@ -2,16 +2,21 @@
 // keeping theirs as they move, the loop's one step a tick, watching with --replay, from the score
 // table, and the title menu's demo.
 #include "common/matchers.h"
-#include "desktop.h"
+#include "store/score_file.h"
 #include "frontend_fixture.h"
-#include "replay.h"
-#include "step_keys.h"
+#include "world/replay.h"
+#include "world/step_keys.h"
+#include "store/replay_file.h"
+#include "store/replay_store.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using namespace fe;
 
@@ -252,6 +257,28 @@ TEST_F(Replays, AWatchedLostGameEndsOnTheGameOverPictureAndEntersNothing) {
   EXPECT_FALSE(findText(last, "New high score!"));
   EXPECT_EQ(rec->count(S::Entry), 0);
   EXPECT_FALSE(fs::exists("scores.dat"));
+}
+
+// --replay reads its file once, before the window opens: the game shown is the one that was read
+// and checked then.
+TEST_F(Replays, ReplaySwitchReadsItsFileOnce) {
+  recordGame(30);
+  const int events = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(events, 0);
+  // Closes too: inotify folds an event into the one before when nothing came between.
+  ASSERT_GE(::inotify_add_watch(events, "last.replay", IN_OPEN | IN_CLOSE_NOWRITE), 0);
+  EXPECT_EQ(runWith({"--replay", "last.replay"}, [](const T::Frame&, long) {}), 0);
+  int opens = 0;
+  alignas(inotify_event) char buf[4096];
+  for (ssize_t n; (n = ::read(events, buf, sizeof buf)) > 0;)
+    for (const char* p = buf; p < buf + n;) {
+      const auto* e = reinterpret_cast<const inotify_event*>(p);
+      if (e->mask & IN_OPEN) ++opens;
+      p += sizeof(inotify_event) + e->len;
+    }
+  ::close(events);
+  EXPECT_EQ(opens, 1);
+  EXPECT_EQ(playFrames().size(), 30u);
 }
 
 TEST_F(Replays, EscLeavesAReplayAndTheProgramEnds) {

@@ -2,7 +2,7 @@
 // without touching the old table.
 #include "frontend_fixture.h"
 
-#include "desktop.h"
+#include "store/score_file.h"
 
 #include <sys/file.h>
 #include <sys/resource.h>

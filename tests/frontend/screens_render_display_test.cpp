@@ -3,6 +3,7 @@
 // the keyboard. Each test leaves a picture in the run folder (*_shot.bmp) for a look.
 #include "common/gl_fixture.h"
 #include "frontend/frontend_fixture.h"
+#include "program/cycle.h"
 
 #include <gtest/gtest.h>
 
@@ -162,7 +163,7 @@ TEST_F(GlScreens, GameOverKeepsTheLastFrameUnderIt) {
       T::saveCanvas(shot(c.file));
       T::tapKey(kKeyEnter);  // no need to wait the two seconds
     });
-    space->gameover(master);
+    Cycle(space).gameover(master);
     T::onFlip(nullptr);
     const Canvas after = grab();
     ASSERT_EQ(texts.size(), c.best ? 2u : 3u) << c.file;

@@ -1,7 +1,7 @@
 // The window side of the real backend: SDL events become the engine's keys, mouse and typed text;
 // flips that wait for the vertical blank keep to a display rate even where the driver does not.
 #include "common/gl_fixture.h"
-#include "keys.h"
+#include "facade/keys.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>

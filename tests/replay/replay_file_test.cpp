@@ -1,7 +1,8 @@
 // The replay file: what is written reads back as it was, and every kind of bad file is refused with
 // one line naming it and why, without waiting, without a crash and without sizing memory by it.
-#include "replay.h"
-#include "keys.h"
+#include "world/replay.h"
+#include "facade/keys.h"
+#include "store/replay_file.h"
 
 #include <gtest/gtest.h>
 

@@ -7,12 +7,13 @@
 // by the ship's death; its trace is kept in tests/replay/golden_game.txt (the input is the replay
 // tests/replay/golden_game.replay), so the boss's draws, the 180 and 400 kill thresholds, the bonus
 // pick-ups and death are pinned as the first trace pins the early game. To record both again after
-// a change that is meant to alter play (and raise kRulesVersion in src/replay.h):
+// a change that is meant to alter play (and raise kRulesVersion in src/world/replay.h):
 //   cd build-test/run && SC_TRACE_WRITE=1 ../test_replay --gtest_filter='ReplayGame.*'
 #include "common/fixture.h"
-#include "replay.h"
-#include "step_keys.h"
+#include "world/replay.h"
+#include "world/step_keys.h"
 #include "trace/trace_record.h"
+#include "store/replay_file.h"
 
 #include <gtest/gtest.h>
 

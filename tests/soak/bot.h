@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine3d_testing.h"
-#include "keys.h"
+#include "facade/keys.h"
 
 #include <cmath>
 #include <cstdint>

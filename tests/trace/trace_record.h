@@ -44,7 +44,7 @@ inline Step traceDigest(Space* space, int step) {
   std::map<EngEntity, std::string> files;
   for (const auto& info : T::entities()) files[info.handle] = info.file;
   auto kindOf = [&](Enemy* e) {
-    for (int k = 0; k < 15; ++k)
+    for (int k = 0; k < kEnemyKinds; ++k)
       if (files[e->model()->en()] == shipmodels[k]) return k;
     return -1;
   };

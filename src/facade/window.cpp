@@ -1,0 +1,8 @@
+#include "facade/window.h"
+
+#include "engine3d.h"
+
+bool fullscreen() { return engFullscreen() != 0; }
+void setfullscreen(bool on) { engSetFullscreen(on ? 1 : 0); }
+void onfullscreen(void (*told)(int on)) { engOnFullscreen(told); }
+void appicon(const char* bmpFile) { engAppIcon(bmpFile); }

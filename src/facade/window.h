@@ -1,0 +1,10 @@
+// The window beyond its display mode (Master::setGfxMode): full screen and the engine's notice when
+// the player switches it, and the window's icon. A door of the facade: the rest of the
+// game reaches the engine through src/facade/ alone.
+#pragma once
+
+bool fullscreen();
+void setfullscreen(bool on);
+// `told` is called with 1 or 0 each time the player switches full screen (Alt+Enter); null: no one.
+void onfullscreen(void (*told)(int on));
+void appicon(const char* bmpFile);  // before the window opens
