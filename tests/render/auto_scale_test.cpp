@@ -3,9 +3,12 @@
 // the canvas, and no see-saw between two scales when the frame's time follows its pixels.
 #include "gl/gl_internal.h"
 
+#include "common/matchers.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 using engine3d::gl::AutoScale;
 
@@ -74,5 +77,48 @@ TEST(AutoScale, SettlesWhereFramesFitWithoutSeeSaw) {
     EXPECT_LE(c.fixed + c.perPixel * s * s, 0.9 * kPeriod) << "fixed " << c.fixed << " per pixel " << c.perPixel;
     EXPECT_EQ(late, 0) << "still changing after 5 minutes of frames";
     EXPECT_LE(changes, 12);
+  }
+}
+
+// Measured frames (early play full screen at 1920 x 1080, the 800 x 600 canvas shown 1440 x 1080
+// high, llvmpipe; bench_frame_cost early --fullscreen --scale S --passes, the passes' wall times
+// summed): the scale each machine settles at. Below the canvas's size the scaled-up copy costs a
+// fixed part, so the first step down gains nothing on one core; the scale goes on down to where
+// frames fit, and where they fit at the full size it never leaves it.
+TEST(AutoScale, MeasuredFramesSettleWhereTheyFit) {
+  struct Point {
+    float scale;
+    double ms;
+  };
+  struct Machine {
+    const char* name;
+    std::vector<Point> frames;  // by scale, coarsest first
+    float lowest, highest;      // where it settles
+  };
+  constexpr float kCanvas = 800.f / 1440.f;  // the canvas's own size, as a fraction of the screen's pixels
+  const Machine machines[] = {
+      {"6 cores", {{0.25f, 5.81}, {kCanvas, 7.07}}, kCanvas, kCanvas},
+      {"1 core", {{0.25f, 12.34}, {0.35f, 14.01}, {0.45f, 16.05}, {kCanvas, 15.49}}, 0.25f, 0.36f},
+  };
+  for (const Machine& m : machines) {
+    // Between two measured scales the time is the straight line between them.
+    auto busy = [&m](float s) {
+      for (std::size_t i = 1; i < m.frames.size(); ++i)
+        if (s <= m.frames[i].scale) {
+          const Point a = m.frames[i - 1], b = m.frames[i];
+          return (a.ms + (b.ms - a.ms) * (s - a.scale) / (b.scale - a.scale)) / 1000;
+        }
+      return m.frames.back().ms / 1000;
+    };
+    AutoScale a;
+    int late = 0;
+    for (int i = 0; i < 30000; ++i) {  // about 8 minutes
+      const float s = a.scale();
+      a.frame(busy(s), kPeriod, kCanvas);
+      if (i > 20000) late += a.scale() != s;
+    }
+    EXPECT_THAT(a.scale(), InRange(m.lowest, m.highest)) << m.name;
+    EXPECT_LE(busy(a.scale()), 0.9 * kPeriod) << m.name << ": frames fit the refresh";
+    EXPECT_EQ(late, 0) << m.name << ": still changing after minutes of frames";
   }
 }
