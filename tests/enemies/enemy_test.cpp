@@ -18,7 +18,7 @@ struct KindRow {
   unsigned long points;
 };
 
-const KindRow kKinds[kEnemyKinds] = {
+const KindRow kKinds[] = {
     {0, "ships/enemy1.x", 1, 5, false, 0, 1.0f, 0, 0, 0, 0, 0.75f, 1.625f, 100},
     {1, "ships/enemy14.x", 1, 5, false, 0, 1.0f, 0, 0, 0, 0, 0, 2, 100},
     {2, "ships/enemy4.x", 1, 4, false, 0, 1.1f, 0, 0, 0, 0, -0.375f, 1.625f, 140},
@@ -35,6 +35,8 @@ const KindRow kKinds[kEnemyKinds] = {
     {13, "ships/enemy10.x", 3, 7, true, 6, 2.05f, 0, -2, -2, 0, -2, 2, 320},
     {14, "ships/enemy7.x", 3, 8, true, 4, 2.0f, 0, 0, -0.75f, 0, 0, 2, 400},
 };
+// A kind added to the game without its row here stops the build, not a test run on a row of zeros.
+static_assert(sizeof kKinds / sizeof kKinds[0] == kEnemyKinds, "a row for every kind");
 
 // Reads an emitter's protected velocity range without touching its type.
 struct EmitterPeek : FXEmitter {

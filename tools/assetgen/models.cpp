@@ -418,7 +418,7 @@ struct EnemyKind {
 };
 
 // Kind order: the model files, collision radii, muzzle offsets and flare positions of the game.
-const EnemyKind kEnemies[15] = {
+const EnemyKind kEnemies[] = {
     {"ships/enemy1.x", 1.0f, {0, 0, 0}, {0, 0.75f, 1.625f}, enemyDart},
     {"ships/enemy14.x", 1.0f, {0, 0, 0}, {0, 0, 2}, enemySaucer},
     {"ships/enemy4.x", 1.1f, {0, 0, 0}, {0, -0.375f, 1.625f}, enemyCross},
