@@ -3,18 +3,20 @@
 // replays). Run under a display on the software rasterizer, one scene a process; bench/frame_cost.sh
 // runs them all, pinned as the peer game is, beside the peer's own figures.
 //
-//   bench_frame_cost SCENE [--passes] [--seconds N] [--shot FILE.bmp] [--still FILE.bmp [--at STEP]]
+//   bench_frame_cost SCENE [--passes] [--seconds N] [--fullscreen] [--scale S] [--shot FILE.bmp]
+//                    [--still FILE.bmp [--at STEP]]
 //     title  the title menu from the 4th second, untouched (its demo starts at the 20th)
 //     early  dist/demo.replay from its 3rd second: level 1, the first enemies and rocks
 //     late   tests/replay/golden_game.replay from step kLateStep: level 5, the field at its fullest
 //
-// Prints one RESULT line: frames shown a second, the process's CPU per frame and in all. With
+// Prints one RESULT line: frames shown a second, the process's CPU per frame and in all, the
+// render scale at the end (the fraction of the window's pixels the 3D scene is drawn at). With
 // --passes the renderer finishes and times each pass (ENGINE3D_PASS_TIMES) and the line carries
 // each pass's median wall and CPU time per frame; finishing each pass costs a little of a
 // frame's overlap, so the frame figures come from a run without it. --shot keeps the window's last
 // frame; --still, for the play scenes, keeps one frame at a fixed step (the window's first step,
-// drawn at the step itself; --at another step of the scene's replay), the same picture from every
-// build, to compare builds pixel for pixel.
+// drawn at the step itself after three frames of it were shown; --at another step of the scene's
+// replay), the same picture from every build, to compare builds pixel for pixel.
 #include "classes.h"
 #include "engine3d_testing.h"
 #include "store/replay_file.h"
@@ -66,6 +68,8 @@ struct Options {
   double seconds = 10;
   std::string shot, still;
   long at = -1;  // the still's step
+  bool fullscreen = false;
+  float scale = 0;  // the render scale; 0, automatic as in the game
 };
 
 // The renderer's lines go to stderr: while the scene runs, stderr is a scratch file, read back at
@@ -110,9 +114,9 @@ struct Window {
 [[noreturn]] void finish(const Options& o, Captured& cap, const Window& w) {
   const std::string lines = cap.end(w.from, w.to);
   const double secs = w.wall1 - w.wall0, used = w.cpu1 - w.cpu0;
-  std::printf("RESULT scene=%s passes=%d frames=%ld fps=%.1f cpu_ms_per_frame=%.2f cpu_pct=%.0f", o.scene.c_str(),
-              o.passes ? 1 : 0, w.frames, secs > 0 ? w.frames / secs : 0, w.frames ? used * 1e3 / w.frames : 0,
-              secs > 0 ? 100 * used / secs : 0);
+  std::printf("RESULT scene=%s passes=%d frames=%ld fps=%.1f cpu_ms_per_frame=%.2f cpu_pct=%.0f scale=%.2f",
+              o.scene.c_str(), o.passes ? 1 : 0, w.frames, secs > 0 ? w.frames / secs : 0,
+              w.frames ? used * 1e3 / w.frames : 0, secs > 0 ? 100 * used / secs : 0, engRenderScale(-1));
   if (o.passes) {
     std::vector<double> wallUs[kPasses], cpuUs[kPasses], frameCpu;
     std::istringstream in(lines);
@@ -200,6 +204,13 @@ int playReplay(const std::string& file, std::size_t from, int enemiesdest, const
   }
   effectslevel(1);
   if (!still.empty()) {
+    // The step drawn and shown a few times over, as a still moment of play is: what the renderer
+    // keeps from frame to frame is in the picture too.
+    for (int i = 0; i < 3; ++i) {
+      m->render(1.0f);
+      s->drawimages(m);
+      m->flip(0);
+    }
     m->render(1.0f);
     s->drawimages(m);
     const bool saved = T::saveCanvas(still);
@@ -247,6 +258,10 @@ int main(int argc, char** argv) {
       o.still = argv[++i];
     else if (a == "--at" && i + 1 < argc)
       o.at = std::atol(argv[++i]);
+    else if (a == "--fullscreen")
+      o.fullscreen = true;
+    else if (a == "--scale" && i + 1 < argc)
+      o.scale = static_cast<float>(std::atof(argv[++i]));
     else if (a.rfind("--benchmark", 0) == 0)
       continue;  // bench/run's switches, for Google Benchmark
     else if (o.scene.empty() && a[0] != '-')
@@ -278,6 +293,8 @@ int main(int argc, char** argv) {
   Captured cap;
   cap.begin();
   Window w;
+  if (o.fullscreen) engSetFullscreen(1);  // the window opens on the whole screen
+  engRenderScale(o.scale);
   if (o.scene == "title") {
     watchFrames(o, cap, w, 4, [](const T::Frame& f) { return !f.rendered3d; });
     char* args[] = {argv[0], const_cast<char*>("--windowed"), const_cast<char*>("--mute"), nullptr};

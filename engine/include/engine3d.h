@@ -135,6 +135,15 @@ ENG_API void engSetFullscreen(int on);
 ENG_API int engFullscreen(void);
 /// Has fn called with the new state (1 full screen, 0 a window) whenever the player switches full screen with Alt+Enter.
 ENG_API void engOnFullscreen(void (*fn)(int fullscreen));
+// The render scale: the 3D scene is drawn at this fraction of the window's pixels where the
+// canvas shows (0.25 to 1; a value outside is held to them, and engLastError() says so), never
+// finer than the canvas itself, and scaled up to fill the canvas; the 2D drawing (pictures, text,
+// lines) keeps the canvas's full size. 0 (the default) chooses the fraction from the measured
+// frame time while frames are paced to the display: lowered while they take longer than its
+// refresh allows, raised again while they leave most of it unused. A negative value only asks;
+// NaN changes nothing and is reported. Returns the fraction the 3D scene is drawn at now (1
+// before engGraphics3D with 0). Kept across engEnd.
+ENG_API float engRenderScale(float scale);
 
 // ---- frame -------------------------------------------------------------------------------------
 // Marks the end of a world step: the engine keeps every entity's state as it is now (position,

@@ -95,8 +95,8 @@ std::vector<EntityInfo> entities();
 void schedule(double seconds, std::function<void()> fn);
 double now();
 
-// Clears every hook, scheduled call and pending input (between tests), and the program's handlers
-// of engOnClose and engOnError.
+// Clears every hook, scheduled call and pending input (between tests), the program's handlers
+// of engOnClose and engOnError, and its render scale (automatic again).
 void reset();
 
 // Real backend only: the canvas as RGBA bytes, top row first (empty when headless).

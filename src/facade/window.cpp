@@ -6,3 +6,4 @@ bool fullscreen() { return engFullscreen() != 0; }
 void setfullscreen(bool on) { engSetFullscreen(on ? 1 : 0); }
 void onfullscreen(void (*told)(int on)) { engOnFullscreen(told); }
 void appicon(const char* bmpFile) { engAppIcon(bmpFile); }
+void setrenderscale(int percent) { engRenderScale(static_cast<float>(percent) / 100.f); }

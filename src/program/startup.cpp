@@ -32,6 +32,23 @@ constexpr const char* kProgram = "starcorridor";
 // context of its own. Everything else reaches the start-up through the screens (as their Choices).
 Startup* g_startup = nullptr;
 
+// render_scale as the file holds it: "auto" (any case) is 0, a whole percent from 25 to 100 is
+// itself; anything else is automatic too, said once, since the player wrote something else.
+int renderScaleSetting(const Settings& settings) {
+  const std::optional<std::string> v = settings.get(kRenderScale);
+  if (!v) return 0;
+  std::string lower;
+  for (char c : *v) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  if (lower == "auto") return 0;
+  if (!v->empty() && v->size() <= 3 && v->find_first_not_of("0123456789") == std::string::npos) {
+    const int percent = std::atoi(v->c_str());
+    if (percent >= 25 && percent <= 100) return percent;
+  }
+  warn(std::string(kRenderScale) + " = " + printable(*v, 40) +
+       " is neither auto nor a percentage from 25 to 100; auto is used");
+  return 0;
+}
+
 }  // namespace
 
 int Startup::begin(int argc, const char* const* argv) {
@@ -107,6 +124,8 @@ void Startup::beforeWindow() {
   g_startup = this;
   appicon("images/icon.bmp");
   setfullscreen(options.fullscreen.value_or(settings.getBool(kFullscreen, false)));
+  renderScale_ = renderScaleSetting(settings);
+  setrenderscale(renderScale_);
   onfullscreen([](int on) {
     if (g_startup && g_startup->settings.setBool(kFullscreen, on != 0)) g_startup->settings.saveChanged();
   });
@@ -166,6 +185,11 @@ void Startup::bindingsChanged() {
 void Startup::setClassic(bool on) { setFlag(kClassic, on); }
 void Startup::setShowFps(bool on) { setFlag(kShowFps, on); }
 void Startup::setFullscreen(bool on) { setFlag(kFullscreen, on); }
+
+void Startup::setRenderScale(int percent) {
+  renderScale_ = percent;
+  if (settings.set(kRenderScale, percent ? std::to_string(percent) : "auto")) settings.saveChanged();
+}
 
 bool Startup::classic() const { return options.classic || settings.getBool(kClassic, false); }
 bool Startup::showFps() const { return options.showFps || settings.getBool(kShowFps, false); }

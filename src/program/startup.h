@@ -48,6 +48,8 @@ class Startup : public Choices {
   bool showFps() const override;
   void setShowFps(bool on) override;
   void setFullscreen(bool on) override;  // also kept by the engine's own notice when Alt+Enter switches it
+  int renderScale() const override { return renderScale_; }
+  void setRenderScale(int percent) override;
   Bindings& bindings() override { return bindings_; }
   void bindingsChanged() override;
 
@@ -58,6 +60,7 @@ class Startup : public Choices {
   void setFlag(const char* key, bool on);
   Bindings bindings_;
   int view_ = 0;  // 0 chase, 1 cockpit
+  int renderScale_ = 0;  // percent; 0 automatic
   // The sound as last kept: only what the player changes is written (--mute is for the run).
   bool soundOn_ = true;
   int volume_ = 100;

@@ -18,6 +18,9 @@ class Choices {
   virtual bool showFps() const = 0;  // the frame-rate counter on at the start of play
   virtual void setShowFps(bool on) = 0;
   virtual void setFullscreen(bool on) = 0;
+  // The 3D scene's resolution in percent of the window's pixels (25 to 100); 0, automatic.
+  virtual int renderScale() const = 0;
+  virtual void setRenderScale(int percent) = 0;
   // The player's keys and pad controls, as the controls screen binds them; bindingsChanged() after.
   virtual Bindings& bindings() = 0;
   virtual void bindingsChanged() = 0;

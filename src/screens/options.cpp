@@ -20,7 +20,26 @@ namespace {
 std::string onOff(bool on) { return on ? "On" : "Off"; }
 std::string percent(int p) { return "< " + std::to_string(p) + " % >"; }
 
-enum { kSound, kEffects, kMusic, kFull, kView, kFrames, kCounter, kControls, kReset, kBack, kOptionLines };
+// The render scale's choices, coarsest first, then automatic (0), the default.
+constexpr int kScales[] = {25, 50, 75, 100, 0};
+constexpr int kScaleChoices = sizeof kScales / sizeof kScales[0];
+int scaleRank(int percent) { return percent == 0 ? 1000 : percent; }
+// The next choice towards the coarsest (dir -1) or automatic (+1), held at the ends; dir 0 goes on
+// round from the coarsest after automatic. A percentage not among the choices (set in the file)
+// steps to the choice beside it.
+int nextScale(int now, int dir) {
+  if (dir < 0) {
+    for (int i = kScaleChoices - 1; i >= 0; --i)
+      if (scaleRank(kScales[i]) < scaleRank(now)) return kScales[i];
+    return kScales[0];
+  }
+  for (int s : kScales)
+    if (scaleRank(s) > scaleRank(now)) return s;
+  return dir > 0 ? now : kScales[0];
+}
+std::string scaleText(int p) { return p ? percent(p) : "< Auto >"; }
+
+enum { kSound, kEffects, kMusic, kFull, kScale, kView, kFrames, kCounter, kControls, kReset, kBack, kOptionLines };
 
 }  // namespace
 
@@ -33,6 +52,7 @@ bool showoptions(Master* master, Mouse<int>* mouse, Choices* choices) {
   ScreenFrame frame(master, {.choices = choices});
   int view = choices ? choices->view() : 0;
   bool classicNow = choices && choices->classic(), fpsNow = choices && choices->showFps();
+  int scaleNow = choices ? choices->renderScale() : 0;
   bool stay = true;
 
   auto change = [&](int line, int dir) {  // dir -1 left, +1 right, 0 Enter or a click
@@ -53,6 +73,11 @@ bool showoptions(Master* master, Mouse<int>* mouse, Choices* choices) {
       case kFull:
         setfullscreen(!fullscreen());
         if (choices) choices->setFullscreen(fullscreen());
+        break;
+      case kScale:
+        scaleNow = nextScale(scaleNow, dir);
+        setrenderscale(scaleNow);
+        if (choices) choices->setRenderScale(scaleNow);
         break;
       case kView:
         view = 1 - view;
@@ -78,12 +103,15 @@ bool showoptions(Master* master, Mouse<int>* mouse, Choices* choices) {
         seteffectsvolume(100);
         setmusicvolume(100);
         setfullscreen(false);
+        setrenderscale(0);
+        scaleNow = 0;
         view = 0;
         classicNow = fpsNow = false;
         if (choices) {
           choices->soundChanged();
           choices->levelsChanged();
           choices->setFullscreen(false);
+          choices->setRenderScale(0);
           choices->setView(0);
           choices->setClassic(false);
           choices->setShowFps(false);
@@ -117,7 +145,7 @@ bool showoptions(Master* master, Mouse<int>* mouse, Choices* choices) {
       if (at >= 0) {
         focus.cur = at;
         // On a value, the left half of it steps down and the right half up.
-        change(at, at == kEffects || at == kMusic ? (cx < kRight - 100 ? -1 : 1) : 0);
+        change(at, at == kEffects || at == kMusic || at == kScale ? (cx < kRight - 100 ? -1 : 1) : 0);
       }
     }
     if (!stay) break;
@@ -129,6 +157,7 @@ bool showoptions(Master* master, Mouse<int>* mouse, Choices* choices) {
     page.line(kEffects, lit == kEffects, "Effects volume", percent(effectsvolume()));
     page.line(kMusic, lit == kMusic, "Music volume", percent(musicvolume()));
     page.line(kFull, lit == kFull, "Full screen", onOff(fullscreen()));
+    page.line(kScale, lit == kScale, "Render scale", scaleText(scaleNow));
     page.line(kView, lit == kView, "View at the start of a game", view ? "Cockpit" : "Chase");
     page.line(kFrames, lit == kFrames, "Frames", classicNow ? "Classic" : "Smooth");
     page.line(kCounter, lit == kCounter, "Frame counter", onOff(fpsNow));

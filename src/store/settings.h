@@ -17,6 +17,7 @@ inline constexpr const char* kShowFps = "show_fps";       // on | off: the frame
 inline constexpr const char* kClassic = "classic";        // on | off: one frame a step
 inline constexpr const char* kEffectsVolume = "effects_volume";  // 0 to 100 (%), under the volume
 inline constexpr const char* kMusicVolume = "music_volume";      // 0 to 100 (%), under the volume
+inline constexpr const char* kRenderScale = "render_scale";      // auto | 25 to 100 (% of the window's pixels)
 // and each action's key and pad control by name: "fire = Space", "pad_fire = A" (src/screens/bindings.h)
 
 class Settings {

@@ -127,6 +127,8 @@ TEST_F(OptionsProgram, EachOptionChangesWhatItSaysTakesEffectAndIsReadBackByTheN
       {"Music volume", {key(kKeyLeft), key(kKeyRight), key(kKeyLeft), key(kKeyLeft)}, "< 80 % >",
        desktop::kMusicVolume, "80", [] { return musicvolume() == 80 && effectsvolume() == 100; }},
       {"Full screen", {key(kKeyRight)}, "On", desktop::kFullscreen, "on", [] { return engFullscreen() == 1; }},
+      {"Render scale", {key(kKeyLeft), key(kKeyLeft)}, "< 75 % >", desktop::kRenderScale, "75",
+       [] { return engRenderScale(-1) == 0.75f; }},
       {"View at the start of a game", {key(kKeyLeft)}, "Cockpit", desktop::kView, "cockpit", nullptr},
       {"Frames", {key(kKeyRight)}, "Classic", desktop::kClassic, "on", nullptr},
       {"Frame counter", {key(kKeyEnter)}, "On", desktop::kShowFps, "on", nullptr},
@@ -173,7 +175,7 @@ TEST_F(OptionsProgram, TheViewTheLoopAndTheCounterChangeTheNextGameOfTheSameRun)
 
 TEST_F(OptionsProgram, ResetPutsEverythingBackAndSaysSoInTheFile) {
   writeSettings("# mine\nsound = off\neffects_volume = 30\nmusic_volume = 20\nview = cockpit\nclassic = on\n"
-                "show_fps = on\nfire = F\nfavourite = kept\n");
+                "show_fps = on\nrender_scale = 50\nfire = F\nfavourite = kept\n");
   EXPECT_EQ(run(toOption("Reset to defaults") + std::vector<Step>{key(kKeyEnter)}), 0);
   const T::Frame& f = last(OptionsScreen::Options);
   EXPECT_EQ(valueOf(f, "Sound"), "On");
@@ -181,6 +183,8 @@ TEST_F(OptionsProgram, ResetPutsEverythingBackAndSaysSoInTheFile) {
   EXPECT_EQ(valueOf(f, "View at the start of a game"), "Chase");
   EXPECT_EQ(valueOf(f, "Frames"), "Smooth");
   EXPECT_EQ(valueOf(f, "Frame counter"), "Off");
+  EXPECT_EQ(valueOf(f, "Render scale"), "< Auto >");
+  EXPECT_EQ(saved(desktop::kRenderScale), "auto");
   EXPECT_EQ(saved(desktop::kSound), "on");
   EXPECT_EQ(saved(desktop::kMusicVolume), "100");
   EXPECT_EQ(saved(desktop::kClassic), "off");
@@ -383,6 +387,71 @@ TEST_F(OptionsProgram, ADamagedFileStartsWithSafeBindingsAndSaysSoOnce) {
     EXPECT_EQ(lines, 1u) << file << err;
     for (auto& d : defaults) EXPECT_EQ(valueOf(last(OptionsScreen::Controls), d[0]), d[1]) << file;
     EXPECT_EQ(slurp(settingsFile()), file) << "nothing was changed by the player: the file stays";
+    fresh();
+  }
+}
+
+// The render scale as the file holds it: auto, or a whole percentage from 25 to 100; anything else
+// is automatic, said once on stderr, and the file stays as the player left it. Left and Right step
+// through the choices, held at the ends; Enter goes round; the pointer steps by the value's half.
+TEST_F(OptionsProgram, TheRenderScaleReadsItsSettingAndStepsThroughItsChoices) {
+  struct Read {
+    const char* value;
+    std::string shown;
+    float inEffect;
+    bool said;
+  };
+  const Read reads[] = {
+      {"auto", "< Auto >", 1, false}, {"AUTO", "< Auto >", 1, false}, {"25", "< 25 % >", 0.25f, false},
+      {"60", "< 60 % >", 0.6f, false}, {"100", "< 100 % >", 1, false}, {"24", "< Auto >", 1, true},
+      {"101", "< Auto >", 1, true},  {"0.5", "< Auto >", 1, true},    {"fast", "< Auto >", 1, true},
+      {"-50", "< Auto >", 1, true},
+  };
+  for (const Read& r : reads) {
+    const std::string file = std::string("render_scale = ") + r.value + "\n";
+    writeSettings(file);
+    float scale = -1;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run({key(kKeyO), does([&] { scale = engRenderScale(-1); }), toLine("Render scale")}), 0) << file;
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(valueOf(last(OptionsScreen::Options), "Render scale"), r.shown) << file;
+    EXPECT_FLOAT_EQ(scale, r.inEffect) << file;
+    std::size_t said = 0;
+    for (const std::string& l : linesOf(err)) said += l.find("render_scale = ") != std::string::npos;
+    EXPECT_EQ(said, r.said ? 1u : 0u) << file << err;
+    if (r.said) {
+      EXPECT_NE(err.find("render_scale = " + std::string(r.value) +
+                         " is neither auto nor a percentage from 25 to 100; auto is used"),
+                std::string::npos)
+          << err;
+    }
+    EXPECT_EQ(slurp(settingsFile()), file) << "nothing was changed by the player: the file stays";
+    fresh();
+  }
+
+  struct Walk {
+    const char* from;
+    std::vector<Step> keys;
+    std::string shown;
+    std::string kept;
+  };
+  const std::vector<Walk> walks = {
+      {"auto", {key(kKeyRight)}, "< Auto >", "auto"},
+      {"auto", {key(kKeyLeft), key(kKeyLeft), key(kKeyLeft), key(kKeyLeft), key(kKeyLeft)}, "< 25 % >", "25"},
+      {"25", {key(kKeyLeft)}, "< 25 % >", "25"},
+      {"25", {key(kKeyRight), key(kKeyRight), key(kKeyRight), key(kKeyRight)}, "< Auto >", "auto"},
+      {"auto", {key(kKeyEnter)}, "< 25 % >", "25"},
+      {"100", {key(kKeyEnter)}, "< Auto >", "auto"},
+      {"60", {key(kKeyLeft)}, "< 50 % >", "50"},
+      {"60", {key(kKeyRight)}, "< 75 % >", "75"},
+      {"50", {lines::pointAt("Render scale", 500), kWait, does([] { T::clickMouse(1); })}, "< 25 % >", "25"},
+      {"50", {lines::pointAt("Render scale", 600), kWait, does([] { T::clickMouse(1); })}, "< 75 % >", "75"},
+  };
+  for (const Walk& w : walks) {
+    writeSettings(std::string("render_scale = ") + w.from + "\n");
+    EXPECT_EQ(run(toOption("Render scale") + w.keys), 0) << w.from;
+    EXPECT_EQ(valueOf(last(OptionsScreen::Options), "Render scale"), w.shown) << w.from;
+    EXPECT_EQ(saved(desktop::kRenderScale), w.kept) << w.from;
     fresh();
   }
 }

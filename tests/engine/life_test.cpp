@@ -1,7 +1,9 @@
 // Engine start and stop, the backend choice and run-time errors.
 #include "headless_fixture.h"
 
+#include <cmath>
 #include <cstdlib>
+#include <string>
 
 using namespace engine3d;
 namespace t = engine3d::testing;
@@ -92,4 +94,44 @@ TEST(Life, EnvironmentChoosesTheHeadlessBackend) {
   ASSERT_EQ(engGraphics3D(800, 600, 32, 1), 1);
   EXPECT_TRUE(platform()->headless());
   engEnd();
+}
+
+// The render scale as asked: held to 0.25 .. 1 (and said), 0 for automatic, a negative value only
+// asks, NaN refused (and said); kept across engEnd and engBegin, and given to the display as it opens.
+TEST(Life, RenderScaleIsHeldToItsRangeAndKept) {
+  t::reset();
+  t::useHeadless();
+  struct Case {
+    float asked, now;
+    const char* says;  // the start of the message; "" for none
+  };
+  const Case cases[] = {
+      {0.5f, 0.5f, ""},
+      {-1, 0.5f, ""},
+      {std::nanf(""), 0.5f, "engine3d: a render scale is a number (0 automatic, or 0.25 to 1), not NaN"},
+      {2, 1, "engine3d: a render scale is 0.25 to 1 (or 0, automatic), not 2; 1 is used"},
+      {0.1f, 0.25f, "engine3d: a render scale is 0.25 to 1 (or 0, automatic), not 0.1; 0.25 is used"},
+      {INFINITY, 1, "engine3d: a render scale is 0.25 to 1 (or 0, automatic), not inf; 1 is used"},
+      {0.25f, 0.25f, ""},
+      {0.75f, 0.75f, ""},
+      {1, 1, ""},
+      {0, 1, ""},
+  };
+  for (const Case& c : cases) {
+    engClearError();
+    ::testing::internal::CaptureStderr();
+    EXPECT_FLOAT_EQ(engRenderScale(c.asked), c.now) << "asked " << c.asked;
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::string(engLastError()).rfind(c.says, 0), 0u) << "asked " << c.asked << ": " << engLastError();
+    EXPECT_EQ(err.empty(), *c.says == 0) << "asked " << c.asked << ": " << err;
+  }
+  engRenderScale(0.6f);
+  for (int run = 0; run < 2; ++run) {
+    engBegin();
+    ASSERT_EQ(engGraphics3D(800, 600, 32, 1), 1);
+    EXPECT_FLOAT_EQ(engRenderScale(-1), 0.6f) << "run " << run;
+    engEnd();
+  }
+  engRenderScale(0);
+  engClearError();
 }

@@ -446,6 +446,239 @@ TEST_F(gl_render_scene, SpriteDrawsItsWholeTextureWhereverItShows) {
   }
 }
 
+// A sky box looks the same from frame to frame while nothing it is drawn from changes, and the
+// renderer starts such frames from what it kept of it: they must be the frames it would draw,
+// the sky hiding what lies beyond it as its depth does, and each change to the sky, the camera,
+// the light or the fog must show in the very next frame. Once in a window of the canvas's size
+// (the canvas is the window's own buffer there) and once in a window of another (an offscreen
+// canvas).
+TEST_F(gl_render_scene, AKeptSkyBoxDrawsTheFramesTheSkyWouldAndEveryChangeAtOnce) {
+  const std::string halves = writeBmp("sky_halves.bmp", 64, 64, [](int x, int) {
+    return x < 32 ? Px{0, 0, 200} : Px{200, 200, 0};
+  });
+  const std::string quarters = writeBmp("sky_quarters.bmp", 64, 64, [](int x, int y) {
+    return (x < 32) == (y < 32) ? Px{0, 150, 150} : Px{150, 0, 150};
+  });
+  const std::string white = writeBmp("sky_glow.bmp", 8, 8, [](int, int) { return Px{255, 255, 255}; });
+  EngEntity cam = camera();
+  engCameraFogMode(cam, 1);
+  engCameraFogRange(cam, 20, 60);
+  engCameraFogColor(cam, 0, 90, 0);
+  EngEntity sky = brightCube(0, 0, 0, 1 | 8);
+  engScaleEntity(sky, 50, 50, 50, 0);
+  engFlipMesh(sky);
+  engEntityTexture(sky, engLoadTexture(halves.c_str(), 1), 0, 0);
+  engScaleEntity(brightCube(0, 0, 70, 1 | 8), 5, 5, 5, 0);  // beyond the sky's far face: hidden by it
+  EngEntity front = brightCube(-3, 0, 10, 1 | 8);           // in front of it
+  EngEntity glow = engLoadSprite(white.c_str(), 1, 0);      // an added glow beyond it: hidden too
+  engPositionEntity(glow, 0, 10, 70, 0);
+  engScaleSprite(glow, 5, 5);
+  engEntityFX(glow, 8);
+  EngEntity light = 0;
+
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+  };
+  const Change changes[] = {
+      {"the camera turns", [&] { engTurnEntity(cam, 0, 5, 0, 0); }},
+      {"the sky turns", [&] { engTurnEntity(sky, 0, 0, 10, 0); }},
+      {"the sky takes another texture", [&] { engEntityTexture(sky, engLoadTexture(quarters.c_str(), 1), 0, 0); }},
+      {"the sky is lit (no ambient light)", [&] { engEntityFX(sky, 8); }},
+      {"the ambient light rises", [&] { engAmbientLight(128, 128, 128); }},
+      {"a light shines",
+       [&] {
+         light = engCreateLight(1, 0);
+         engLightColor(light, 100, 50, 0);
+       }},
+      {"the light turns", [&] { engTurnEntity(light, 30, 0, 0, 0); }},
+      {"the light's colour changes", [&] { engLightColor(light, 0, 60, 120); }},
+      {"the sky takes the fog", [&] { engEntityFX(sky, 0); }},
+      {"the fog's colour changes", [&] { engCameraFogColor(cam, 90, 0, 90); }},
+      {"the fog's range changes", [&] { engCameraFogRange(cam, 30, 90); }},
+      {"the sky is flipped to face out (unseen from within)", [&] { engFlipMesh(sky); }},
+      {"the sky faces in again", [&] { engFlipMesh(sky); }},
+      {"the sky is hidden", [&] { engHideEntity(sky); }},
+      {"the sky shows again", [&] { engShowEntity(sky); }},
+      {"the camera's range ends before the sky", [&] { engCameraRange(cam, 0.1f, 45); }},
+  };
+  auto differing = [](const GlCanvas& a, const GlCanvas& b) {
+    int n = 0;
+    for (std::size_t i = 0; i < a.px.size() && i < b.px.size(); i += 4)
+      n += a.px[i] != b.px[i] || a.px[i + 1] != b.px[i + 1] || a.px[i + 2] != b.px[i + 2];
+    return n;
+  };
+  auto sequence = [&](const char* where) {
+    SCOPED_TRACE(where);
+    render();
+    const GlCanvas first = canvas;
+    int red = 0;  // the hidden cube is white: beyond the sky nothing shows
+    for (int y = 272; y <= 328; ++y)
+      for (int x = 372; x <= 428; ++x) red += at(x, y).r == 255 && at(x, y).g == 255;
+    EXPECT_EQ(red, 0) << "the sky hides what lies beyond it";
+    EXPECT_EQ(at(280, 300).g, 255) << "the cube in front of the sky shows";
+    for (int i = 0; i < 4; ++i) {
+      render();
+      EXPECT_EQ(differing(canvas, first), 0) << "frame " << i + 2 << " of an unchanged scene";
+    }
+    // What stands before the sky moves back, the sky unchanged: it is drawn where it is now, not
+    // hidden by where it was.
+    engPositionEntity(front, -3, 0, 14, 0);
+    for (int i = 0; i < 3; ++i) {
+      render();
+      EXPECT_EQ(at(314, 300).r + at(314, 300).g + at(314, 300).b, 3 * 255) << "frame " << i + 1 << " after the move";
+    }
+    engPositionEntity(front, -3, 0, 10, 0);
+    render();
+    for (const Change& c : changes) {
+      SCOPED_TRACE(c.what);
+      const GlCanvas before = canvas;
+      c.make();
+      render();
+      const GlCanvas changed = canvas;
+      EXPECT_GT(differing(changed, before), 0) << "the change shows in the next frame";
+      for (int i = 0; i < 3; ++i) {
+        render();
+        EXPECT_EQ(differing(canvas, changed), 0) << "frame " << i + 2 << " after the change";
+      }
+    }
+  };
+  sequence("a window of the canvas's size");
+
+  // The same again with the canvas offscreen: a window of another size.
+  SDL_Window* window = SDL_GL_GetCurrentWindow();
+  ASSERT_NE(window, nullptr);
+  SDL_SetWindowSize(window, 960, 300);
+  int w = 0, h = 0;
+  for (int i = 0; i < 50 && (w != 960 || h != 300); ++i) {  // as the X server takes it in
+    engFlip(0);
+    SDL_GL_GetDrawableSize(window, &w, &h);
+  }
+  if (w != 960 || h != 300) GTEST_SKIP() << "this display did not resize the window";
+  engTurnEntity(cam, 0, -5, 0, 0);
+  engTurnEntity(sky, 0, 0, -10, 0);
+  engEntityTexture(sky, engLoadTexture(halves.c_str(), 1), 0, 0);
+  engEntityFX(sky, 1 | 8);
+  engAmbientLight(0, 0, 0);
+  engFreeEntity(light);
+  light = 0;
+  engCameraFogColor(cam, 0, 90, 0);
+  engCameraFogRange(cam, 20, 60);
+  engCameraRange(cam, 0.1f, 1000);
+  sequence("an offscreen canvas");
+}
+
+// Sprites are left out where the view cannot show them, and the fog where it changes nothing: a
+// sprite whose centre is off the canvas still draws the part of its quad that reaches in (turned,
+// its corner), and a batch reaching past the fog's start is fogged where it does.
+TEST_F(gl_render_scene, SpritesDrawWhatReachesIntoTheViewAndFogWhereTheFogIs) {
+  EngEntity cam = camera();
+  const std::string white = writeBmp("edge_glow.bmp", 8, 8, [](int, int) { return Px{255, 255, 255}; });
+  struct Case {
+    const char* where;
+    float x, y;  // centre, in pixels from the canvas's middle, at 10 ahead (40 pixels a unit)
+    float turn;  // degrees
+    int px, py;  // a pixel the quad covers
+  };
+  // Half a side is 40 pixels: 50 beyond an edge, only a corner turned by 45 degrees reaches in
+  // (56.6 pixels).
+  const Case cases[] = {
+      {"left, square", -420, 0, 0, 10, 300}, {"right, square", 420, 0, 0, 789, 300},
+      {"top, square", 0, -320, 0, 400, 10},  {"bottom, square", 0, 320, 0, 400, 589},
+      {"left, turned", -450, 0, 45, 2, 300}, {"right, turned", 450, 0, 45, 797, 300},
+      {"top, turned", 0, -350, 45, 400, 2},  {"bottom, turned", 0, 350, 45, 400, 597},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    EngEntity spr = engLoadSprite(white.c_str(), 1, 0);
+    ASSERT_NE(spr, 0u);
+    engPositionEntity(spr, c.x / 40, -c.y / 40, 10, 0);
+    engRotateSprite(spr, c.turn);
+    render();
+    EXPECT_EQ(at(c.px, c.py).r, 255) << "the part of the quad inside the view";
+    engFreeEntity(spr);
+  }
+
+  engCameraFogMode(cam, 1);
+  engCameraFogColor(cam, 0, 0, 255);
+  engCameraFogRange(cam, 10, 50);
+  struct Fogged {
+    const char* what;
+    float nearZ, farZ;  // two sprites of one batch, 160 pixels left and right of the middle
+    Px nearPx, farPx;
+  };
+  const Fogged batches[] = {
+      {"both before the fog", 5, 8, {255, 255, 255}, {255, 255, 255}},
+      {"one in the fog", 5, 100, {255, 255, 255}, {0, 0, 255}},
+      {"one past its start", 5, 30, {255, 255, 255}, {112, 112, 255}},  // 32.3 away: 44 % its own
+  };
+  for (const Fogged& f : batches) {
+    SCOPED_TRACE(f.what);
+    EngEntity a = engLoadSprite(white.c_str(), 2, 0), b = engLoadSprite(white.c_str(), 2, 0);
+    engPositionEntity(a, -f.nearZ * 0.4f, 0, f.nearZ, 0);
+    engScaleSprite(a, f.nearZ / 10, f.nearZ / 10);
+    engPositionEntity(b, f.farZ * 0.4f, 0, f.farZ, 0);
+    engScaleSprite(b, f.farZ / 10, f.farZ / 10);
+    render();
+    for (auto [x, want] : {std::pair{240, f.nearPx}, std::pair{560, f.farPx}}) {
+      const Px p = at(x, 300);
+      EXPECT_NEAR(p.r, want.r, 6) << "x " << x;
+      EXPECT_NEAR(p.b, want.b, 6) << "x " << x;
+    }
+    engFreeEntity(a);
+    engFreeEntity(b);
+  }
+}
+
+// The render scale draws the 3D scene at a fraction of the pixels and scales it up: its edges go
+// soft, nothing moves, and what is drawn in 2D over it keeps the canvas's own pixels. Back at 1,
+// the frame is the one drawn before.
+TEST_F(gl_render_scene, ARenderScaleDrawsTheSceneCoarserAndTheCanvasAsSharpAsEver) {
+  struct Reset {
+    ~Reset() { engRenderScale(0); }
+  } reset;
+  camera();
+  engScaleEntity(brightCube(0, 0, 10), 2, 2, 1, 0);  // 320 .. 480 across, 220 .. 380 down
+  auto frame = [this] {
+    engRenderWorld(0);
+    engColor(255, 0, 0);
+    engLine(0, 100, 799, 100);
+    engLine(0, 250, 799, 250);
+    readBack();
+  };
+  auto softEdge = [this] {
+    int between = 0;
+    for (int x = 310; x <= 330; ++x) between += at(x, 300).g > 0 && at(x, 300).g < 255;
+    return between;
+  };
+  ASSERT_FLOAT_EQ(engRenderScale(1), 1);
+  frame();
+  const GlCanvas full = canvas;
+  EXPECT_EQ(softEdge(), 0) << "at the full size the cube's edge is a hard one";
+  for (float scale : {0.5f, 0.25f}) {
+    SCOPED_TRACE("scale " + std::to_string(scale));
+    EXPECT_FLOAT_EQ(engRenderScale(scale), scale);
+    frame();
+    EXPECT_GT(softEdge(), 0) << "the scene drawn coarser and scaled up";
+    EXPECT_EQ(at(400, 300).g, 255) << "the cube where it was";
+    EXPECT_EQ(at(300, 300).g, 0);
+    EXPECT_EQ(at(500, 300).g, 0);
+    for (int x : {50, 400, 750}) {  // the 2D lines, a pixel wide as ever, over the scene and beside it
+      EXPECT_EQ(at(x, 100).r, 255);
+      EXPECT_EQ(at(x, 100).g, 0);
+      EXPECT_EQ(at(x, 99).r, 0);
+      EXPECT_EQ(at(x, 101).r, 0);
+      EXPECT_EQ(at(x, 250).r, 255);
+      EXPECT_EQ(at(x, 250).g, 0);
+    }
+    EXPECT_EQ(at(400, 249).b, 255) << "the cube beside the line";
+    EXPECT_EQ(at(400, 251).b, 255);
+  }
+  EXPECT_FLOAT_EQ(engRenderScale(1), 1);
+  frame();
+  EXPECT_EQ(canvas.px, full.px) << "back at the full size, the frame drawn before";
+}
+
 // A sphere small on the canvas is drawn with fewer segments; its outline stays the circle's.
 TEST_F(gl_render_scene, SmallSphereKeepsItsRoundOutline) {
   camera();

@@ -220,6 +220,43 @@ TEST_F(gl_render_window, ResizedWindowShowsTheCanvasWithoutAFlip) {
   EXPECT_EQ(bar[0], 0) << "a black bar at the side";
 }
 
+// The render scale is a fraction of the window's pixels where the canvas shows: in a window larger
+// than the canvas, the full scale is the canvas's own size (drawn as ever, not finer, not through a
+// smaller picture), and a fraction of that draws the scene coarser, scaled up.
+TEST_F(gl_render_window, TheRenderScaleIsOfTheWindowsPixelsAndNeverFinerThanTheCanvas) {
+  struct Reset {
+    ~Reset() { engRenderScale(0); }
+  } reset;
+  EngEntity cam = engCreateCamera(0);
+  engCameraRange(cam, 0.1f, 100);
+  EngEntity cube = engCreateCube(0);
+  engPositionEntity(cube, 0, 0, 10, 0);
+  engScaleEntity(cube, 2, 2, 1, 0);
+  engEntityFX(cube, 1);
+  auto frame = [] {
+    engRenderWorld(0);
+    engFlip(0);
+    return GlCanvas::read();
+  };
+  ASSERT_FLOAT_EQ(engRenderScale(1), 1);
+  const GlCanvas own = frame();
+  SDL_SetWindowSize(window_, 1000, 750);
+  settle();
+  engKeyHit(kKeyEsc);  // takes in the resize
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  if (w != 1000 || h != 750) GTEST_SKIP() << "this display did not resize the window";
+  settle();
+  engKeyHit(kKeyEsc);
+  EXPECT_FLOAT_EQ(engRenderScale(1), 0.8f) << "800 of the window's 1000 pixels across: the canvas's own size";
+  EXPECT_TRUE(frame().px == own.px) << "drawn at the canvas's size, as in a window of its size";
+  EXPECT_FLOAT_EQ(engRenderScale(0.8f), 0.8f);
+  EXPECT_TRUE(frame().px == own.px);
+  EXPECT_FLOAT_EQ(engRenderScale(0.4f), 0.4f);
+  EXPECT_FALSE(frame().px == own.px) << "half the canvas's size, scaled up";
+  EXPECT_FLOAT_EQ(engRenderScale(0), 0.8f) << "automatic: from the full size, held to the canvas's";
+}
+
 // Where the canvas is the window's own back buffer (a window of its size, on a driver that keeps
 // that buffer across swaps), a resize away and back must not lose the picture: a still screen or
 // the pause draws nothing new and relies on the canvas holding it.

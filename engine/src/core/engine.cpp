@@ -200,6 +200,7 @@ int openGraphics(int width, int height, int mode) {
   }
   E.platform = std::move(platform);
   E.renderer = std::move(renderer);
+  E.renderer->setRenderScale(E.renderScale);
   scene().meshReleased = releaseRenderedMesh;
   E.renderer->canvasSize(E.canvasW, E.canvasH);
   E.clockBase = E.platform->seconds();
@@ -222,6 +223,23 @@ void engSetFullscreen(int on) {
 }
 
 int engFullscreen() { return windowSetup().fullscreen ? 1 : 0; }
+
+float engRenderScale(float scale) {
+  Engine& E = g_engine;
+  if (std::isnan(scale)) {
+    report("engine3d: a render scale is a number (0 automatic, or 0.25 to 1), not NaN; the scale is unchanged");
+  } else if (scale == 0) {
+    E.renderScale = 0;
+  } else if (scale > 0) {
+    E.renderScale = std::clamp(scale, 0.25f, 1.f);
+    if (E.renderScale != scale)
+      reportf("engine3d: a render scale is 0.25 to 1 (or 0, automatic), not %g; %g is used", static_cast<double>(scale),
+              static_cast<double>(E.renderScale));
+  }
+  if (!E.renderer) return E.renderScale > 0 ? E.renderScale : 1;
+  E.renderer->setRenderScale(E.renderScale);
+  return E.renderer->renderScale();
+}
 
 void engOnFullscreen(void (*fn)(int fullscreen)) { windowSetup().onFullscreen = fn; }
 
@@ -471,6 +489,8 @@ void reset() {
   E.headlessPads = false;
   E.virtualDisplay = VirtualDisplay{};
   windowSetup() = WindowSetup{};
+  E.renderScale = 0;  // as the window's setup: the program's, not the next test's
+  if (E.renderer) E.renderer->setRenderScale(0);
   resetInputState();  // a setting such as unpaced flips stays: it is no hook
 }
 

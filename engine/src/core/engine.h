@@ -35,6 +35,7 @@ struct Engine {
   std::unique_ptr<Renderer> renderer;
   bool begun = false;
   int canvasW = 0, canvasH = 0;    // as opened by engGraphics3D; 0 before
+  float renderScale = 0;           // engRenderScale: 0 automatic; kept across engEnd
   int inputCalls = 0;              // public calls taking in window events now running (nested)
   EngCloseFn closeHandler = nullptr;  // engOnClose
   void* closeUser = nullptr;

@@ -32,6 +32,15 @@ inline constexpr const char* kShaderHeader = "#version 300 es\nprecision highp f
 inline constexpr bool kOpenGLES = false;
 inline constexpr const char* kShaderHeader = "#version 330 core\n";
 #endif
+// The bound texture made w x h for drawing into, as the canvas is: in the window's own byte order
+// on the desktop (an unsized format with BGRA data lets the driver keep it that way, so a copy to
+// the window needs no swizzle); ES takes RGBA alone.
+inline void canvasTexImage(int w, int h) {
+  if (kOpenGLES)
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  else
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+}
 // Whether the context is one the renderer can draw with (desktop 3.3 core, or ES 3.0).
 bool contextIsEnough();
 // Whether the driver's shader compiler can be told to let go of its memory.
@@ -201,6 +210,29 @@ class PassTimes {
   double wall_[kPasses] = {}, cpu_[kPasses] = {};
 };
 
+// The automatic render scale: the fraction of the window's pixels the 3D scene is drawn at,
+// lowered while frames keep the renderer busy longer than the display's refresh allows, raised
+// again while they leave most of it unused. Fed with each paced frame of the 3D world.
+class AutoScale {
+ public:
+  static constexpr float kLowest = 0.25f;
+  static constexpr float kStep = 0.85f;     // a step down; up is its inverse
+  static constexpr int kSettle = 10;        // frames after a change before the next is considered
+  static constexpr int kSlowFrames = 10;    // running over the budget: a step down
+  static constexpr int kQuickFrames = 180;  // well under it (3 s at 60 Hz): a step up
+  float scale() const { return scale_; }
+  // A frame that kept the renderer and the swap `busy` seconds, on a display refreshed every
+  // `period` seconds, where no finer fraction than `most` can be drawn (the canvas's own size):
+  // true when the scale changed.
+  bool frame(double busy, double period, float most);
+  void reset() { *this = AutoScale{}; }
+
+ private:
+  float scale_ = 1;
+  double average_ = -1;
+  int frames_ = 0, slow_ = 0, quick_ = 0;
+};
+
 struct RenderStats {
   int drawCalls = 0;
   int sprites = 0;
@@ -211,9 +243,10 @@ class Renderer3D {
  public:
   bool init(ShaderCompiler& compiler, int canvasW, int canvasH);
   void shutdown();
-  // Into the bound canvas framebuffer, every entity blended `tween` of the way from the previous
-  // step to now (Scene::drawnLocal).
-  void render(const Scene& scene, float tween, TextureRegistry& reg);
+  // Into the bound framebuffer, every entity blended `tween` of the way from the previous step to
+  // now (Scene::drawnLocal): the canvas, or a smaller picture of it (targetW x targetH, of the
+  // canvas's shape; 0, the canvas's size) that is scaled up into it.
+  void render(const Scene& scene, float tween, TextureRegistry& reg, int targetW = 0, int targetH = 0);
   void releaseMesh(std::uint64_t uid);
   void sweep();  // frees buffers of geometry nobody holds
   const RenderStats& stats() const { return stats_; }
@@ -227,6 +260,7 @@ class Renderer3D {
     };
     std::vector<Part> parts;
     std::weak_ptr<MeshData> owner;
+    std::uint64_t upload = 0;  // which upload this is: buffers and ids may be reused by the next
   };
   const GpuMesh* meshFor(const std::shared_ptr<MeshData>& m, bool flat);
   const GpuMesh* uploadedMesh(const Node& nd, const Affine& w, const Vec3& eye, std::shared_ptr<MeshData>& mesh);
@@ -263,6 +297,19 @@ class Renderer3D {
     int blend = 1;
     bool backdrop = false;  // a mesh around the eye (a sky box)
   };
+  // The backdrop as last drawn (the canvas cleared, then the opaque meshes around the eye): while
+  // nothing it is drawn from changes (the camera, the meshes, their looks), a frame starts from a
+  // copy of it instead of the clear and the draw. A sky box fills the canvas with filtered texels,
+  // the dearest pass on a software rasterizer; its copy costs about half of it.
+  struct BackdropCopy {
+    GLuint fbo = 0, colour = 0, depth = 0;
+    GLuint canvas = 0;  // the framebuffer it is a copy for
+    int w = 0, h = 0;
+    bool withDepth = false;                 // the depth is copied too (else drawn again)
+    bool refused = false;                   // the driver would not make or copy it: drawn every frame
+    std::vector<std::uint32_t> held, last;  // what the copy shows; what the last frame drew
+    bool valid = false;
+  };
   struct SpriteRef {
     float depth;
     std::uint32_t node;
@@ -282,8 +329,9 @@ class Renderer3D {
     SpriteBatchKey key{};
     std::shared_ptr<TextureRec> tex;
     std::vector<SpriteRef> sprites;
-    std::size_t firstVertex = 0;
+    std::size_t firstVertex = 0, quads = 0;  // the quads drawn: those the view may show
     double depthSum = 0;
+    bool fogFree = false;  // every corner nearer than the fog's start
   };
   struct SpriteVert {
     float x, y, z, u, v;
@@ -296,6 +344,10 @@ class Renderer3D {
   void lights(const Scene& scene);
   void collect(const Scene& scene);
   void opaqueMeshes(const Scene& scene, TextureRegistry& reg);
+  void clearCanvas();
+  std::size_t backdropKey(const Scene& scene, TextureRegistry& reg, std::vector<std::uint32_t>& key) const;
+  bool backdropCopyFor(GLuint canvas);
+  void freeBackdropCopy();
   void spriteBatches(TextureRegistry& reg);  // from what gather and collect found
   void blendedFarToNear(const Scene& scene, TextureRegistry& reg);
   void drawMeshPart(const Scene& scene, const Item& it, TextureRegistry& reg);
@@ -304,7 +356,8 @@ class Renderer3D {
   void timeAs(int pass);
 
   ShaderCompiler* compiler_ = nullptr;  // set by init: variants are built as first drawn
-  int cw_ = 0, ch_ = 0;  // set by init
+  int cw_ = 0, ch_ = 0;                 // set by init: the canvas, whose shape the view has
+  int tw_ = 0, th_ = 0;                 // what this frame draws into
   PassTimes* times_ = nullptr;
   int chargedAs_ = -1;  // the pass the items drawn since the last charge belong to
   MeshProgram meshProg_[kVariants];
@@ -337,7 +390,12 @@ class Renderer3D {
     std::uint32_t node;
   };
   std::vector<PointLight> points_;
-  std::vector<Item> opaque_, blended_;
+  std::vector<Item> opaque_, blended_, opaqueRest_;  // opaque_: the backdrop's parts first
+  BackdropCopy backdrop_;
+  std::vector<std::uint32_t> backdropKey_;
+  GLuint canvasFbo_ = 0;  // the framebuffer this frame draws into
+  float clear_[3] = {};   // the camera's clear colour
+  std::uint64_t uploads_ = 0;
   std::vector<SpriteBatch> batches_;  // the first batchCount_ are this frame's
   std::size_t batchCount_ = 0;
   std::unordered_map<SpriteBatchKey, int, SpriteBatchKeyHash> batchOf_;

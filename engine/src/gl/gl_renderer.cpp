@@ -3,12 +3,18 @@
 // more pass; or, where the driver keeps the window's back buffer across swaps (a software
 // rasterizer drawing into a window of the canvas's size), that back buffer itself, so that a frame
 // costs no second pass (on a software rasterizer the pass is about as dear as a bare frame).
+//
+// The render scale: the 3D scene may be drawn into a smaller picture of the canvas (a fraction of
+// the pixels the canvas covers on screen), scaled up into the canvas before the 2D is drawn over it
+// at the canvas's own size. Automatic by default (AutoScale, render_scale.cpp): each paced frame's
+// time in the renderer and the swap, against the display's refresh.
 #include "gl/gl_internal.h"
 #include "platform/sdl_platform.h"
 #include "report/report.h"
 #include "startup/startup.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -49,6 +55,7 @@ class GLRenderer final : public Renderer {
       if (depth_) glDeleteRenderbuffers(1, &depth_);
       if (presentProg_) glDeleteProgram(presentProg_);
       if (presentVao_) glDeleteVertexArrays(1, &presentVao_);
+      freeSceneTarget();
       fbo_ = colour_ = depth_ = presentProg_ = presentVao_ = 0;
       presentFilter_ = 0;
       glReady_ = false;
@@ -63,11 +70,35 @@ class GLRenderer final : public Renderer {
   void renderWorld(const Scene& scene, float tween) override {
     if (!glReady_) return;
     times_.resume();
+    if (frameStart_ < 0) frameStart_ = platform_.seconds();
     drew3d_ = true;
     canvas2d_.canvasDrawnOver();  // cleared by the camera's colour anyway
+    int w = cw_, h = ch_;
+    sceneSize(w, h);
+    if (w < cw_ && sceneTarget(w, h)) {
+      glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+      renderer_.render(scene, tween, textures_, w, h);
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, direct_ ? 0 : fbo_);
+      glBlitFramebuffer(0, 0, w, h, 0, 0, cw_, ch_, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+      bindCanvas();
+      glViewport(0, 0, cw_, ch_);
+      times_.charge(gl::PassTimes::kPresent);
+      return;
+    }
+    freeSceneTarget();
     if (!direct_) attachDepth();  // the window has its own
     bindCanvas();
     renderer_.render(scene, tween, textures_);
+  }
+
+  void setRenderScale(float scale) override {
+    if (scale == 0 && askedScale_ != 0) autoScale_.reset();  // automatic again: from the full size
+    askedScale_ = scale;
+  }
+  float renderScale() const override {
+    float most = 1;
+    return sceneFraction(most);
   }
 
   void line(int x1, int y1, int x2, int y2, Rgb c) override {
@@ -104,6 +135,13 @@ class GLRenderer final : public Renderer {
     // The frame is finished before the wait for its slot, so the swap after it only shows it: a
     // driver that draws at the swap would otherwise put it on screen late by its drawing time.
     if (changed && platform_.drawable() && platform_.waitsBeforeSwap(vwait)) glFinish();
+    busy_ = -1;
+    if (changed && drew3d_ && askedScale_ == 0 && vwait && !unpacedFlips() && frameStart_ >= 0) {
+      // The automatic scale's measure: the frame's drawing done (a software rasterizer draws at
+      // the finish), then its swap.
+      if (software_ && !platform_.waitsBeforeSwap(vwait)) glFinish();
+      busy_ = platform_.seconds() - frameStart_;
+    }
     times_.charge(gl::PassTimes::kPresent);
     return changed;
   }
@@ -119,6 +157,12 @@ class GLRenderer final : public Renderer {
       renderer_.sweep();
       returnFreeHeap();  // startup/
     }
+    if (busy_ >= 0) {
+      float most = 1;
+      sceneFraction(most);
+      autoScale_.frame(busy_ + platform_.swapSeconds(), platform_.refreshPeriod(), most);
+    }
+    busy_ = frameStart_ = -1;
     times_.charge(gl::PassTimes::kPresent);
     times_.report(frames_, drew3d_);
     drew3d_ = false;
@@ -252,15 +296,10 @@ class GLRenderer final : public Renderer {
     }
     platform_.setCanvas(cw_, ch_);
     platform_.setDriverLimit(dims[0], dims[1]);
-    // The canvas is a texture so that showing it is one plain draw. Asked for in the window's own
-    // byte order (an unsized format with BGRA data lets the driver keep it that way), so that
-    // the copy to the window needs no swizzle; ES takes RGBA alone.
+    // The canvas is a texture so that showing it is one plain draw.
     glGenTextures(1, &colour_);
     glBindTexture(GL_TEXTURE_2D, colour_);
-    if (gl::kOpenGLES)
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, cw_, ch_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    else
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, cw_, ch_, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    gl::canvasTexImage(cw_, ch_);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -277,6 +316,9 @@ class GLRenderer final : public Renderer {
       return "the driver cannot build the shaders";
     glReady_ = true;
     keepsBackBuffer_ = keepsBackBuffer(platform_);  // startup/: the canvas may be the back buffer
+    const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string rasterizer = name ? name : "";
+    software_ = rasterizer.find("llvmpipe") != std::string::npos || rasterizer.find("softpipe") != std::string::npos;
     direct_ = canBeDirect();
     bindCanvas();
     glViewport(0, 0, cw_, ch_);
@@ -323,6 +365,58 @@ void main() { oCol = texture(uCanvas, vUv); }
 
   void bindCanvas() { glBindFramebuffer(GL_FRAMEBUFFER, direct_ ? 0 : fbo_); }
 
+  // The fraction of the canvas's pixels on screen (of the canvas's own, where the window shows it
+  // smaller) the 3D scene is drawn at now; `most`, the fraction at which that is the canvas's size.
+  float sceneFraction(float& most) const {
+    int vx = 0, vy = 0, vw = 0, vh = 0;
+    if (platform_.isOpen()) platform_.canvasViewport(vx, vy, vw, vh);
+    most = vw > cw_ ? static_cast<float>(cw_) / static_cast<float>(vw) : 1.f;
+    return std::min(askedScale_ > 0 ? askedScale_ : autoScale_.scale(), most);
+  }
+  // The size the 3D scene is drawn at: the canvas's, or smaller in its shape.
+  void sceneSize(int& w, int& h) const {
+    float most = 1;
+    const float s = sceneFraction(most);
+    if (s >= most) return;
+    w = std::clamp(static_cast<int>(std::lround(s / most * static_cast<float>(cw_))), 1, cw_);
+    h = std::clamp(static_cast<int>(std::lround(static_cast<double>(w) * ch_ / cw_)), 1, ch_);
+  }
+  // The smaller picture's framebuffer, of w x h: false (drawn at the canvas's size) when the driver
+  // will not make it.
+  bool sceneTarget(int w, int h) {
+    if (sceneFbo_ && sceneW_ == w && sceneH_ == h) return true;
+    freeSceneTarget();
+    glGenTextures(1, &sceneColour_);
+    glBindTexture(GL_TEXTURE_2D, sceneColour_);
+    gl::canvasTexImage(w, h);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenRenderbuffers(1, &sceneDepth_);
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    glGenFramebuffers(1, &sceneFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColour_, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    bindCanvas();
+    if (!complete) {
+      freeSceneTarget();
+      return false;
+    }
+    sceneW_ = w;
+    sceneH_ = h;
+    return true;
+  }
+  void freeSceneTarget() {
+    if (sceneFbo_) glDeleteFramebuffers(1, &sceneFbo_);
+    if (sceneColour_) glDeleteTextures(1, &sceneColour_);
+    if (sceneDepth_) glDeleteRenderbuffers(1, &sceneDepth_);
+    sceneFbo_ = sceneColour_ = sceneDepth_ = 0;
+    sceneW_ = sceneH_ = 0;
+  }
+
   SdlPlatform& platform_;
   gl::ShaderCompiler compiler_;
   gl::TextureRegistry textures_;
@@ -338,6 +432,13 @@ void main() { oCol = texture(uCanvas, vUv); }
   GLuint presentProg_ = 0, presentVao_ = 0;
   GLint presentFilter_ = 0;
   long frames_ = 0;
+  // The render scale: asked for (0, automatic), the automatic choice, the smaller picture.
+  float askedScale_ = 0;
+  gl::AutoScale autoScale_;
+  GLuint sceneFbo_ = 0, sceneColour_ = 0, sceneDepth_ = 0;
+  int sceneW_ = 0, sceneH_ = 0;
+  bool software_ = false;
+  double frameStart_ = -1, busy_ = -1;  // this frame's first 3D call; its time, when measured
 };
 
 }  // namespace

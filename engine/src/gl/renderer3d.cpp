@@ -4,7 +4,9 @@
 //   camera, fog  the newest shown camera clears the canvas; view, projection and fog for the frame
 //   lights       directional lights, then the point lights nearest the camera, up to the limit
 //   collect      mesh parts into the opaque or the blended list, sprites into batches
-//   opaque       opaque mesh parts in scene order, writing depth
+//   opaque       the canvas cleared, then opaque mesh parts, writing depth: the backdrop first
+//                (meshes around the eye), then the rest in scene order. A backdrop that looks
+//                as it did is copied in with the clear's depth instead of drawn again
 //   sprites      every batch's camera-facing quads, streamed in one vertex buffer
 //   blended      blended mesh parts and sprite batches far to near, without depth writes
 //
@@ -323,6 +325,8 @@ void Renderer3D::shutdown() {
   if (quadIbo_) glDeleteBuffers(1, &quadIbo_);
   if (whiteTex_) glDeleteTextures(1, &whiteTex_);
   spriteVao_ = spriteVbo_ = quadIbo_ = whiteTex_ = 0;
+  freeBackdropCopy();
+  backdrop_ = {};
   spriteVboBytes_ = quadIboQuads_ = 0;
 }
 
@@ -362,6 +366,7 @@ const Renderer3D::GpuMesh* Renderer3D::meshFor(const std::shared_ptr<MeshData>& 
   std::vector<std::uint32_t> idx;
   GpuMesh g;
   g.owner = m;
+  g.upload = ++uploads_;
   for (const SubMesh& p : m->parts) {
     GpuMesh::Part gp;
     gp.first = static_cast<GLsizei>(idx.size());
@@ -442,16 +447,22 @@ const Renderer3D::GpuMesh* Renderer3D::meshFor(const std::shared_ptr<MeshData>& 
 
 // ---- the frame ---------------------------------------------------------------------------------
 
-void Renderer3D::render(const Scene& scene, float tween, TextureRegistry& reg) {
+void Renderer3D::render(const Scene& scene, float tween, TextureRegistry& reg, int targetW, int targetH) {
   stats_ = {};
   ++frame_;
+  tw_ = targetW > 0 ? targetW : cw_;
+  th_ = targetH > 0 ? targetH : ch_;
+  GLint bound = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+  canvasFbo_ = static_cast<GLuint>(bound);
   PassTimes none;
   PassTimes& times = times_ ? *times_ : none;
   gather(scene, tween);
   times.charge(PassTimes::kSetup);
-  const bool seen = cameraAndFog(scene);
-  times.charge(PassTimes::kClear);
-  if (!seen) return;
+  if (!cameraAndFog(scene)) {
+    times.charge(PassTimes::kClear);
+    return;
+  }
   lights(scene);
   collect(scene);
   times.charge(PassTimes::kSetup);
@@ -506,8 +517,8 @@ void Renderer3D::gather(const Scene& scene, float tween) {
     if (nodes[i].kind != Kind::Free && shown_[i] == 0) resolve(i);
 }
 
-// The newest shown camera clears the canvas with its colour (black with none, and then nothing
-// else is drawn); its rigid placement, inverted, is the view.
+// The newest shown camera's colour is what the canvas is cleared to (black with none, and then
+// the canvas is cleared here and nothing else is drawn); its rigid placement, inverted, is the view.
 bool Renderer3D::cameraAndFog(const Scene& scene) {
   const auto& nodes = scene.nodes;
   camSeenNow_.clear();
@@ -526,21 +537,12 @@ bool Renderer3D::cameraAndFog(const Scene& scene) {
   }
   camSeen_.swap(camSeenNow_);
   const Node* camNode = cam >= 0 ? &nodes[cam] : nullptr;
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glDepthMask(GL_TRUE);
-  if (camNode)
-    glClearColor(camNode->clsR / 255.f, camNode->clsG / 255.f, camNode->clsB / 255.f, 1);
-  else
-    glClearColor(0, 0, 0, 1);
-  glViewport(0, 0, cw_, ch_);
-#ifdef __EMSCRIPTEN__
-  glClearDepthf(1);
-#else
-  glClearDepth(1);
-#endif
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);  // the canvas stays opaque
-  if (!camNode) return false;
+  if (!camNode) {
+    clear_[0] = clear_[1] = clear_[2] = 0;
+    clearCanvas();
+    return false;
+  }
+  clear_[0] = camNode->clsR / 255.f, clear_[1] = camNode->clsG / 255.f, clear_[2] = camNode->clsB / 255.f;
   cam_ = static_cast<std::uint32_t>(cam);
   const Node& cn = *camNode;
 
@@ -623,7 +625,7 @@ float Renderer3D::sphereRadiusPx(const Vec3& eye, float r) const {
   const float z2 = eye.z * eye.z, r2 = r * r;
   if (eye.z <= r * 1.05f || z2 - r2 <= 0) return 0;
   const float d = std::sqrt(eye.x * eye.x + eye.y * eye.y + z2);
-  return 0.5f * static_cast<float>(cw_) * r * d / (z2 - r2);  // 90 degrees across the width
+  return 0.5f * static_cast<float>(tw_) * r * d / (z2 - r2);  // 90 degrees across the width
 }
 
 // The geometry an entity draws with, uploaded (again, when its own copy was edited in place). A
@@ -666,6 +668,7 @@ const Renderer3D::GpuMesh* Renderer3D::uploadedMesh(const Node& nd, const Affine
 void Renderer3D::collect(const Scene& scene) {
   const auto& nodes = scene.nodes;
   opaque_.clear();
+  opaqueRest_.clear();
   blended_.clear();
   batchOf_.clear();
   for (std::size_t b = 0; b < batchCount_; ++b) {
@@ -709,7 +712,7 @@ void Renderer3D::collect(const Scene& scene) {
     if (!g) continue;
     ++stats_.meshes;
     const int blend = nd.blend < 1 || nd.blend > 3 ? 1 : nd.blend;
-    const bool backdrop = times_ && times_->on() && aroundEye(w, *mesh);
+    const bool backdrop = aroundEye(w, *mesh);
     for (std::size_t p = 0; p < mesh->parts.size() && p < g->parts.size(); ++p) {
       const SubMesh& part = mesh->parts[p];
       if (g->parts[p].count == 0) continue;
@@ -724,9 +727,12 @@ void Renderer3D::collect(const Scene& scene) {
       it.partIndex = static_cast<int>(p);
       it.blend = blend;
       it.backdrop = backdrop;
-      (isBlended ? blended_ : opaque_).push_back(it);
+      (isBlended ? blended_ : backdrop ? opaque_ : opaqueRest_).push_back(it);
     }
   }
+  // Opaque parts drawn with depth give the same picture in any order (but where two are at one
+  // depth to the bit): the backdrop goes first, so that it can be copied in as a whole.
+  opaque_.insert(opaque_.end(), opaqueRest_.begin(), opaqueRest_.end());
 }
 
 // The frame's shared uniforms go to a program the first time the frame uses it. Null when the
@@ -807,19 +813,170 @@ void Renderer3D::drawMeshPart(const Scene& scene, const Item& it, TextureRegistr
   ++stats_.drawCalls;
 }
 
+void Renderer3D::clearCanvas() {
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthMask(GL_TRUE);
+  glClearColor(clear_[0], clear_[1], clear_[2], 1);
+  glViewport(0, 0, tw_, th_);
+#ifdef __EMSCRIPTEN__
+  glClearDepthf(1);
+#else
+  glClearDepth(1);
+#endif
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);  // the canvas stays opaque
+}
+
+// Everything the backdrop's pixels are drawn from, as bits (the canvas, the clear, the view, and
+// each backdrop part's geometry, placement, texture and look), so that equal keys mean equal
+// pixels; returns how many of the opaque parts are the backdrop's (0: no backdrop).
+std::size_t Renderer3D::backdropKey(const Scene& scene, TextureRegistry& reg, std::vector<std::uint32_t>& key) const {
+  key.clear();
+  std::size_t n = 0;
+  while (n < opaque_.size() && opaque_[n].backdrop) ++n;
+  if (!n) return 0;
+  auto put = [&key](const auto& v) {
+    static_assert(sizeof v % 4 == 0);
+    const std::size_t at = key.size();
+    key.resize(at + sizeof v / 4);
+    std::memcpy(&key[at], &v, sizeof v);
+  };
+  put(canvasFbo_), put(tw_), put(th_), put(clear_), put(view_), put(proj_), put(reg.generation());
+  for (std::size_t i = 0; i < n; ++i) {
+    const Item& it = opaque_[i];
+    const Node& nd = scene.nodes[it.node];
+    const Material& mt = it.part->material;
+    const std::shared_ptr<TextureRec>& tex = nd.texture ? nd.texture : mt.texture;
+    put(it.gpu->upload), put(it.partIndex), put(world_[it.node]), put(look_[it.node].alpha);
+    put(static_cast<std::uint32_t>(tex ? reg.texture(tex) : 0)), put(nd.fx), put(it.blend);
+    put(mt.r), put(mt.g), put(mt.b), put(mt.a), put(mt.er), put(mt.eg), put(mt.eb);
+    if (fogOn_ && !(nd.fx & 8)) put(fogCol_), put(fogRange_);
+    if (!(nd.fx & 1)) {  // lit
+      put(ambient_);
+      put(lightPos_.size());
+      for (float f : lightPos_) put(f);
+      for (float f : lightCol_) put(f);
+    }
+  }
+  return n;
+}
+
+// The copy's framebuffer, its colour made as the canvas's texture is. An offscreen canvas's depth
+// is ours too, and copied with it (a plain copy of memory); the window's own depth is not: a copy
+// into it goes through the driver's drawing path, so the backdrop's depth is drawn again instead.
+bool Renderer3D::backdropCopyFor(GLuint canvas) {
+  BackdropCopy& c = backdrop_;
+  if (c.refused) return false;
+  if (c.fbo && c.canvas == canvas && c.w == tw_ && c.h == th_) return true;
+  freeBackdropCopy();
+  GLint depthType = GL_NONE, depthBits = 0;
+  if (canvas) {
+    glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT,
+                                          GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &depthType);
+    if (depthType != GL_NONE)
+      glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT,
+                                            GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depthBits);
+  }
+  c.canvas = canvas;
+  c.w = tw_;
+  c.h = th_;
+  c.withDepth = depthBits == 24;  // as the canvas's depth is made (gl_renderer.cpp)
+  glGenTextures(1, &c.colour);
+  glBindTexture(GL_TEXTURE_2D, c.colour);
+  canvasTexImage(tw_, th_);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glGenFramebuffers(1, &c.fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, c.fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, c.colour, 0);
+  if (c.withDepth) {
+    glGenRenderbuffers(1, &c.depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, c.depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, tw_, th_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, c.depth);
+  }
+  const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, canvas);
+  if (!complete) {
+    freeBackdropCopy();
+    c.refused = true;
+  }
+  return complete;
+}
+
+void Renderer3D::freeBackdropCopy() {
+  BackdropCopy& c = backdrop_;
+  if (c.fbo) glDeleteFramebuffers(1, &c.fbo);
+  if (c.colour) glDeleteTextures(1, &c.colour);
+  if (c.depth) glDeleteRenderbuffers(1, &c.depth);
+  c.fbo = c.colour = c.depth = 0;
+  c.valid = false;
+}
+
+namespace {
+// The whole canvas-sized picture from one framebuffer to another, as it is; false when the
+// driver refused it.
+bool copyFramebuffer(GLuint from, GLuint to, int w, int h, bool withDepth, GLuint rebind) {
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+  glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT | (withDepth ? GL_DEPTH_BUFFER_BIT : 0), GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, rebind);
+  return glGetError() == GL_NO_ERROR;
+}
+}  // namespace
+
 void Renderer3D::opaqueMeshes(const Scene& scene, TextureRegistry& reg) {
-  glViewport(0, 0, cw_, ch_);
+  PassTimes none;
+  PassTimes& times = times_ ? *times_ : none;
+  BackdropCopy& copy = backdrop_;
+  const std::size_t n = backdropKey(scene, reg, backdropKey_);
+  // Kept once it has looked the same for two frames running: a moving camera costs no copies.
+  const bool steady = n > 0 && backdropKey_ == copy.last;
+  std::size_t first = 0;
+  glViewport(0, 0, tw_, th_);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glActiveTexture(GL_TEXTURE0);
   glDisable(GL_BLEND);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
   glDepthMask(GL_TRUE);
+  if (steady && copy.valid && backdropKey_ == copy.held &&
+      copyFramebuffer(copy.fbo, canvasFbo_, tw_, th_, copy.withDepth, canvasFbo_)) {
+    first = n;
+    if (!copy.withDepth) {  // the depth the backdrop leaves, drawn without its colour
+      glClear(GL_DEPTH_BUFFER_BIT);
+      glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+      for (std::size_t i = 0; i < n; ++i) drawMeshPart(scene, opaque_[i], reg);
+      glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+    }
+    times.charge(PassTimes::kBackdrop);
+  } else {
+    clearCanvas();
+    times.charge(PassTimes::kClear);
+  }
   chargedAs_ = -1;
-  for (const Item& it : opaque_) {
-    timeAs(passOf(it));
-    drawMeshPart(scene, it, reg);
+  for (std::size_t i = first; i <= opaque_.size(); ++i) {
+    if (i == n && first == 0 && steady) {  // the backdrop is drawn: kept for the frames after
+      timeAs(-1);
+      copy.valid =
+          backdropCopyFor(canvasFbo_) && copyFramebuffer(canvasFbo_, copy.fbo, tw_, th_, copy.withDepth, canvasFbo_);
+      if (copy.valid) {
+        copy.held = backdropKey_;
+      } else if (!copy.refused) {
+        freeBackdropCopy();
+        copy.refused = true;
+      }
+      times.charge(PassTimes::kBackdrop);
+    }
+    if (i == opaque_.size()) break;
+    timeAs(passOf(opaque_[i]));
+    drawMeshPart(scene, opaque_[i], reg);
   }
   timeAs(-1);
+  copy.last = backdropKey_;
 }
 
 // Every batch's quads, turned in the screen plane and streamed in one buffer. Only alpha blending
@@ -845,17 +1002,40 @@ void Renderer3D::spriteBatches(TextureRegistry& reg) {
                                 {x1, y0, ar.u1, ar.v1},
                                 {x1, y1, ar.u1, ar.v0},
                                 {x0, y1, ar.u0, ar.v0}};
+    // A quad wholly beyond one side of the view draws nothing: it is left out. The fog is left
+    // out of the batch's program when every corner is nearer than where the fog begins (there it
+    // changes nothing).
+    const float fy = proj_[5], fogNear2 = fogRange_[0] * fogRange_[0];
+    bool nearAll = true;
     for (const SpriteRef& s : b.sprites) {
       const Look& lk = look_[s.node];
       const float ang = lk.spriteAngle * 0.017453292519943295f;
       const float ca = std::cos(ang), sa = std::sin(ang);
       const std::uint8_t a = u8f(std::min(lk.alpha, 1.f));
-      for (const auto& k : corner) {
-        const float x = k[0] * s.sx, y = k[1] * s.sy;
-        spriteVerts_.push_back(
-            {s.eye.x + x * ca - y * sa, s.eye.y + x * sa + y * ca, s.eye.z, k[2], k[3], 255, 255, 255, a});
+      SpriteVert q[4];
+      int left = 0, right = 0, below = 0, above = 0;
+      for (int c = 0; c < 4; ++c) {
+        const float x = corner[c][0] * s.sx, y = corner[c][1] * s.sy;
+        q[c] = {s.eye.x + x * ca - y * sa,
+                s.eye.y + x * sa + y * ca,
+                s.eye.z,
+                corner[c][2],
+                corner[c][3],
+                255,
+                255,
+                255,
+                a};
+        const float w = q[c].z, cy = fy * q[c].y;
+        left += q[c].x<-w, right += q[c].x> w, below += cy<-w, above += cy> w;
+      }
+      if (left == 4 || right == 4 || below == 4 || above == 4) continue;
+      for (const SpriteVert& v : q) {
+        nearAll = nearAll && v.x * v.x + v.y * v.y + v.z * v.z < 0.998f * fogNear2;
+        spriteVerts_.push_back(v);
       }
     }
+    b.quads = (spriteVerts_.size() - b.firstVertex) / 4;
+    b.fogFree = nearAll;
     Item it;
     it.depth = static_cast<float>(b.depthSum / std::max<std::size_t>(1, b.sprites.size()));
     it.spriteBatch = static_cast<int>(bi);
@@ -896,17 +1076,17 @@ void Renderer3D::blendedFarToNear(const Scene& scene, TextureRegistry& reg) {
       continue;
     }
     const SpriteBatch& b = batches_[it.spriteBatch];
-    if (b.sprites.empty()) continue;
+    if (b.quads == 0) continue;
     const GLuint tex = b.tex ? reg.texture(b.tex) : 0;
     const bool masked = tex && (b.tex->flags & 4);
-    if (!useSpriteProgram(fogOn_ && !b.key.noFog, b.key.blend, masked)) continue;
+    if (!useSpriteProgram(fogOn_ && !b.key.noFog && !b.fogFree, b.key.blend, masked)) continue;
     glBindVertexArray(spriteVao_);
     glBindTexture(GL_TEXTURE_2D, tex ? tex : whiteTex_);
     glDisable(GL_CULL_FACE);
     // The quad index buffer's run for the batch's first quad: quad k's indices name vertices 4k
     // to 4k + 3, so starting there needs no base vertex (which ES 3.0 lacks).
     const std::size_t firstIndex = b.firstVertex / 4 * 6;
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.sprites.size() * 6), GL_UNSIGNED_INT,
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.quads * 6), GL_UNSIGNED_INT,
                    reinterpret_cast<const void*>(firstIndex * sizeof(std::uint32_t)));
     ++stats_.drawCalls;
   }

@@ -544,8 +544,10 @@ void SdlPlatform::present(bool vwait, bool swap) {
     if (promised > slot && promised - slot < pacer_.period()) slot = promised;
     if (slot > entered) sleepUntil(slot);
   }
+  const double swapped = seconds();
   if (swap) SDL_GL_SwapWindow(window_);
   shown_ = seconds();
+  swapSeconds_ = swap ? shown_ - swapped : 0;
   if (!padsTried_) {  // a few milliseconds of device scanning, kept out of the way of the first frame
     padsTried_ = true;
     pads_.start();

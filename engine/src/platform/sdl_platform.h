@@ -62,6 +62,10 @@ class SdlPlatform : public Platform {
   double earliestShown() override { return unpacedFlips() ? seconds() : pacer_.peek(seconds()); }  // drawn in no time
   // Whether present(vwait) waits for the refresh slot before its swap (a driver that does not wait).
   bool waitsBeforeSwap(bool vwait) const { return vwait && !unpacedFlips() && !pacer_.holdsSwap(); }
+  // The display's refresh period, and how long the last present's swap took where the driver does
+  // not wait in it for the refresh (its copy of the picture to the screen); 0 where it does.
+  double refreshPeriod() const { return pacer_.period(); }
+  double swapSeconds() const { return pacer_.holdsSwap() ? 0 : swapSeconds_; }
 
   // Desktop full screen on or off (switchFullscreen: false when the window could not switch).
   void setFullscreen(bool on) override { switchFullscreen(on); }
@@ -100,7 +104,7 @@ class SdlPlatform : public Platform {
   int savedX_ = 0, savedY_ = 0, savedW_ = 0, savedH_ = 0;
   int swapInterval_ = -1;
   FlipPacer pacer_;
-  double shown_ = 0;
+  double shown_ = 0, swapSeconds_ = 0;
   // How long the last frames took to draw (from nextShown to present), and the moment nextShown
   // promised the frame being drawn for when it expected it late (-1: none).
   static constexpr int kDrawnKept = 4;

@@ -27,6 +27,8 @@ class NullRenderer final : public Renderer {
   void image(const ImageInst&, int, int) override {}
   bool finishFrame(bool) override { return true; }
   void afterPresent(bool) override {}
+  void setRenderScale(float scale) override { scale_ = scale; }
+  float renderScale() const override { return scale_ > 0 ? scale_ : 1; }  // nothing is slow here
   void releaseMesh(const MeshData&) override {}
   std::vector<std::uint8_t> readCanvas(int& w, int& h) override {
     w = h = 0;
@@ -35,6 +37,7 @@ class NullRenderer final : public Renderer {
 
  private:
   int w_ = 0, h_ = 0;
+  float scale_ = 0;
 };
 }  // namespace
 

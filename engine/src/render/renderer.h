@@ -48,6 +48,11 @@ class Renderer {
   virtual bool finishFrame(bool vwait) = 0;
   virtual void afterPresent(bool changed) = 0;
 
+  // The 3D scene's resolution as a fraction of the window's pixels where the canvas shows (0:
+  // chosen from the measured frame time; else 0.25 to 1), and the fraction drawn at now.
+  virtual void setRenderScale(float /*scale*/) {}
+  virtual float renderScale() const { return 1; }
+
   virtual void releaseMesh(const MeshData& mesh) = 0;  // an entity's own copy was freed
   // Whether decoded pixels should wait packed (packPixels) until the renderer first needs them.
   virtual bool packsWaitingPixels() const { return false; }
