@@ -290,7 +290,7 @@ def case_setting_kept(p):
     p.click(61, 538)  # Options
     p.b.pump(1.5)
     p.look("options")
-    for _ in range(5):  # down to the view at the start of a game (past the render scale)
+    for _ in range(5):  # past sound, effects, music, full screen and render scale to the view
         p.b.tap("ArrowDown")
         p.b.pump(0.15)
     p.b.tap("Enter")
