@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The entity store under particle load: 7,000 sprites each doing one particle step
 // (scale, spin, move, fade) plus 1,150 world translations per iteration, on the headless engine.
 #include "engine3d.h"

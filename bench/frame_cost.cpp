@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // What a frame of the real game costs, and where in the renderer it goes: the title menu, early
 // play and a busy late scene, the same frames every run (the menu untouched; play from kept
 // replays). Run under a display on the software rasterizer, one scene a process; bench/frame_cost.sh

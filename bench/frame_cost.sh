@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Zlib
 # What a frame costs, on the software rasterizer pinned to the same cores for everything measured:
 #  1. the game's own scenes (bench_frame_cost: the title menu, early play and a busy late scene,
 #     the same frames each run), their CPU per shown frame and each renderer pass timed apart;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The game at full load, for the benchmarks: level 5, every enemy, missile, explosion, rock, bonus and
 // dust slot busy and the boss present. Slots that empty during a step are refilled by topUp.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // A whole game frame at full load through the real renderer: the world step, the engine's update and
 // render, the 2D overlay and the flip (without vsync). Run under a display (bench/run uses Xvfb).
 #include "classes.h"

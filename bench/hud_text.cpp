@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The display's texts over a frame through the real OpenGL backend: plain, and with the dark
 // outline the game draws them with. Both run in one process, side by side, so their ratio is the
 // figure to read. Each pass redraws a grey backdrop (the same in both), the four status texts and

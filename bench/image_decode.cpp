@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Decoding the game's BMP pictures, all of them from memory: the engine's own decoder, and SDL's
 // reader with the conversion to RGBA that the engine made before it had its own, for scale.
 #include "assets/bmp.h"

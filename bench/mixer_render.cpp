@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // One pass of the audio callback's mixing (512 frames at 44.1 kHz, 11.6 ms of sound) with 0 to 32
 // effects over the music. The run with none is the reference: the pass's fixed cost. core_percent
 // is the share of one core the pass takes at the device's pace. The second argument is the form of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Loading the game's 20 models from a cold model cache (textures stay cached, as in the game), the
 // parsing alone, and the same bytes read only, for scale. Runs in the run folder.
 #include "assets/xfile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // How evenly motion reaches the screen in play, through the real renderer: for every frame of a few
 // seconds of early play, the engine's own record of it (the tween its scene was drawn at, and when
 // it went on screen) gives where each grain of space dust was drawn. A grain flies at a constant

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The particle load of the game's worst moment, headless: the player's and the boss's flares
 // (300 slots each), twenty enemy flares (75), twelve player and fourteen enemy missile trails
 // (40), five bonus glitters (60) and all twenty-five explosion slots busy with kill and ram

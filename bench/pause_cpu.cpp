@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // CPU use of the pause screen through the real renderer: starts a game, pauses it, and measures the
 // process's CPU time over four seconds of pause.
 #include "classes.h"

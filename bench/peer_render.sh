@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Zlib
 # Render cost of one scene (sky, lit spheres, N additive glow sprites, fog) drawn three ways in one
 # run: a scene-graph engine with a node per sprite (A), a hand-batched OpenGL 3.3 program, the
 # floor (B), and engine3d through its public interface (C). The kit that does it lives beside the

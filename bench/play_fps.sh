@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Zlib
 # Frame rate of early play under Xvfb on the software renderer, as --show-fps reports it, for the
 # frames drawn between steps and for the classic loop (one frame a step). Xvfb has no vertical
 # blank, so the engine's own pacing (60 Hz) sets the rate.

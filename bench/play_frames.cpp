@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Two seconds of early play through the real renderer, every presented frame read back: how many
 // frames there were and how much of the picture changed from each to the next, so that motion
 // drawn between steps (many small changes) and the classic loop (fewer, larger jumps) can be told

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // One full-load frame through the real OpenGL backend at 800 x 600: 7,000 particle sprites over
 // eight textures in both blend modes (each moved, turned and faded every frame), 60 lit meshes of
 // about 500 triangles, 25 point lights, fog, a sky box and a few lines of text. Flips are unpaced

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Replays: what recording costs a step, beside the step itself, and how fast a kept game plays
 // back headless (the check before a replay is shown, and what a doubled speed can draw on). The
 // game is tests/replay/golden_game.replay: five minutes from a boss fight to level 5 and death.

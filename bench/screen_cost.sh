@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Zlib
 # CPU and resident memory of the game's screens under Xvfb on the software renderer, side by side
 # in one run with a peer game's title menu (chromium-bsu, when installed) on the same renderer.
 # Each program gets its own Xvfb; it settles for SETTLE seconds, then CPU is measured over SPAN.

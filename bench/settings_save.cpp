@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Writing the settings, as V or Alt+Enter does at once during play, beside the score table's own
 // safe write (the reference): both go through a new file, fsync and a rename in the same folder.
 #include "classes.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Zlib
 # The long soak: 100,000 game steps over many games, with the sanitizers (nothing may trip) and without
 # them (memory after game 50 within 5 % of that after game 5).
 set -euo pipefail

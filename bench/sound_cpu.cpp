@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // CPU time of the audio thread through a minute of play at full load (every slot busy, the boss
 // present, the gun held: the most sounds the game ever starts), on SDL's "disk" driver writing to
 // /dev/null, through the real renderer at the game's 25 steps a second. The reference, in the same

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Time from engPlaySound to the first non-zero sample of the mixed output, on SDL's "disk" driver
 // (which writes that output to a file as the device would play it). The stream is watched where the
 // driver takes it, in SDL_mixer's post-mix step; the file itself is written through a stdio buffer

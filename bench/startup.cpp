@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Start-up time: from process start to the first title-menu frame shown, through the real renderer.
 // Prints the figure and the resident memory at that frame, and again a second (60 frames) later,
 // once what waits for later (the packing of pictures not yet drawn) is done; then leaves the menu

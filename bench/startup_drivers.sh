@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Zlib
 # Start-up to the first title-menu frame and resident memory there, whatever becomes of the sound:
 # the machine's own audio driver, SDL's "dummy" one (a device that opens, as on a player's machine)
 # and one that does not exist (no sound at all). Medians of several runs, through the real renderer.

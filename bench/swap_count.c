@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 /* Counts a program's shown frames for bench/frame_cost.sh, preloaded (LD_PRELOAD) into a game that
    calls SDL_GL_SwapWindow: after each swap the total is written to the file SWAP_COUNT_FILE names.
    Built by the script; not part of the build. */

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // What drawing between steps costs the renderer at full load (bench/full_load.h): every entity
 // blended between the last two steps (tween 0.5) against the scene drawn as it is (tween 1), beside
 // the whole frame of the classic loop. (The capture at each step is in world_step.cpp.) Needs a

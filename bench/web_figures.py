@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Zlib
 """The browser build's figures, each beside its reference, in one run (the machine is shared):
 
   transfer      bytes a browser fetches for the page, the program and the data, gzipped as a

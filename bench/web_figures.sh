@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Zlib
 # The browser build's figures beside the desktop's, in one run (bench/web_figures.py says which):
 # gzip transfer, first menu frame, world step and frames per second in early play.
 # Usage: bench/web_figures.sh [BUILD_DIR [--reps N]]   (the desktop's release build; default build-bench)

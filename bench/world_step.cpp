@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // One world step at full load, headless: level 5, every enemy, missile, explosion, rock, bonus and
 // dust slot busy and the boss present. Slots that empty during a step are refilled outside the
 // timing. Beside it, the engine's capture of every entity's state after each step (engUpdateWorld),

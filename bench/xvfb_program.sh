@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Zlib
 # Sourced by the benchmarks that measure a whole program on a display of its own.
 # xvfb_start TMP DIR OUT COMMAND...: runs COMMAND in DIR under xvfb-run, its output to OUT. The
 # program's own pid, display and X authority come back through files in TMP (xvfb-run wraps it):

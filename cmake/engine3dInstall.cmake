@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Zlib
 # Where an install puts things, and engine3d as a library other projects build on.
 #
 # Included from the top-level CMakeLists.txt just before its install rules (or, when only the

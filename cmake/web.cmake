@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Zlib
 # The browser build (configure preset "web": emscripten's toolchain, build-web/). Its libraries are
 # our own builds of Debian's sources for emscripten, made by scripts/web-deps into a cache
 # (build-web/deps/), found there rather than through pkg-config. It builds engine3d and the game for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The browser build's libraries, each called once: SDL starts (with no subsystem), zlib inflates
 // what it deflated, SDL_ttf starts freetype. Prints what it found and exits 0 when all is well.
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // A model viewer: any DirectX .x file (text, binary or compressed) turning slowly under a point light
 // that you move around it. The game never lets you walk a light around one of its models; this is
 // where to look at how a model takes light from every side.

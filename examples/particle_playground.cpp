@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // A particle playground on the 2D canvas: click anywhere (or press Space) for a burst of sparks
 // that fall, bounce off the floor and fade, each burst with a pop panned to where it went off.
 // The game's particles are all 3D sprites; this one draws nothing but canvas points and ovals, and

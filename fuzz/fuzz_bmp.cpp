@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Feeds arbitrary bytes to the BMP decoder, both ways the loaders call it (whole, and with a
 // 24-bit picture's rows converted later), and checks what it makes of them: a picture of the size
 // it claims, the same pixels either way, and a reason for every refusal.

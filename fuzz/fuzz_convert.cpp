@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Feeds arbitrary text to the two text-to-number converters.
 #include "3dclasses.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Feeds arbitrary bytes to the emitter definition-file reader on the headless engine.
 #include "3dclasses.h"
 #include "engine3d_testing.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Feeds arbitrary bytes to the replay reader, as a file (the path a player's replay is read by) and
 // as bytes; whatever it takes must be a whole replay that encodes back to the same bytes.
 #include "world/replay.h"

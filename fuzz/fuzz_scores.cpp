@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Feeds arbitrary bytes to the score-table reader as scores.dat.
 #include "classes.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Feeds arbitrary bytes to the settings reader, as text and as settings.ini on disk. Whatever it
 // keeps must be written back as a file that reads whole, the same again, with the same values.
 // The reader names bad lines on stderr: run it with -close_fd_mask=2.

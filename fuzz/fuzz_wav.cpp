@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Feeds arbitrary bytes to the WAV reader as engLoadSound reads a file (its own reader for plain
 // 16-bit PCM, SDL's for the rest), and checks what it makes of them: one or two channels at a
 // positive rate, as many samples as frames say, and a reason for every refusal. Chunk sizes are

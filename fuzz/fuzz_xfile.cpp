@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Feeds arbitrary bytes to the .x model reader, and checks what it makes of them: every index
 // names a vertex, every array has the size its vertices call for, the bounds are finite.
 // With XFILE_SEED_DIR set, first writes seeds there: the game's models and the reader's test files

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The game, whole: the world and its step, the ships and space objects, the front-end screens, the
 // score file and the main program's body. The game's own files include the header they need of
 // its rooms (src/world/, src/screens/, src/store/, src/program/); this one is for those outside

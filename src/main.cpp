@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "program/run.h"
 
 int main(int argc, char** argv) { return runGame(argc, argv); }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The page around the game: the download's progress, the player's files kept in the browser, the
 // keys that stay the browser's, full screen, and what is shown when the game ends.
 (function () {

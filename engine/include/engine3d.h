@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // engine3d: a small 3D engine for games and tools (SDL2 + OpenGL 3.3, with a headless backend),
 // callable from C, C++ and any language's foreign-function interface.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Hooks for tests and tools: the headless backend, scripted input, frame records, a virtual clock.
 // Not for a program's own use. C++ only, and in the static library only (libengine3d.a, CMake's
 // engine3d::engine3d_static): the shared library exports the calls of engine3d.h alone, so a

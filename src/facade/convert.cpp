@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Text-to-number converters. Both stop at the terminating zero or after 4096 characters, so a
 // buffer without a terminator is never read past that length.
 #include "facade/convert.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Text-to-number converters: an integer in a given base (the prefixes 0x, 0b and 0 choose 16, 2
 // and 8) and a decimal number or a fraction, both skipping ',' between digits.
 #pragma once

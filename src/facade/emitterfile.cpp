@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Building an emitter from a binary definition file: slot count, image names and the spawn
 // parameters, little-endian. The reader is safe on any file: a short file reads as zeros from
 // where it ends, and out-of-range counts are brought into range.

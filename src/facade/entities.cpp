@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Scene entity wrappers: each owns one engine entity and frees it when deleted.
 #include "facade/entities.h"
 

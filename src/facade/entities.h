@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The scene entity wrappers: each owns one engine entity and frees it when deleted (textures, which
 // the engine keeps until its world is cleared, excepted).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The facade over the engine for the display, 2D drawing, text, input and timing.
 #include "facade/facade.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The facade over the engine for everything that is not a scene entity: Master (the engine and the
 // display, 2D drawing, text, typed input, key hits, the frame's update, render and flip), Image,
 // Font, Timer and Mouse<int>. Each operation is one to three engine calls.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "facade/file_kind.h"
 
 #include <sys/stat.h>

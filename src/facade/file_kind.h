@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // What the game says of a file it cannot use for what it is (a model's place taken by a folder, a
 // score table that is a named pipe).
 #pragma once

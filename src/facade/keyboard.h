@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The keyboard and the pads beyond Master::keyhit: a key held, the hits taken in but not yet asked
 // for, the key map and the pad map (a pad's control acts as a key), and the names the player sees
 // and the settings keep. The pad's controls are the engine's EngPad* numbers. A door of the

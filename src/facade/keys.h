@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Scan codes of the keys the game reads, in the engine's scheme (PC set 1; extended keys + 128).
 // Every query and every scripted key press names its key from here.
 #pragma once

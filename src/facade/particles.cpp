@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Particle emitters, particles and timed explosions.
 #include "facade/particles.h"
 

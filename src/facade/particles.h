@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Particle effects: emitters that spray textured particles, the particles, and timed explosions.
 #pragma once
 

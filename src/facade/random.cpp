@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The program's one random source and the helpers built on it, plus the screen hit tests.
 #include "facade/random.h"
 

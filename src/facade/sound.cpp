@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The game's sounds: the effects and their levels, the music, and the sound switch and volume with
 // the keys that change them.
 #include "facade/sound.h"

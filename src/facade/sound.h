@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The game's sounds, the one way the game reaches the engine's audio.
 #pragma once
 

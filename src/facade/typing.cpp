@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "facade/typing.h"
 
 #include "engine3d.h"

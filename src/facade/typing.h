@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The line Master::input reads, beyond its prompt: where it stands, how much it takes, the screen
 // drawn under it, and what it holds so far. A door of the facade: the rest of the
 // game reaches the engine through src/facade/ alone.

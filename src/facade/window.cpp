@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "facade/window.h"
 
 #include "engine3d.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The window beyond its display mode (Master::setGfxMode): full screen and the engine's notice when
 // the player switches it, the window's icon and the render scale. A door of the facade: the rest of the
 // game reaches the engine through src/facade/ alone.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Where the game finds its art.
 #include "program/art.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Where the installed program finds its art.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The command line: its switches, the help and the version.
 #include "program/command_line.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The installed program's command line.
 #pragma once
 

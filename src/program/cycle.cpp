@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // A world's cycle, and the world's seams to the screens around play: each hands over to its screen
 // in src/screens/ with what the store and the cycle hold for it.
 #include "program/cycle.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // One cycle of the main program: a world, its title menu, its game and its scores.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The main program's body: title menu, game and high scores, round and round until the player
 // quits from the title menu, each round in a world of its own.
 #include "program/run.h"

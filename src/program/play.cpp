@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // One game played, or watched from a replay: one world step per tick of a 25 Hz timer, no catching
 // up. Between two ticks play draws as many frames as the display shows, each one the part of the
 // way from the previous step to this one that time has gone when the frame is seen (the classic

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Playing one game, or watching one again from its replay.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The main program's body.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The installed game's start-up: the command line, the art, the score table's place, the settings,
 // and keeping what the player changes.
 #include "program/startup.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The installed game's start-up, and the owner of the player's settings while it runs.
 // runGame(argc, argv) uses it; runGame() does not, so the tests run in whatever folder they choose.
 #pragma once

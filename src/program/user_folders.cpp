@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The user's own folders, as the freedesktop rules name them.
 #include "program/user_folders.h"
 

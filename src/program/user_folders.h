@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The user's own folders for the game's data and its settings.
 #pragma once
 

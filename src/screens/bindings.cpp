@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The player's controls: binding with swaps, reading and writing them by name, and handing them to
 // the engine's key map and pad map.
 #include "screens/bindings.h"

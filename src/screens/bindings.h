@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The controls the player chooses: which key and which pad control means each of the game's
 // actions. Play itself reads the actions by their default keys (src/facade/keys.h); bindings only map the
 // player's keys onto those through the engine's key map and pad map, so no rule of play changes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Choosing a button on the menu screens.
 #include "screens/buttons.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The lit button of a menu screen, and how the screens with buttons (the title menu, the
 // instructions) take the keys, the pointer and the clicks that choose and press one.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // What the player chooses on the screens, and who keeps it.
 #pragma once
 

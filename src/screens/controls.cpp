@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The controls screen: each action's key and pad control, bound by pressing the new one, on the
 // options screen's page.
 #include "screens/controls.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The controls screen, opened from the options.
 #pragma once
 

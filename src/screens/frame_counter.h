@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The frame-rate counter of play.
 #pragma once
 

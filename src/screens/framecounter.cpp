@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The frame-rate counter: a sliding second of presented frames on the engine's clock.
 #include "screens/frame_counter.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The moment after the ship is lost: the last frame stays on screen, frozen, with "GAME OVER" and
 // the score over it, for two seconds or until Enter or Esc.
 #include "screens/gameover.h"

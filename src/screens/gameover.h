@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The moment after the ship is lost.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The instructions screen: the picture that explains the game, with its Quit and Back buttons.
 #include "screens/instructions.h"
 

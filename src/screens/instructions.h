@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The instructions screen.
 #pragma once
 

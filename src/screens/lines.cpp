@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "screens/lines.h"
 
 #include "facade/sound.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // What the screens made of lines (the options and the controls) share: the page the lines stand on,
 // the lit one boxed and in amber, a hint under them, and the lit line as the arrows and the pointer
 // move it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The name entry: the engine's typed line over the menus' sky, the bar and the heading.
 #include "screens/name_entry.h"
 

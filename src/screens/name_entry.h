@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The name entry after a game whose score earns a place in the table.
 #pragma once
 

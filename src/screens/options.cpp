@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The options screen: what the player may set, each a line with its value. It draws the title over
 // the menus' sky and is driven by the arrows, Enter and Esc, the pointer, or the pad as the menus
 // map it; every change takes effect and is kept in the settings at once.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The options screen.
 #pragma once
 

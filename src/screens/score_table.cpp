@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The score table screen: the ten best with their names, the entry just made in a band of its own,
 // and the games behind the entries chosen with the arrows.
 #include "screens/score_table.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The score table screen.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // What every screen does besides its own drawing and keys.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // What every screen does around its own drawing and keys: the pad's Start, the hits of the screen
 // before, the sound keys, the frame-rate counter.
 #include "screens/screen_frame.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The title menu with its star streaks.
 #include "screens/title.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The title menu and its star streaks.
 #pragma once
 

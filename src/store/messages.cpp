@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "store/messages.h"
 
 #include <cstdio>

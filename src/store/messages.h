@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // What the game says on standard error, and text from a file cleaned for a message.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // A replay's file: read whole without waiting on anything, written whole through the safe write.
 #include "store/replay_file.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // A replay's file: read and written whole.
 #pragma once
 

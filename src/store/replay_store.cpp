@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Where the replays are kept beside the score table, and how the replays behind the table's entries
 // follow the table as games enter it.
 #include "store/replay_store.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Where the replays are kept beside the score table, and how those behind the table's entries follow
 // it as games enter it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Files written whole beside the old one and renamed over it, and the folder handle they are
 // written through: what the score table and the replays share.
 #include "store/safe_write.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Files written whole beside the old one and renamed over it, so that a crash or a full disk
 // never leaves a damaged or empty file behind: the score table, the replays and the settings are
 // all written so. And the folders they go in, and the copies kept of damaged ones.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The high-score table: scores.dat, the name entry after a game and the table screen.
 //
 // scores.dat is ten records, best first, little-endian, no header:

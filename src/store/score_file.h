@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The high-score file, scores.dat: ten records, best first, little-endian, no header:
 //   int32 name length L (0..25), L name bytes (no terminator), uint32 score.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The player's settings file: lines of "key = value" read and written back as they were, unknown
 // keys and comments included.
 #include "store/settings.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The player's settings file, settings.ini.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Asteroid groups: one large rock that bursts into small rocks when a player missile strikes it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The events play shows over the scene: a level reached and the boss on its way.
 #include "world/banner.h"
 

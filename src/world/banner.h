@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // What play shows of its events over the scene.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Bonuses: glowing spheres wrapped in glitter that change the player's ship when picked up.
 #include "world/bonuses.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Bonuses: glowing spheres wrapped in glitter that change the player's ship when picked up, and the
 // textures of their kinds, loaded with each world.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The boss: flies in to z 30, hovers there firing at the player, and flies off once beaten.
 #include "world/boss.h"
 

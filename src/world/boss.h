@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The boss: flies in to its hold, hovers there firing at the player, and flies off once beaten.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Space dust: small spinning sprites born far ahead that stream past the ship.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Ordinary enemy ships: kEnemyKinds kinds that fly straight down the corridor towards the player.
 #include "world/enemies.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Ordinary enemy ships of fifteen kinds, flying straight down the corridor towards the player.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Missiles fired at the player: an enemy's straight shot and the boss's aimed shot.
 #include "world/missiles.h"
 

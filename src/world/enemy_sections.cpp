@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The enemy, enemy missile and boss sections of the world's step, and the kill rule.
 #include "world/world.h"
 

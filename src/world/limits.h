@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // How many of each thing the world has room for, and how many kinds of each there are: the slot
 // arrays are sized by these, and every loop and draw over them reads them here.
 #pragma once

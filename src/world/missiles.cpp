@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Missiles: the common trail settings and the player's missile, which flies straight along +z.
 #include "world/missiles.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Missiles: the common trail, the player's missile flying along +z, and the shots fired at the
 // player by enemies and the boss.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The ship base and the player's ship: steering with inertia, gun, shield, camera views and the display.
 #include "world/player.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Ships: the base every ship shares (its mesh, flare, position, velocity and hull) and the player's
 // ship with its gun, missiles, shield, camera views, score, kills and the game's level.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Replays: the file's encoding, the recorder and the playback source.
 #include "world/replay.h"
 

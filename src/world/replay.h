@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // A recorded game. The world steps from one random source and reads the keys once a step, so a
 // game is given whole by where the source stood before its first step, the view it started in and
 // what each step read; playing those reads back into a new world plays the same game, step for step.

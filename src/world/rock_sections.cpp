@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The asteroid and bonus sections of the world's step.
 #include "world/world.h"
 

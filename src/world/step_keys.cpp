@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "facade/keyboard.h"
 #include "world/step_keys.h"
 

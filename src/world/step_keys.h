@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Where a world step reads its keys: the keyboard and pads through the engine, or a source put in
 // their place (a replay being played, a recorder noting what the step read). The step asks the
 // same keys in the same order either way; only the answers come from elsewhere.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The world: its construction and teardown, the bonus textures, the step's order, the player section,
 // the explosion recipes and the explosion housekeeping.
 #include "world/world.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The world: one game's state in fixed slot arrays, its construction and teardown, and its step,
 // section by section.
 #pragma once

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Zlib
 """The rules of scripts/check-architecture, on small trees of two engine modules or two rooms of the
 game, each a case of a table: what holds passes, and each kind of crossing fails naming what
 crossed. Run by CTest as "architecture_rules"."""

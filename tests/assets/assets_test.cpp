@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The generated assets: every file the game names exists and loads through the engine's own
 // loaders, models have the sizes and engine positions the game relies on, pictures have the sizes
 // their screen layout needs, and the generator writes the same bytes every time.

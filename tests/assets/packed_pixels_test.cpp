@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Pixels that wait deflated for the driver: they come back exactly, or stay as they were when
 // packing gains nothing, and damaged packed data gives nothing rather than wrong pixels.
 #include "assets/assets.h"

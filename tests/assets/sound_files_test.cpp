@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The generated sounds: the files the game plays, in the format and size it expects, loud enough
 // to hear and never clipped, alone or piled up; the music loops without a click.
 #include "audio/mixer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The player's controls: the defaults are today's keys, binding swaps on a conflict, reserved keys
 // are refused, settings lines written by hand or damaged read as safe bindings with one message,
 // writing and reading back, and the bindings as the engine then reads the keys and the pad.

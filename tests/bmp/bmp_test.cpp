@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The BMP decoder: every layout decodes to the pixels SDL's reader gives where SDL reads it (and
 // so as the engine did before it had its own), to the right pixels where SDL does not (any bit
 // fields, 2 bits), and damaged headers are refused at once, before anything is allocated.

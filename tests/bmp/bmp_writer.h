@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Writes BMP files of every layout for the decoder's tests: any header size, bit depth,
 // compression, masks and row order, from a function giving each pixel (palette index or RGBA).
 #pragma once

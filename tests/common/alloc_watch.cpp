@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "common/alloc_watch.h"
 
 #include <malloc.h>

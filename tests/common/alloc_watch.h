@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // What the decoders' tests see of the heap: the largest single allocation while watching (a count
 // the file cannot back must never become a reservation), and the bytes held now (what a repeated
 // failure leaves behind). Counted in the replacement operator new of alloc_watch.cpp.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // A headless engine with the facade up, for tests that drive game classes directly.
 #pragma once
 

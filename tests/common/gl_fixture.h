@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The one fixture of the tests that draw through the real OpenGL backend and read the canvas back:
 // a clean engine with unpaced flips, run-time errors thrown as test failures, and the canvas's
 // pixels to look at.

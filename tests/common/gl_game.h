@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // A real window with the game's facade and a world in it, for the renderer tests that draw the
 // game's own scenes and check pixels read back from the canvas.
 #pragma once

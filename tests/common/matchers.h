@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Matchers the tests share.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Small WAV files for the sound tests: 16-bit PCM, written as any tool would.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The installed program's side, headless: the command line, the settings file, where the art and
 // the score table are found, the lost-score notice and the settings that play changes.
 #include "program/art.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The options and controls screens as a player reads them: lines by their labels, top to bottom,
 // the lit one in amber; and scripts of steps that reach a line by its label, so that a line added
 // to a screen changes no script that does not name it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The options and controls screens in a real window, driven by the keyboard alone, by the mouse
 // alone and by SDL's virtual game controller alone; each run leaves a picture of the screens in
 // the run folder (options_keys_shot.bmp, controls_keys_shot.bmp, ...) to look at.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The options and controls screens through the whole installed program, headless: each option
 // changes what it says, takes effect, is kept in settings.ini and read back by the next start; the
 // controls the player binds are the ones play obeys, by key and by pad; a damaged file starts safe.

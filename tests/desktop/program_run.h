@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // What the installed program's tests share: the environment set for one test, and runGame with
 // a command line.
 #pragma once

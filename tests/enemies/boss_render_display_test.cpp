@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The real renderer during a boss fight: the boss hovering under fire, its shots, the hull bar.
 // Leaves boss_shot.bmp in the run folder for a look.
 #include "common/gl_game.h"

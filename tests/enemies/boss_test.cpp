@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The boss: approach, hover, fire timing, strikes, retreat and reward, and its hull bar.
 #include "enemy_world.h"
 #include "common/matchers.h"

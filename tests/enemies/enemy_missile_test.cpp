@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Enemy shots and boss shots on their own: speed, heading, end of flight, damage.
 #include "enemy_world.h"
 

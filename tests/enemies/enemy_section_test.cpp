@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The enemy section and the kill rule of the world's step, and the enemy missile section.
 #include "enemy_world.h"
 #include "common/matchers.h"

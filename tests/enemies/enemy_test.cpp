@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Enemy ships on their own: the kind table, start position and speed, flight and the flare.
 #include "enemy_world.h"
 #include "common/matchers.h"

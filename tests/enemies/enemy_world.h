@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // A world with the player's ship for the enemy, missile and boss tests, and small helpers that
 // place objects where a test needs them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // A whole fight through the world's step: the player shoots enemies put in its line of fire,
 // reaches level 2, summons the boss with the 165th kill, beats it and is paid for it.
 #include "enemy_world.h"

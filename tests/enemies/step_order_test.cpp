@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The order of the sections in a world step, seen through what one section leaves for the next.
 #include "enemy_world.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // What the core hands a backend: resolved 2D positions, mesh releases, the canvas for saving.
 // A recording platform and renderer stand in for the window.
 #include "headless_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The 2D record, text measured with real fonts, images and textures with their caches, failed loads.
 #include "canvas/canvas.h"
 #include "headless_fixture.h"

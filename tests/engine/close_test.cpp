@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // A closed window is the program's to act on: the engine tells it once (engOnClose), at the end of
 // the outermost call that takes in input once that call has done its own work, and answers
 // engWindowClosed(); it never ends the program itself. engInput hands back the line typed so far.

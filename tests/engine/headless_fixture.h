@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // A bare headless engine (no game classes) for the engine's own tests.
 #pragma once
 

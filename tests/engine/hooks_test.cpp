@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The testing hooks' own contract: what reset clears, frame numbering, settings.
 #include "bmp/bmp_writer.h"
 #include "headless_fixture.h"

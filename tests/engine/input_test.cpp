@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Key and mouse state, scripted input, the idle rule of polling loops and the typed-line editor.
 #include "headless_fixture.h"
 

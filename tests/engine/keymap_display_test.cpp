@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The key map and the key names with a real window: SDL's key events go through the map, and the
 // names come from the keyboard layout SDL reads from the display and read back as their keys.
 #include "common/gl_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The key map (a key read as another code), its meeting with pads and the typed-line editor, and
 // the names of keys and pad controls in both directions.
 #include "headless_fixture.h"

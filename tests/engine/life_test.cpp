@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Engine start and stop, the backend choice and run-time errors.
 #include "headless_fixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The mixer that runs in the audio callback, driven directly: what it writes for given voices.
 #include "audio/mixer.h"
 

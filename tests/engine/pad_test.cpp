@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Game controllers as keys: the program's mapping, several ways of holding one key, the sticks'
 // dead zone, remapping, plugging in and out, and SDL's own controller events (virtual joystick).
 #include "headless_fixture.h"

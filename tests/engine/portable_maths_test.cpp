@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The scene's trigonometry (maths/portable.cpp): the same bits on every machine, and as close to
 // the exact values as a float can be.
 #include "headless_fixture.h"

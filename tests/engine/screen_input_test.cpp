@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // What the screens ask of the engine beyond plain hits: where a click was pressed, dropping every
 // hit between screens, where the typed line goes and which texts carry the dark outline.
 #include "headless_fixture.h"

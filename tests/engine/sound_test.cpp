@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Sound on the headless backend: no device is opened, but handles, channels and the frame record
 // behave as with one.
 #include "audio/audio.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Handles, freeing, kinds and the per-entity mesh copies of the entity store.
 #include "headless_fixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Timers on a fixed schedule, the virtual clock and scheduled calls.
 #include "headless_fixture.h"
 #include "platform/pacing.h"

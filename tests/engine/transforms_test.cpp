@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Orientation conventions, hierarchy and transform operations of the entity store.
 #include "headless_fixture.h"
 

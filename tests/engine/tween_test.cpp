@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Frames drawn between two world steps: each entity blended from the state the previous
 // engUpdateWorld kept to the state it has now, and the timer query such frames are paced by.
 #include "bmp/bmp_writer.h"

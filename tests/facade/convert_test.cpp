@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Text-to-number converters.
 #include "3dclasses.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Scene entity wrappers: file checks, world-space accessors, ownership of engine objects.
 #include "common/fixture.h"
 #include "engine3d_testing.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The facade: the optional colour of 2D operations, typed input, key hits, mouse hit tests,
 // images and the fatal-error message.
 #include "common/fixture.h"

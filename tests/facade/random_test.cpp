@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The raw random source and the range draws built on it.
 #include "3dclasses.h"
 #include "common/matchers.h"

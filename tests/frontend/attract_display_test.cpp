@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Replays in a real window: the title menu left alone for 20 s shows the demo game, which moves on
 // from frame to frame, and a key brings the menu back without pressing its lit button; and a
 // replay watched with --replay. Each leaves a picture in the run folder for a look

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Choosing a button on the title menu and the instructions screen: a click acts where it was
 // made, and the arrow keys with Enter or Space do what the mouse does.
 #include "frontend_fixture.h"

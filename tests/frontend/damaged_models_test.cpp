@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The whole program with one of its models damaged (cut in half, as an interrupted copy leaves
 // it): the game plays until that model is first needed, then ends with the engine's run-time
 // error, the model's name as the message and exit status 1, as for a model that is missing. It

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The replays behind the score table's entries, entered with them under the table's lock: every
 // entry keeps its own game (matched by its score and name in the table's order, never by its score
 // alone) through tables from before replays, ties, tables that could not be written, two games

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The frame-rate counter: a sliding second of presented frames, its text at the bottom right and
 // its once-a-second line for scripts.
 #include "frontend_fixture.h"

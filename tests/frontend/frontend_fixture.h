@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Shared helpers for the front-end tests: a private working folder (so scores.dat is the test's
 // own), score-file builders and a frame recorder that drives scripted input.
 #pragma once

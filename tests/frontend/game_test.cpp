@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The main program end to end, headless and seeded: menu, play, pause, score entry and table.
 #include "frontend_fixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The moment after the ship is lost: "GAME OVER" and the score over the frozen last frame, then
 // the name entry with the score above its line.
 #include "frontend_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The name entry after a game and the table screen, driven through a real world.
 #include "frontend_fixture.h"
 #include "program/cycle.h"

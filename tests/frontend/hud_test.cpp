@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The status texts over the game carry the dark outline; what is drawn afterwards does not.
 #include "frontend_fixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The whole program in a real window with its icon file replaced by a FIFO that no one writes to,
 // or by a damaged picture: the window opens at once without the icon, one line names the file, and
 // the game comes to its menu and quits as ever.

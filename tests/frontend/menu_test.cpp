@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The title menu, its star streaks and the instructions screen.
 #include "frontend_fixture.h"
 #include "common/matchers.h"

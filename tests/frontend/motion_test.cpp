@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Play on a display that keeps time (the headless backend's virtual display, frames of given
 // drawing times): each frame shows the world at the moment it is seen, so a grain of dust, which
 // flies at a constant speed, is drawn further on by as much as time went on between two frames,

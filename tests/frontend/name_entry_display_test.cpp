@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The high-score name entry in a real window, where every letter typed is a key press as well as
 // text: the presses must not outlive the entry.
 #include "common/gl_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The whole program played with a game controller alone, headless: the menu's highlight and
 // click, steering, firing, the view, pausing and resuming, leaving the game, the table and the menu.
 #include "frontend_fixture.h"

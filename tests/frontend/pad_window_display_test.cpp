@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The game in a real window played with a game controller: SDL's virtual joystick, plugged in
 // while the menu shows, through SDL's own controller events.
 #include "frontend/frontend_fixture.h"

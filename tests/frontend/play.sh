@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Zlib
 # Plays the real program on a virtual display, the way a person would, and keeps screenshots.
 #
 #   tests/frontend/play.sh [build folder] [screenshot folder]

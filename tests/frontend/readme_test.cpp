@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The README speaks of the screens as the player sees them: the buttons by the words lettered on
 // them (which assetgen draws), whatever they were once called.
 #include "frontend_fixture.h"

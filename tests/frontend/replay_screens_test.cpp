@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Replays in the main program, headless: every game kept as last.replay, the table's entries
 // keeping theirs as they move, the loop's one step a tick, watching with --replay, from the score
 // table, and the title menu's demo.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // scores.dat on its own: the exact layout, reading back damaged files, and writes that fail
 // without touching the old table.
 #include "frontend_fixture.h"

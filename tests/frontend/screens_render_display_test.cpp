@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // What the player sees around play, through the real renderer: the dark outline of texts, the HUD
 // over fire, the game-over overlay on the frozen last frame, the bonus words and the menus lit by
 // the keyboard. Each test leaves a picture in the run folder (*_shot.bmp) for a look.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Play in a real window: frames drawn between the 25 steps a second, each with the display over
 // it and the scene moved on a little, and the classic loop's one frame a step.
 #include "frontend/frontend_fixture.h"

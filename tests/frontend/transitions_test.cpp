@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Keys and clicks made on one screen stay there: each screen starts with the earlier hits dropped.
 #include "frontend_fixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The game as a user gets it: installed into a prefix of its own with cmake --install, then run
 // from / on a display of this test's own (Xvfb with a small window manager, so that full screen and
 // the window icon behave as on a desktop), played through the keyboard and mouse as a person would.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Emitters built from a definition file: the layout, equivalence with the setters, and files
 // that are damaged in every way we could think of.
 #include "common/fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Particles, emitters and explosions: life arithmetic, spawn order, bursts, streams, replays.
 #include "common/fixture.h"
 #include "common/matchers.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Files the facade and particle tests write for themselves: a private temporary folder, tiny
 // 24-bit BMP images and raw byte files.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The automatic render scale's choice, frame by frame: down while frames run over the display's
 // refresh, up again after seconds of frames well under it, never below its floor nor finer than
 // the canvas, and no see-saw between two scales when the frame's time follows its pixels.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // With no font to be found at all, text still shows, in the engine's built-in bitmap font, and
 // the engine says so once rather than at every text drawn.
 #include "engine3d.h"

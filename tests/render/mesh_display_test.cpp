@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Geometry on the CPU side: the built-in shapes and the .x loader's cache, materials and
 // texture paths.
 #include "assets/assets.h"

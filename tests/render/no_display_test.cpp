@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Without a display the engine must say so and fail the call, not run unseen on a driver that
 // draws nowhere; the game makes that its run-time error and ends.
 #include "3dclasses.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // What reaches the window and what stays resident: the canvas shown pixel for pixel, pictures that
 // wait deflated until first drawn, and the software driver's compiler code handed back.
 #include "engine3d.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The real OpenGL backend, checked by reading the canvas back: lighting, fog, blending, hierarchy,
 // 2D pictures and text, and .x models as the game's files describe them.
 #include "common/gl_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Pictures loaded before they are drawn wait packed for their upload, but the packing comes after
 // the first frame, a picture a flip: nothing of it holds up the frame the player sees first, and
 // a picture drawn later, packed or not, shows its own pixels.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The window side of the real backend: SDL events become the engine's keys, mouse and typed text;
 // flips that wait for the vertical blank keep to a display rate even where the driver does not.
 #include "common/gl_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The replay file: what is written reads back as it was, and every kind of bad file is refused with
 // one line naming it and why, without waiting, without a crash and without sizing memory by it.
 #include "world/replay.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // A whole game recorded and played back: a seeded headless world with a scripted player that fires,
 // dodges and goes for the bonuses, recorded through the step's key seam while it plays, then the
 // replay written, read and played into a new world. Every step of the replay must leave the whole

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The asteroid section of the world's step: strikes and their points, rams, the slot bound by
 // level and the boss's block on spawns.
 #include "rock_world.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Rocks and asteroid groups on their own: construction, drift, splitting, strikes and rams.
 #include "rock_world.h"
 #include "common/matchers.h"

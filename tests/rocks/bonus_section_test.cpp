@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The bonus section of the world's step: pickup, flight past the player, the boss's block, full
 // slots and the rules of the gun draw.
 #include "rock_world.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Bonuses on their own: construction and draws, glitter, flight, and each kind's effect.
 #include "rock_world.h"
 #include "common/matchers.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The word of a bonus: a second sphere on the first, the same size, showing only its near side.
 #include "rock_world.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // A world with the player's ship for the asteroid and bonus tests, and helpers that place rocks,
 // bonuses and missiles exactly where a case needs them.
 #pragma once

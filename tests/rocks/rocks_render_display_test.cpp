@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The real renderer with asteroid groups, two splits (one just struck, with its spark) and bonus
 // spheres in their glitter. Leaves rocks_shot.bmp in the run folder for a look.
 #include "common/gl_game.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Spawn chances measured over many seeded steps of the sections themselves. Every spawned object
 // is removed after its step, so every slot stays free and each step is one trial per slot. The
 // bounds are five standard deviations of the count, so a correct table passes with any seed while

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // A scripted player for whole-game runs: clicks through the menus, steers toward the nearest enemy while
 // firing, takes bonuses it passes, pauses now and then, types a name for the score table and leaves it.
 // It sees the game only as a player does: what is drawn and where the entities are.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Whole games, headless and seeded, played by the bot through the main program: nothing may crash or trip a
 // sanitizer, the live entities stay within what the world's slot arrays allow, and memory stays flat
 // across games. SC_SOAK_STEPS sets the length (the long run is bench/soak.sh).

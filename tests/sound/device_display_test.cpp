@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Sound through a real device: SDL's "disk" driver writes the mixed output to a file, which these
 // tests read back; a driver that cannot open leaves a silent engine that works all the same.
 #include "common/wav.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Each event of play names its sound in the frame record, once, and only when it happens.
 #include "enemies/enemy_world.h"
 

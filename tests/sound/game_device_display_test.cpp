@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The game with a real window and a real (file) sound device, and with none that works.
 #include "frontend/frontend_fixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The mix as it is heard: each file's loudness times the level the game plays it at. Effects sit
 // over the music, and the level-up fanfare is heard through the blast of the kill that brings it.
 #include "3dclasses.h"

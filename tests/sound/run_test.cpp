@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The whole program with sound, headless and seeded: the music follows the screens, the buttons
 // and the sound keys are heard and seen, and none of it changes the game.
 #include "frontend/frontend_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The golden traces' record of a step: where the raw random source stands, the score, kills, level
 // and the ship's state, and every object in every slot (its kind, position, hull and how many
 // particles its emitter shows). Shared by the traces of tests/trace and tests/replay.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // One game, step by step, against a reviewed record of every step (tests/trace/golden.txt).
 //
 // The run: a seeded headless world, stepped as the main program steps it, whose player holds the

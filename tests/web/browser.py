@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Zlib
 """Headless Chromium driven through the DevTools protocol (Debian's chromium and python3-websocket),
 and a static server for a folder on 127.0.0.1: what the browser tests, the page's benchmarks and the
 screenshots share. Nothing here knows the game.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Zlib
 # scripts/web-deps reads the machine's apt sources again as deb-src entries (same archives, suites
 # and keys): each form of entry apt takes, and what must be left out.
 # Usage: deps_sources_test.sh PATH/TO/web-deps

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Zlib
 """The browser build played in headless Chromium, as a player would: served from build-web/ on
 127.0.0.1 as any static host serves it, driven through the DevTools protocol.
 

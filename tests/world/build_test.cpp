@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // How the world and the player's ship set up their scene objects: values the renderer reads back.
 #include "world_fixture.h"
 #include "common/matchers.h"

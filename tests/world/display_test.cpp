@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The heads-up display and the two camera views.
 #include "world_fixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The player's missile: flight length, straight flight and the thinning trail.
 #include "world_fixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The player's ship: steering with inertia, the play-area clamps, the shield, the gun, hull and levels.
 #include "world_fixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // A fresh world for the player, missile, dust and world-step tests, with small lookups.
 #pragma once
 

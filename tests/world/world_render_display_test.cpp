@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The real renderer in flight: the ship with its flare and shield, the dust, missile trails and the
 // display. Leaves world_shot.bmp in the run folder for a look.
 #include "common/gl_game.h"

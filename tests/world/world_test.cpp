@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The world: construction and teardown, the bonus textures, the dust, the explosions and the step.
 #include "world_fixture.h"
 #include "common/matchers.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Binary models written token by token, as exporters write them rather than as our text-to-binary
 // encoder does: templates declared with the binary type tokens, counts as single integers or inside
 // longer integer lists, values split over many lists, whole numbers where floats stand, separators

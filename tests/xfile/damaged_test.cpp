@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Damaged models: every one gives no mesh and a reason that says where it went wrong, reads and
 // writes nothing out of bounds (the sanitizers watch), never sizes anything by a count the file
 // cannot back, and ends.

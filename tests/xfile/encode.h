@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Writes a text .x file in the other encodings, for the reader's tests and the fuzz seeds: binary
 // (names, strings, integer and float lists as binary tokens; a number with a point, an exponent or
 // a minus sign is a float, any other a whole number) with 32- or 64-bit floats, and either of them MSZIP-packed

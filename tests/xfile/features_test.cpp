@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Small hand-written models, one feature each, read in every encoding: text, binary with 32- and
 // 64-bit floats, and both compressed (in small blocks, so that blocks refer back to each other).
 #include "xfile/samples.h"

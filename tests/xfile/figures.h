@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Figures that describe a loaded model completely enough to tell whether a reader changed it:
 // counts, bounds, and two checksums. `corners` covers what is drawn (every triangle corner's
 // position, normal, texture coordinate and colour, with its part's material) and does not depend

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Model files as files: what a failed load leaves behind (a remembered failure, nothing more), what
 // is said about it, and things that are not regular files in a model's or a texture's place.
 #include "common/alloc_watch.h"

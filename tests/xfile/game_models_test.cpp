@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The game's 20 models come out as they did from the reader the engine used before its own: the
 // figures below were taken from that reader (counts, bounds, and the two checksums of
 // xfile/figures.h). They must hold for the files as the generator writes them and, as the same

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The game's side of failed loads: a model that cannot be read is fatal with its name, as a
 // missing one is; nothing in an asset's place can block the game; an emitter definition file with
 // an empty particle name says which file and which name.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The game's models as tools/meshview draws them: the figures of each picture (pixels that are
 // not background, mean colour) were taken with the reader the engine used before its own, and
 // must hold. And a texture larger than the driver takes is refused, not uploaded.

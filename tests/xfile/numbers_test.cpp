@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Numbers in text models: every form an exporter may write reads as the nearest float, exactly as
 // the standard library's from_chars reads it, whichever way the reader takes to get there.
 #include "assets/xfile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Hand-written models shared by the reader's tests and the fuzz target's seeds.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // What the reader's tests share: a private folder to write model files into, loading through the
 // engine's loader (reason kept), and reading the result back.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // What any mesh the reader hands out must be, whatever file it came from: every part with
 // triangles, every index naming one of its vertices, every array of the size its vertices call
 // for, finite bounds. Empty when so, else what is wrong.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // assetgen: writes every model, sprite, texture, screen and sound the game loads. Everything is drawn
 // from code with a seeded generator of our own, so the same build always writes the same bytes.
 #pragma once

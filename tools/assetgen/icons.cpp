@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The program's icon: the launcher's PNGs in the freedesktop icon-theme layout and the window's BMP,
 // all from one drawing, so the menu and the window show the same picture.
 #include "assetgen.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // assetgen <run folder>: writes ships/, images/, textures/ and sounds/ under the run folder.
 #include "assetgen.h"
 

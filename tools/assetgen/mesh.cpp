@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Mesh building from primitives and the DirectX text model writer.
 #include "assetgen.h"
 

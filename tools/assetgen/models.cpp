@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The ships and rocks. Enemies and the boss face -z (they fly towards the player), with their
 // engines at the flare positions the game uses; the player's ship faces +z with its tail at z -2.
 #include "assetgen.h"

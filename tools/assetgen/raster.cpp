@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Pixel drawing, noise and BMP output for the generator.
 #include "assetgen.h"
 

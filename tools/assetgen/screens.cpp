@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The 2D screens and buttons. The game masks exact magenta, so everything outside a shape is
 // written as (255, 0, 255) and everything inside as solid colour.
 #include "assetgen.h"

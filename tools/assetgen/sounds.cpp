@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Every sound of the game, synthesised: oscillators, noise, envelopes, filters, echo and reverb,
 // written as 16-bit mono WAV. Noise comes from assetgen's own seeded generator, so the same build
 // always writes the same bytes.

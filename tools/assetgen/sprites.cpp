@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Particle images: glows on black, drawn additively by the game, so black must stay black.
 #include "assetgen.h"
 

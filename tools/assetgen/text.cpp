@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Lettering: faces found through fontconfig, glyphs rasterised by SDL_ttf, composited by us.
 #include "assetgen.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Textures: the sky, the shield bubble, the bonus spheres with their words and the space dust.
 #include "assetgen.h"
 

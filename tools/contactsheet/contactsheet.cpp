@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // contactsheet [sheet.bmp] [run folder]: renders every generated model, sprite, texture and screen
 // through the real renderer, page by page, and stitches the pages into one picture (3 x 3 pages
 // of 800 x 600). Run it under a display, e.g.

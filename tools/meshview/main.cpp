@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // meshview FILE [--shot OUT.bmp] [--yaw DEGREES] [--mask]
 // Shows a .x model spinning under a light, or any picture the engine can load, in the engine's
 // own window. With --shot it draws one frame, writes the canvas as a BMP and exits (handy under

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Plays kept games on the headless engine as the game's own replay viewer plays them, and prints one
 // line for each:
 //

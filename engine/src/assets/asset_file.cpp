@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "assets/asset_file.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Reading an asset file whole. Files are opened without blocking, so that a FIFO or a device in
 // an asset's place cannot hang the program, and anything but a regular file is refused.
 #pragma once

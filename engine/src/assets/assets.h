@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // What the assets module offers: the records of loaded pictures, fonts and models, their loaders
 // (cached by file and parameters), the texture handles, the start-up's hooks into loading and the
 // fonts' measures.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "assets/bmp.h"
 
 #include <algorithm>

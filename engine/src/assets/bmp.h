@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // BMP pictures decoded into RGBA8, top row first: 1, 2, 4, 8 bits with a palette (RLE4 and RLE8
 // too), 16 and 32 bits through any colour masks, 24 bits; bottom-up and top-down; the core, info
 // and V2 to V5 headers. The header is checked against the file's own bytes before anything is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The font text falls back on when no font can be found at all (a system without fonts, or an
 // empty fontconfig configuration): 5 x 7 pixel glyphs of printable ASCII and a replacement mark,
 // with descenders, on a 6 x 10 cell. It is handed to SDL_ttf as a BDF font made at a whole

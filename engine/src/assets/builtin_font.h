@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The built-in bitmap font (see builtin_font.cpp).
 #pragma once
 

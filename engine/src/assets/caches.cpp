@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The assets module's one state object, and its end with the engine's.
 #include "assets/caches.h"
 

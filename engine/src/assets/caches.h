@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The assets module's state: every cache it keeps, the texture handles and the start-up's hooks,
 // in one object, for the module's own files. What is cached lives as long as the process: a
 // process may exit while a picture is still being converted, and nothing is freed behind it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Fonts: a face name plus bold / italic is resolved to a file by fontconfig (which maps "Times",
 // "Arial" and the like onto installed metric-compatible faces) and opened by SDL_ttf at the
 // requested pixel height. Records are cached by every parameter. Where no font can be found at

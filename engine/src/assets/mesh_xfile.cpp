@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // .x models as drawable geometry, cached per file: every entity loading the same file shares it
 // until it edits its own copy. A file that cannot be read is remembered too (with its time stamp,
 // as a good one is), so that asking again costs nothing until the file changes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Built-in geometry: the cube and the sphere, shared by every entity that has not edited its own
 // copy. Front faces wind clockwise as seen from outside (left-handed space).
 #include "assets/assets.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Images and textures: BMP files decoded into RGBA8, cached by file (and flags), so that loading
 // the same file again decodes nothing and allocates nothing. A file that is there but cannot be read is
 // remembered too, with its time stamp (as models are): asked for again (a particle picture is, at

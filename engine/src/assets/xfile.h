@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The DirectX .x model reader: what a file describes, before it becomes drawable geometry.
 // Text, binary and MSZIP-compressed files, 32- or 64-bit floats. Nothing in a file is trusted:
 // every count is checked against the bytes that could hold it before anything is reserved, every

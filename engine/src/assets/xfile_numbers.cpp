@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The .x reader's numbers in text, as std::from_chars reads them, in every build. The form is
 // checked here, character by character, so that nothing beyond what from_chars takes is taken
 // (strtod alone would also read leading spaces, a '+', hexadecimal and the locale's own point);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Reading the objects of a .x file. One parser over two token sources: text (words, numbers with
 // ',' and ';' between them, "strings", <guids>, // and # comments) and binary (16-bit tokens with
 // names, strings, integer lists and float lists). Separators are skipped wherever they stand, as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The 16-byte header of a .x file, and the MSZIP form of the compressed encodings: after the header
 // a 32-bit size of the whole unpacked file (header included), then blocks of a 16-bit unpacked size,
 // a 16-bit packed size (counting the "CK" mark), "CK" and raw deflate data that may refer back to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Sound effects and music. Files are decoded once per file and kept as they are (16-bit, mono or
 // stereo, at their own rate); channels are handed out here on the main thread; audio/mixer
 // resamples, pans and mixes them on the device's thread.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // What the sound module offers: the sound calls behind engine3d.h's, and the device's life. It
 // keeps its own state, never freed (a process may exit while the device mixes from it); the
 // engine's clock and whether the run has a device are handed to it by its callers.

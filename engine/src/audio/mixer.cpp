@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "audio/mixer.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The engine's mixer: a fixed set of voices over 16-bit samples as their files hold them (mono or
 // stereo, at the file's own rate), fed by a lock-free queue of commands from the main thread. Each
 // voice is resampled to the device's rate and panned as it is mixed, so no converted copy of a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The 2D state and text: measured for centring, cleaned of invalid UTF-8, outlined on request.
 #include "canvas/canvas.h"
 

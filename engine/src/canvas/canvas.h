@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // What the canvas module offers: the 2D state (colour, current font, the font and image handles,
 // the text outline), text as engText draws it, and UTF-8 cleaning. It draws through the renderer
 // it is handed; the frame record is the caller's.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The 2D half of engine3d.h: colour, shapes, text, fonts and images. Each call draws through the
 // renderer (none before the display opens) and goes into the frame record the testing hooks hand
 // out; the canvas module keeps the state.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Engine life, the choice of platform and renderer, the frame, timers, the clock with its scheduled calls, run-time
 // errors and the testing hooks that are not about input or 2D.
 #include "audio/audio.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The core's own state and what its files share: the Engine (the platform and the renderer, the
 // clock, the timers, the frame record, the testing hooks' state), the calls that take in window
 // events, the clock's scheduled calls. Only the core's files include this: the modules below keep

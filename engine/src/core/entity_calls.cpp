@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The entity half of engine3d.h: creation, transforms, queries and appearance. Every call takes
 // a handle that may be stale or of the wrong kind; such calls do nothing and queries return 0.
 #include "assets/assets.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The input half of engine3d.h: keys, mouse, the typed line, the key map and key names, the pads,
 // and the testing hooks' scripted input. The calls that take in window events (InputCall) pump
 // the platform here; the input module keeps the state they read.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The sound half of engine3d.h: the sound module plays, on the engine's clock, and the frame
 // record names what started and what music is on.
 #include "audio/audio.h"

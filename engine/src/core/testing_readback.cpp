@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The testing hooks that read back what a program set on the engine's objects (entityState,
 // ambientLight, imageState, windowTitle), so that a program's tests check its set-up without
 // seeing the engine's own structures.

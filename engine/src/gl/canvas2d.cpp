@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The 2D layer: lines, rectangles, ovals, points, pictures and text over the canvas, all queued
 // into one vertex stream and drawn in as few calls as the textures allow.
 //

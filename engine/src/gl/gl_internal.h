@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Pieces of the OpenGL backend: shader helpers, GPU texture registry, the 2D batcher and the
 // 3D scene renderer. All of them draw into the canvas framebuffer owned by GLRenderer (gl_renderer.cpp).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The OpenGL renderer: the SDL platform's window showing the canvas, which the 3D pass and the 2D layer draw into
 // and which keeps its content across flips. The canvas is an offscreen framebuffer shown by one
 // more pass; or, where the driver keeps the window's back buffer across swaps (a software

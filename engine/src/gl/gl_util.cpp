@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Shader building and the GPU copies of textures and images.
 #include "gl/gl_internal.h"
 #include "report/report.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The frame-cost benchmark's view into the renderer (PassTimes in gl_internal.h).
 #include "gl/gl_internal.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The automatic render scale (AutoScale in gl_internal.h). Frame times are averaged, so that one
 // slow frame (a world step, a first upload) moves nothing; a step down comes after a run of frames
 // over 90 % of the refresh period, a step up only after seconds of frames under half of it, which

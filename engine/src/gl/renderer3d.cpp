@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The 3D pass. Each frame runs these passes in order (render() reads as the list):
 //   gather       every entity's world transform and whether it shows: the one place where the
 //                scene's transforms are read; everything after works from what it found

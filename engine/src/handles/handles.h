@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The slot table behind the engine's handles that are no entity (textures, fonts, images, sounds,
 // timers): a handle is gen << 20 | (index + 1), so a freed handle is never mistaken for its
 // successor, and 0 is none. Each module keeps the table of the handles it hands out.

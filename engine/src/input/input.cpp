@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Keyboard and mouse state fed by scripted test input, the idle rule's count, and the typed-line
 // editor behind engInput.
 #include "input/input.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // What the input module offers: the key, mouse and pad state that a platform's events and the
 // testing hooks' scripted events feed, the typed line behind engInput, the idle rule's count, and
 // the key and pad-control names. The pump that fills it from the window is the core's.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The key map (which code the program reads for each key pressed), the fixed names of keys and
 // the names of pad controls, in both directions.
 #include "input/input.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Game controllers as keys: each control the program mapped acts as that key, and a stick or
 // trigger deflected far enough acts as a key held.
 #include "input/input.h"

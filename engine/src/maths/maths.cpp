@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Rotation matrices and affine composition for the scene (left-handed, degrees).
 #include "maths/maths.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The maths the engine shares: vectors, rotation matrices and affine transforms, with the
 // rotation convention of engine3d.h. No state, no dependencies.
 #pragma once

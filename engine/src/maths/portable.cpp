@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The scene's trigonometry on any machine to the bit: sine, cosine, arc tangent and hypotenuse of
 // floats, computed in double with +, -, *, / and the square root alone (operations that IEEE 754
 // rounds the same everywhere), never through the C library, whose results differ from one library

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The page's side of the browser platform (platform/browser_platform.cpp): a clock that stops while
 // the tab is hidden, waits for the next animation frame or a time (each one a yield to the page,
 // through ASYNCIFY), full screen, and the engine's messages shown on the page.

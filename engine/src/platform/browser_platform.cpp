@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The browser platform: SDL's window in a page (its canvas, events, pads and Web Audio), with what a
 // page does differently. The page has one thread, which must keep coming back to the browser: every
 // wait here yields to it (ASYNCIFY unwinds the program's stack and rewinds it when the wait is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The headless platform: no window (and with it the null renderer: no GPU). Time is virtual and
 // moves only when the engine sleeps (timer waits, idle polling), so tests run as fast as the
 // machine allows and are repeatable.

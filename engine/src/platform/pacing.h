@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Keeps flips that wait for the vertical blank to the display's refresh slots where the driver
 // returns from the swap at once (a virtual display), so menus run at the same speed everywhere.
 // A driver that does wait leaves the swap at the slot already, and then nothing more is waited.

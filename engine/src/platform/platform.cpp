@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // What every platform shares: the window the program asked for.
 #include "platform/platform.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The platform interface: the window, its events, the clock, the pads, presenting a finished frame
 // and its pacing, message boxes. Two implementations: the SDL window (sdl_platform.cpp) and the
 // headless one (headless.cpp: no window, a virtual clock). Drawing is the renderer's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Game controllers: SDL's events become the input state's pad controls (input/pad.cpp).
 #include "platform/sdl_pads.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Game controllers through SDL's game controller interface, for the window's platform and, when a
 // test asks, for the headless backend.
 #pragma once

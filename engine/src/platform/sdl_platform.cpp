@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // SDL window, events, clock and flip pacing for the OpenGL backend.
 #include "platform/sdl_platform.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The SDL platform: window, GL context, events, clock, pads and flip pacing. The OpenGL renderer
 // draws into its window through the calls below the Platform ones.
 #pragma once

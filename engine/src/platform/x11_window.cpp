@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "platform/x11_window.h"
 
 #include <SDL.h>

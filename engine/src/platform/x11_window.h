@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // What SDL does not tell about an X11 window: that someone else destroyed it, and whether a window
 // manager runs (without one, desktop fullscreen is ours to do). Other video drivers: all no-ops.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The null renderer, for the headless platform: a canvas of the size asked for that nothing is
 // drawn into and nothing can be read back from.
 #include "render/renderer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The renderer interface: the 3D pass, the 2D calls, the GPU's copies of textures and meshes, the
 // frame's finish around the platform's present, and the canvas read back. Two implementations:
 // OpenGL (gl/gl_renderer.cpp), into the window of the SDL platform, and the null one

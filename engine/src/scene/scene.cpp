@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The entity store: a flat node array with intrusive parent / child / sibling links, so that
 // creating, freeing and transforming entities never walks or allocates beyond the node itself.
 #include "scene/scene.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // What the scene module offers: the entity store (nodes with parent, child and sibling links and
 // generation-checked handles) and the two last world steps that tweened frames blend.
 #pragma once

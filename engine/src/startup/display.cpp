@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The display's start-up: the threads that overlap it and what waits until its first frame.
 //
 // Font warm-up (aa45b28): fontconfig's own start-up (6-7 ms) runs while the video system and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Start-up and memory tuning, kept apart from the plain paths it hooks into (a picture decoded to
 // pixels and uploaded; a display opened and flipped). Each item says what it was measured to save.
 // Without any of it the engine draws the same pictures; it only starts sooner and rests smaller.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Pictures that wait for their upload, and the large picture converted on a worker.
 //
 // Deflated waiting pictures (since "Memory at rest", d9a73f0): the game loads every texture before

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The window's back buffer probe and the heap's hand-back, for the OpenGL renderer.
 //
 // Kept back buffer (8f772e7): a software rasterizer drawing into a window of the canvas's size
