@@ -10,6 +10,7 @@ screenshot of each screen it passes through, to look at.
 """
 import os
 import re
+import struct
 import subprocess
 import sys
 import time
@@ -20,6 +21,10 @@ from browser import Browser, Server  # noqa: E402
 HOME = "/home/web_user"
 SCORES = HOME + "/.local/share/starcorridor/scores.dat"
 SETTINGS = HOME + "/.config/starcorridor/settings.ini"
+LAST_REPLAY = HOME + "/.local/share/starcorridor/last.replay"
+STEPS_PER_SECOND = 25
+# The bits of a replay's step (world/replay.h's ReplayKey).
+REPLAY_LEFT, REPLAY_RIGHT, REPLAY_FIRE = 1, 2, 16
 
 
 class Failure(Exception):
@@ -97,9 +102,54 @@ class Page:
         """Until everything the game changed is in IndexedDB."""
         check(self.b.wait_for("scStorage.idle()", 10), "the player's files were not written back within 10 s")
 
+    def replay(self):
+        """The steps of the last game, as its replay kept them."""
+        data = self.b.eval("(function(){try{return Array.from(Module.FS.readFile(%r));}catch(e){return null;}})()"
+                           % LAST_REPLAY)
+        return replay_steps(bytes(data) if data is not None else None)
+
+    def window(self, state):
+        """Minimizes the browser's window ("minimized": the page is hidden, as behind another tab or
+        window, and gets no animation frames) or shows it again ("normal")."""
+        w = self.b.page("Browser.getWindowForTarget")["windowId"]
+        self.b.call("Browser.setWindowBounds", {"windowId": w, "bounds": {"windowState": state}})
+
     def no_errors(self):
         errs = self.b.errors()
         check(not errs, "the console shows errors: %s" % errs)
+
+
+def replay_steps(data):
+    """The keys each step of a replay read (one int a step), from the file's bytes."""
+    check(data is not None and data[:8] == b"SCREPLAY", "no replay of the game was kept")
+    pos = 8 + 1 + 4
+    pos += 1 + data[pos]  # the recording build's version
+    pos += 4 + 1 + 1      # random state at the start, view, end
+    steps = struct.unpack_from("<I", data, pos)[0]
+    pos += 4 + 4 + 4
+    runs = struct.unpack_from("<I", data, pos)[0]
+    pos += 4
+    out = []
+    for _ in range(runs):
+        keys = data[pos]
+        pos += 1
+        count, shift = 0, 0
+        while True:
+            b = data[pos]
+            pos += 1
+            count |= (b & 127) << shift
+            shift += 7
+            if not b & 128:
+                break
+        out += [keys] * count
+    check(len(out) == steps, "the replay's runs make %d steps, its header says %d" % (len(out), steps))
+    return out
+
+
+def held(steps, bit):
+    """The first and the last step that read `bit` held (None when none did)."""
+    at = [i for i, k in enumerate(steps) if k & bit]
+    return (at[0], at[-1]) if at else None
 
 
 # ---- the cases ----
@@ -322,6 +372,151 @@ def case_replays(p):
     # The longer game ends as its golden trace does.
     check("steps 7735 score 87200 rand 76cffba5" in got[1], "the long game's end: %s" % got[1])
     p.no_errors()
+
+
+# What the page heard of the keys and of its own visibility, on its own clock.
+MARKS = ("window.marks = [];"
+         "['keydown', 'keyup'].forEach(function (t) { window.addEventListener(t, function (e) {"
+         " if (!e.repeat) marks.push([t + ' ' + e.code, performance.now()]); }, true); });"
+         "document.addEventListener('visibilitychange', function () {"
+         " marks.push([document.visibilityState, performance.now()]); });"
+         "window.rafs = 0; (function f() { rafs++; requestAnimationFrame(f); })();")
+
+
+def case_hidden_tab(p):
+    """A hidden tab stops the game's clock as the pause does: the world takes no steps while the
+    page is hidden and none to catch up when it shows again, and goes on at 25 a second."""
+    p.b.page("Page.addScriptToEvaluateOnNewDocument", {"source": MARKS})
+    p.load()
+    p.b.tap("Enter")
+    p.b.pump(1.5)
+    p.b.key("ArrowLeft")   # steps that read Left: the rate before
+    p.b.pump(1.0)
+    p.b.key("ArrowLeft", False)
+    p.b.pump(0.3)
+    clock0, wall0, rafs0 = p.b.eval("[enginePage.now(), performance.now(), rafs]")
+    p.window("minimized")
+    p.b.pump(3)
+    rafs1 = p.b.eval("rafs")
+    p.window("normal")
+    p.b.pump(0.3)
+    clock1, wall1 = p.b.eval("[enginePage.now(), performance.now()]")
+    p.b.key("ArrowRight")  # steps that read Right: the rate after
+    p.b.pump(3.0)
+    p.b.key("ArrowRight", False)
+    p.b.pump(0.3)
+    p.look("hidden_tab_after")
+    p.b.tap("Escape")
+    p.b.pump(1.5)
+    marks = p.b.eval("marks")
+    at = {}
+    for what, t in marks:
+        at.setdefault(what, t / 1000.0)
+    check("hidden" in at and "visible" in at, "the page was never hidden and shown again: %s" % marks)
+    hidden = at["visible"] - at["hidden"]
+    check(hidden > 2.5, "the page was hidden for %.2f s only" % hidden)
+    check(rafs1 - rafs0 <= 2, "the hidden page still had animation frames (%d)" % (rafs1 - rafs0))
+    steps = p.replay()
+    left, right = held(steps, REPLAY_LEFT), held(steps, REPLAY_RIGHT)
+    check(left and right, "the arrows did not reach the game's steps: %s %s" % (left, right))
+
+    # One step a tick at most, however late: a machine too busy to draw in time takes fewer steps
+    # (some leeway below), never more (a burst, or steps while hidden, would be ~75 more).
+    def expect(first, last, since, until, what, slack=6):
+        want = (until - since) * STEPS_PER_SECOND
+        got = last - first
+        check(want * 0.8 - slack <= got <= want + slack, "%s: %d steps where %.0f were due" % (what, got, want))
+
+    expect(left[0], left[1], at["keydown ArrowLeft"], at["keyup ArrowLeft"], "before the page was hidden")
+    # From the end of Left to the start of Right the page was hidden for ~3 s: 75 steps more than
+    # the time it showed, had the world stepped then or caught up after.
+    check(at["keyup ArrowLeft"] < at["hidden"] and at["visible"] < at["keydown ArrowRight"], "marks out of order: %s" % marks)
+    expect(left[1], right[0], at["keyup ArrowLeft"], at["keydown ArrowRight"] - hidden,
+           "across the hidden %.1f s (less them)" % hidden)
+    expect(right[0], right[1], at["keydown ArrowRight"], at["keyup ArrowRight"], "after the page showed again")
+    # The engine's clock, what every timer of the game reads, went on by the time shown only. (Play
+    # never catches up on ticks it missed, so the steps alone would not show a clock that ran on
+    # while hidden: the tick it waited for would just come at once.)
+    ran = (clock1 - clock0) / 1000.0
+    shown = (wall1 - wall0) / 1000.0 - hidden
+    check(abs(ran - shown) < 0.1, "the engine's clock went on %.2f s over %.2f s shown" % (ran, shown))
+    p.no_errors()
+
+
+# A standard-mapping pad as the browser's gamepad support gives one: navigator.getGamepads() lists
+# it (from the start, or once padPlug() has announced it with gamepadconnected, as a browser does
+# at the pad's first press); padButton and padAxis move its controls.
+FAKE_PAD = """
+(function () {
+  var pad = {id: 'Test pad (STANDARD GAMEPAD)', index: 0, connected: true, mapping: 'standard',
+             timestamp: performance.now(), axes: [0, 0, 0, 0], buttons: []};
+  for (var i = 0; i < 17; i++) pad.buttons.push({pressed: false, touched: false, value: 0});
+  var pads = [];
+  Object.defineProperty(navigator, 'getGamepads', {configurable: true, value: function () { return pads; }});
+  function touched() { pad.timestamp = performance.now(); }
+  window.padPlug = function () {
+    pads = [pad];
+    touched();
+    var e = new Event('gamepadconnected');
+    e.gamepad = pad;
+    window.dispatchEvent(e);
+  };
+  window.padButton = function (i, on) {
+    pad.buttons[i] = {pressed: on, touched: on, value: on ? 1 : 0};
+    touched();
+  };
+  window.padAxis = function (i, v) { pad.axes[i] = v; touched(); };
+  if (%s) padPlug();
+})();
+"""
+# The standard mapping's buttons.
+PAD_A, PAD_START, PAD_LEFT = 0, 9, 14
+
+
+def gamepad(p, at_start, press):
+    p.b.page("Page.addScriptToEvaluateOnNewDocument", {"source": FAKE_PAD % ("true" if at_start else "false")})
+    p.load()
+    title = p.look()
+    if not at_start:
+        p.b.pump(0.5)
+        p.b.eval("padPlug()")
+        p.b.pump(0.5)
+    p.b.eval("padButton(%d, true)" % press)
+    p.b.pump(0.15)
+    p.b.eval("padButton(%d, false)" % press)
+    p.b.pump(2.0)
+    a = p.look("gamepad_play")
+    check(p.difference(title, a) > 3.0, "the pad's button did not leave the title")
+    p.b.eval("padButton(%d, true)" % PAD_LEFT)  # the d-pad
+    p.b.pump(1.0)
+    b = p.look("gamepad_left")
+    p.b.eval("padButton(%d, false)" % PAD_LEFT)
+    p.b.pump(0.3)
+    p.b.eval("padAxis(0, 1)")  # the left stick, all the way right
+    p.b.pump(1.0)
+    c = p.look("gamepad_right")
+    p.b.eval("padAxis(0, 0)")
+    p.b.pump(0.3)
+    check(p.difference(a, b) > 1.0 and p.difference(b, c) > 1.0, "the game's frames do not move")
+    p.b.tap("Escape")
+    p.b.pump(1.5)
+    steps = p.replay()
+    left, right = held(steps, REPLAY_LEFT), held(steps, REPLAY_RIGHT)
+    check(left and left[1] - left[0] >= STEPS_PER_SECOND // 2, "the d-pad did not steer the ship: %s" % (left,))
+    check(right and right[1] - right[0] >= STEPS_PER_SECOND // 2, "the stick did not steer the ship: %s" % (right,))
+    check(left[1] < right[0], "the ship steered left and right out of turn: %s %s" % (left, right))
+    p.no_errors()
+
+
+def case_gamepad(p):
+    """A pad the browser announces once the game runs: its Start on the title starts a game, its
+    d-pad and left stick steer the ship."""
+    gamepad(p, False, PAD_START)
+
+
+def case_gamepad_at_start(p):
+    """A pad the browser lists before the game starts: the same, starting the game with A."""
+    gamepad(p, True, PAD_A)
 
 
 def main(argv):

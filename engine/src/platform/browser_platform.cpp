@@ -10,8 +10,11 @@
 #include "input/input.h"
 #include "platform/sdl_platform.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <string>
 
 extern "C" {
@@ -78,6 +81,7 @@ class BrowserPlatform final : public SdlPlatform {
 
   void pump(Input& in) override {
     SdlPlatform::pump(in);
+    readSticks(in);
     const int state = engine_page_fullscreen_state();
     WindowSetup& setup = windowSetup();
     if (state >= 0 && (state == 1) != setup.fullscreen) {
@@ -87,6 +91,21 @@ class BrowserPlatform final : public SdlPlatform {
   }
 
  private:
+  // SDL takes a joystick's first report of an axis for its resting place and sends no motion for
+  // it; the desktop's drivers report every axis as the device opens, the browser's does not, so a
+  // stick's first push (and its letting go) would never arrive as an event. SDL still keeps what
+  // each axis reads: the sticks and triggers are taken from that after every pass of events (the
+  // same reading again changes nothing).
+  static void readSticks(Input& in) {
+    for (std::size_t i = 0; i < in.pads.size(); ++i) {
+      const int id = in.pads[i].id;
+      SDL_GameController* gc = SDL_GameControllerFromInstanceID(id);
+      if (!gc) continue;
+      for (int axis = 0; axis < kPadAxes; ++axis)
+        padAxis(in, id, axis, SDL_GameControllerGetAxis(gc, static_cast<SDL_GameControllerAxis>(axis)));
+    }
+  }
+
   double lastFrame_ = 0;
   double period_ = 1.0 / 60;
 };
