@@ -9,9 +9,11 @@
 #include "startup/startup.h"
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -66,17 +68,19 @@ TEST_F(WaitingPictures, ArePackedAfterTheFirstFrameOneAFlipAndDrawTheirOwnPixels
     }
 }
 
-// A large plain picture is converted on a worker (loaded at start, it is drawn much later): what
-// comes out is what converting it at once gives, with the alpha each flag asks for, in either row
-// order.
+// A large plain picture is converted on a worker (loaded at start, it is drawn much later), or at
+// once when it is wanted before the worker was started: what comes out is what converting it at
+// load gives, with the alpha each flag asks for, in either row order.
 TEST_F(WaitingPictures, ALargePictureConvertedOnAWorkerIsThePictureAsDecoded) {
   openWindow();
   struct Case {
     int flags;
     bool topDown;
+    bool onWorker;  // else wanted before its conversion was started
   };
-  for (const Case c : {Case{1, false}, Case{2, false}, Case{4, true}, Case{2 | 4, true}}) {
-    SCOPED_TRACE("flags " + std::to_string(c.flags) + (c.topDown ? ", top down" : ""));
+  for (const Case c : {Case{1, false, true}, Case{2, false, false}, Case{4, true, true}, Case{2 | 4, true, false}}) {
+    SCOPED_TRACE("flags " + std::to_string(c.flags) + (c.topDown ? ", top down" : "") +
+                 (c.onWorker ? ", on a worker" : ", at once"));
     bmpw::Layout L;
     L.w = 1000, L.h = 300, L.topDown = c.topDown;  // past the size converted later, rows padded
     const bmpw::Bytes b = bmpw::write(L, [](int x, int y) {
@@ -95,15 +99,63 @@ TEST_F(WaitingPictures, ALargePictureConvertedOnAWorkerIsThePictureAsDecoded) {
     }
     const auto rec = engine3d::findTexture(path, c.flags);
     ASSERT_TRUE(rec);
-    EXPECT_TRUE(rec->converting.valid()) << "converted on a worker";
+    EXPECT_TRUE(rec->later && rec->rgba.empty()) << "not converted at load";
     EXPECT_EQ(rec->w, 1000);
     EXPECT_EQ(rec->h, 300);
     EXPECT_FALSE(rec->hasAlpha);
+    if (c.onWorker) {
+      for (int i = 0; i < 20 && rec->later; ++i) engine3d::packWaitingPixels();
+      EXPECT_TRUE(rec->converting.valid()) << "converted on a worker";
+    }
     engine3d::settlePixels(*rec);
     EXPECT_FALSE(rec->converting.valid());
+    EXPECT_FALSE(rec->later);
     EXPECT_TRUE(rec->rgba == want);
     EXPECT_EQ(engine3d::loadTextureFile(path, c.flags), rec) << "the same record, from the cache";
   }
+  engine3d::clearAssetCaches();
+}
+
+// The large picture's conversion (its file's bytes and its pixels at once) waits until the
+// pictures loaded before it are packed, so that it is not held with the first frame's memory; then
+// it is converted on a worker and packed in its turn, never holding up a flip.
+TEST_F(WaitingPictures, ALargePictureIsConvertedOnceThePicturesBeforeItArePacked) {
+  openWindow();
+  const std::vector<std::string> textures = {"textures/bonus500.bmp", "textures/bonusgun.bmp", "textures/shield.bmp"};
+  for (const auto& t : textures) ASSERT_NE(engLoadTexture(t.c_str(), 1), 0u) << t;
+  bmpw::Layout L;
+  L.w = 600, L.h = 500;
+  const bmpw::Bytes b = bmpw::write(L, [](int x, int y) { return static_cast<std::uint32_t>((x & 255) << 8 | (y & 255)); });
+  const std::string path = ::testing::TempDir() + "bmp_large_waits.bmp";
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<long>(b.size()));
+  const auto large = engine3d::findTexture(path, 1);
+  ASSERT_TRUE(large);
+  auto unpacked = [&] {
+    int n = 0;
+    for (const auto& t : textures) n += engine3d::loadTextureFile(t, 1)->packed.empty();
+    return n;
+  };
+  engCls();
+  engFlip(0);
+  for (int i = 0; i < 6 && unpacked() > 0; ++i) {
+    EXPECT_TRUE(large->later) << "not started while " << unpacked() << " pictures wait to be packed";
+    EXPECT_FALSE(large->converting.valid());
+    engFlip(0);
+  }
+  EXPECT_EQ(unpacked(), 0);
+  for (int i = 0; i < 200 && large->packed.empty(); ++i) {
+    engFlip(0);
+    if (large->converting.valid()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_FALSE(large->later);
+  EXPECT_FALSE(large->converting.valid()) << "taken in once converted";
+  EXPECT_FALSE(large->packed.empty()) << "packed in its turn";
+  EXPECT_TRUE(large->rgba.empty());
+  engine3d::Picture now;
+  std::string why;
+  ASSERT_TRUE(engine3d::decodeBmp(b.data(), b.size(), now, why)) << why;
+  EXPECT_TRUE(engine3d::unpackPixels(large->rgba, large->packed, now.rgba.size()) == now.rgba)
+      << "its own pixels, from their packed form";
   engine3d::clearAssetCaches();
 }
 

@@ -28,8 +28,11 @@ struct TextureRec {
   std::vector<std::uint8_t> rgba;  // emptied by the OpenGL backend once the driver has a copy
   std::vector<std::uint8_t> packed;  // rgba deflated (and rgba empty) while it waits for the driver (startup/)
   std::uint32_t gpu = 0;  // renderer's object, 0 until uploaded
-  // A large picture's pixels while a worker converts them (nothing is left there that could fail);
-  // settlePixels takes them into rgba before anything reads it.
+  // A large picture's conversion, not yet started (startup/ starts it on a worker once the pictures
+  // waiting before it are packed), then its pixels while the worker converts them (nothing is left
+  // there that could fail); settlePixels takes them into rgba before anything reads it, converting
+  // them there and then when the worker was never started.
+  std::shared_ptr<std::function<std::vector<std::uint8_t>()>> later;
   std::future<std::vector<std::uint8_t>> converting;
 };
 
@@ -109,12 +112,13 @@ struct LoadHooks {
   // A picture just loaded, which nothing has drawn yet.
   void (*loadedTexture)(const std::shared_ptr<TextureRec>& rec) = nullptr;
   void (*loadedImage)(const std::shared_ptr<ImageRec>& rec) = nullptr;
-  // Offered a large picture's conversion: true when it took the job (rec.converting then holds the
-  // pixels to come), false when the loader is to run it at once.
+  // Offered a large picture's conversion: true when it took the job (rec.later or rec.converting
+  // then holds the pixels to come), false when the loader is to run it at once.
   bool (*convertLater)(TextureRec& rec, std::size_t pixels, const std::shared_ptr<PixelJob>& job) = nullptr;
 };
 void setLoadHooks(const LoadHooks& hooks);
-// Waits for a texture's pixels still being converted and takes them in; nothing for any other.
+// Waits for a texture's pixels still being converted (or converts them, when that has not started)
+// and takes them in; nothing for any other.
 void settlePixels(TextureRec& rec);
 inline void settlePixels(ImageRec&) {}
 

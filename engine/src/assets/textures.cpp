@@ -244,6 +244,16 @@ EngTexture textureHandle(const std::shared_ptr<TextureRec>& rec) {
 const std::shared_ptr<TextureRec>* textureOf(EngTexture texture) { return assetCaches().textureHandles.get(texture); }
 
 void settlePixels(TextureRec& rec) {
+  if (rec.later) {  // wanted before its worker was started: converted here
+    const std::shared_ptr<PixelJob> job = std::move(rec.later);
+    rec.later.reset();
+    try {
+      rec.rgba = (*job)();
+    } catch (const std::bad_alloc&) {
+      reportLoadFailure("texture", rec.file, kNoMemory);
+    }
+    return;
+  }
   if (!rec.converting.valid()) return;
   rec.converting.get().swap(rec.rgba);
   // The conversion cannot fail but for memory, which the worker leaves to be said here.

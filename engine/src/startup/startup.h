@@ -48,7 +48,8 @@ bool packsWaitingPixels();
 void waitsForUpload(const std::shared_ptr<TextureRec>& rec);
 void waitsForUpload(const std::shared_ptr<ImageRec>& rec);
 void forgetWaitingPictures();
-// After each flip: packs one picture loaded since and not yet uploaded.
+// After each flip: packs one picture loaded since and not yet uploaded; with none left, starts one
+// large picture's conversion on a worker.
 void packWaitingPixels();
 // Pack moves rgba into packed (deflated); unpack gives the pixels back (rgba when it holds them,
 // else inflated from packed), empty when damaged.
@@ -57,8 +58,9 @@ std::vector<std::uint8_t> unpackPixels(const std::vector<std::uint8_t>& rgba, co
                                        std::size_t size);
 
 // A large picture's conversion to pixels, which cannot fail: on a worker when that is worth it (a
-// picture of `pixels` pixels, with a window), leaving rec.converting to be settled (settlePixels).
-// False when it was left to the caller, who runs `convert` at once.
+// picture of `pixels` pixels, with a window), left in rec.later until packWaitingPixels starts it
+// (rec.converting then), to be settled by settlePixels (which converts it at once when it had not
+// started). False when it was left to the caller, who runs `convert` at once.
 bool convertOnWorker(TextureRec& rec, std::size_t pixels, const std::shared_ptr<PixelJob>& convert);
 
 // ---- the window's memory and its back buffer (called by the OpenGL renderer) -------------------
